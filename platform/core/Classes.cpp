@@ -1,0 +1,241 @@
+#include "Classes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DosPath.h"
+
+int32_t TStream::Position()
+{
+    return CheckedInt32(Seek(0, soFromCurrent));
+}
+
+void TStream::SetPosition(int64_t pos)
+{
+    Seek(pos, soFromBeginning);
+}
+
+int32_t TStream::Size()
+{
+    int64_t pos = Seek(0, soFromCurrent);
+    int64_t size = Seek(0, soFromEnd);
+    Seek(pos, soFromBeginning);
+    return CheckedInt32(size);
+}
+
+void TStream::SetSize(int64_t)
+{
+    throw EStreamError("Stream size cannot be changed");
+}
+
+void TStream::ReadBuffer(void* buffer, int32_t count)
+{
+    if (count != 0 && Read(buffer, count) != count)
+        throw EReadError();
+}
+
+void TStream::WriteBuffer(const void* buffer, int32_t count)
+{
+    if (count != 0 && Write(buffer, count) != count)
+        throw EWriteError();
+}
+
+int32_t TStream::CopyFrom(TStream& source, int32_t count)
+{
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.Size();
+    }
+    if (count < 0)
+        throw EReadError();
+    const int32_t result = count;
+    std::vector<uint8_t> buffer(static_cast<std::size_t>(std::min<int32_t>(count, 0xF000)));
+    while (count > 0) {
+        int32_t n = std::min<int32_t>(count, static_cast<int32_t>(buffer.size()));
+        source.ReadBuffer(buffer.data(), n);
+        WriteBuffer(buffer.data(), n);
+        count -= n;
+    }
+    return result;
+}
+
+// ---- THandleStream ---------------------------------------------------------
+
+int32_t THandleStream::Read(void* buffer, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(FHandle, p + done, static_cast<std::size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
+int32_t THandleStream::Write(const void* buffer, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(FHandle, p + done, static_cast<std::size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
+int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int whence = origin == soFromBeginning ? SEEK_SET : (origin == soFromCurrent ? SEEK_CUR : SEEK_END);
+    off_t r = ::lseek(FHandle, static_cast<off_t>(offset), whence);
+    if (r < 0)
+        throw EStreamError("Stream seek error");
+    return static_cast<int64_t>(r);
+}
+
+void THandleStream::SetSize(int64_t newSize)
+{
+    if (newSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0)
+        throw EWriteError();
+    if (Seek(0, soFromCurrent) > newSize)
+        Seek(newSize, soFromBeginning);
+}
+
+// ---- TFileStream -----------------------------------------------------------
+
+TFileStream::TFileStream(const std::string& fileName, uint16_t mode)
+    : THandleStream(-1), FFileName(fileName)
+{
+    if (mode == fmCreate) {
+        std::string host = HostPathForCreate(fileName);
+        if (!host.empty())
+            FHandle = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, CreateModeFor(host));
+        if (FHandle < 0)
+            throw EFCreateError(fileName);
+        return;
+    }
+    int flags = O_CLOEXEC;
+    switch (mode & 3) {
+    case fmOpenWrite: flags |= O_WRONLY; break;
+    case fmOpenReadWrite: flags |= O_RDWR; break;
+    default: flags |= O_RDONLY; break;
+    }
+    std::string host = HostPathOf(fileName);
+    if (!host.empty()) {
+        struct stat st {};
+        if (::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            FHandle = ::open(host.c_str(), flags);
+    }
+    if (FHandle < 0)
+        throw EFOpenError(fileName);
+}
+
+TFileStream::~TFileStream()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+// ---- TMemoryStream -----------------------------------------------------------
+
+int32_t TMemoryStream::Read(void* buffer, int32_t count)
+{
+    if (count <= 0 || FPosition >= Length())
+        return 0;
+    int64_t n = std::min<int64_t>(count, Length() - FPosition);
+    std::memcpy(buffer, FData.data() + FPosition, static_cast<std::size_t>(n));
+    FPosition += n;
+    return static_cast<int32_t>(n);
+}
+
+int32_t TMemoryStream::Write(const void* buffer, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    int64_t end = FPosition + count;
+    if (end > std::numeric_limits<int32_t>::max())
+        throw EIntOverflow();
+    if (end > Length()) {
+        try {
+            FData.resize(static_cast<std::size_t>(end));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+    }
+    std::memcpy(FData.data() + FPosition, buffer, static_cast<std::size_t>(count));
+    FPosition = end;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int64_t base = origin == soFromBeginning ? 0 : (origin == soFromCurrent ? FPosition : Length());
+    int64_t p = base + offset;
+    if (p < 0)
+        p = 0;
+    FPosition = p;
+    return FPosition;
+}
+
+void TMemoryStream::SetSize(int64_t newSize)
+{
+    if (newSize < 0 || newSize > std::numeric_limits<int32_t>::max())
+        throw EIntOverflow();
+    try {
+        FData.resize(static_cast<std::size_t>(newSize));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    if (FPosition > newSize)
+        FPosition = newSize;
+}
+
+void TMemoryStream::Clear()
+{
+    FData.clear();
+    FData.shrink_to_fit();
+    FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& stream)
+{
+    stream.SetPosition(0);
+    int32_t n = stream.Size();
+    SetSize(n);
+    if (n != 0)
+        stream.ReadBuffer(FData.data(), n);
+    FPosition = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& stream)
+{
+    if (!FData.empty())
+        stream.WriteBuffer(FData.data(), static_cast<int32_t>(FData.size()));
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName)
+{
+    TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(f);
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName)
+{
+    TFileStream f(fileName, fmCreate);
+    SaveToStream(f);
+}
