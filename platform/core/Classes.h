@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,4 +97,150 @@ public:
 private:
     std::vector<uint8_t> FData;
     int64_t FPosition = 0;
+};
+
+// ---- Lists -------------------------------------------------------------------
+
+// The root of classes whose objects are freed through a base pointer.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+// Compares two items of a TList: <0, 0, >0.
+using TListSortCompare = std::function<int(void* item1, void* item2)>;
+
+// A list of pointers; it does not own its items. A bad index raises EListError.
+class TList {
+public:
+    TList() = default;
+    virtual ~TList() = default;
+    TList(const TList&) = delete;
+    TList& operator=(const TList&) = delete;
+
+    int Add(void* item);
+    void Insert(int index, void* item);
+    void Delete(int index);
+    // Removes the first occurrence; its former index, or -1.
+    int Remove(void* item);
+    int IndexOf(const void* item) const;
+    virtual void Clear();
+    void Exchange(int index1, int index2);
+    void Move(int curIndex, int newIndex);
+    // Removes every nil item.
+    void Pack();
+    void Sort(const TListSortCompare& compare);
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    void SetCount(int count);
+    int Capacity() const { return FCapacity; }
+    void SetCapacity(int capacity);
+
+    void* Items(int index) const;
+    void SetItems(int index, void* item);
+    void* operator[](int index) const { return Items(index); }
+    void* First() const { return Items(0); }
+    void* Last() const { return Items(Count() - 1); }
+
+private:
+    void CheckIndex(int index) const;
+    void Grow();
+
+    std::vector<void*> FItems;
+    int FCapacity = 0;
+};
+
+enum class TDuplicates { dupIgnore, dupAccept, dupError };
+constexpr TDuplicates dupIgnore = TDuplicates::dupIgnore;
+constexpr TDuplicates dupAccept = TDuplicates::dupAccept;
+constexpr TDuplicates dupError = TDuplicates::dupError;
+
+// A list of strings, each with an object pointer (not owned). Strings are
+// compared without regard to the case of A to Z. Text joins the lines with
+// CR LF; setting it splits at CR LF, LF or CR.
+class TStrings {
+public:
+    TStrings() = default;
+    virtual ~TStrings() = default;
+    TStrings(const TStrings&) = delete;
+    TStrings& operator=(const TStrings&) = delete;
+
+    virtual int Count() const = 0;
+    virtual std::string Get(int index) const = 0;
+    virtual void Put(int index, const std::string& s) = 0;
+    virtual void* GetObject(int index) const = 0;
+    virtual void PutObject(int index, void* object) = 0;
+    virtual void Insert(int index, const std::string& s) = 0;
+    virtual void Delete(int index) = 0;
+    virtual void Clear() = 0;
+    virtual int Add(const std::string& s);
+    virtual int IndexOf(const std::string& s) const;
+
+    int AddObject(const std::string& s, void* object);
+    void InsertObject(int index, const std::string& s, void* object);
+    void AddStrings(const TStrings& strings);
+    void Assign(const TStrings& strings);
+    int IndexOfObject(const void* object) const;
+    virtual void Exchange(int index1, int index2);
+    void Move(int curIndex, int newIndex);
+
+    std::string Strings(int index) const { return Get(index); }
+    std::string operator[](int index) const { return Get(index); }
+    void* Objects(int index) const { return GetObject(index); }
+
+    // Lines of the form Name=Value.
+    std::string Names(int index) const;
+    std::string Values(const std::string& name) const;
+    // An empty value removes the line; a new name is added at the end.
+    void SetValue(const std::string& name, const std::string& value);
+    int IndexOfName(const std::string& name) const;
+
+    std::string Text() const;
+    void SetText(const std::string& text);
+
+    void LoadFromStream(TStream& stream);
+    void SaveToStream(TStream& stream) const;
+    void LoadFromFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName) const;
+};
+
+class TStringList : public TStrings {
+public:
+    int Count() const override { return static_cast<int>(FItems.size()); }
+    std::string Get(int index) const override;
+    // Not allowed on a sorted list.
+    void Put(int index, const std::string& s) override;
+    void* GetObject(int index) const override;
+    void PutObject(int index, void* object) override;
+    // Not allowed on a sorted list.
+    void Insert(int index, const std::string& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    // A sorted list inserts at the string's place and applies Duplicates:
+    // dupIgnore answers the index of the string already there, dupError raises.
+    int Add(const std::string& s) override;
+    int IndexOf(const std::string& s) const override;
+    void Exchange(int index1, int index2) override;
+
+    // Binary search of a sorted list: true when found, Index the first match
+    // or, when absent, the place where the string belongs.
+    bool Find(const std::string& s, int& index) const;
+    void Sort();
+
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool sorted);
+    TDuplicates Duplicates() const { return FDuplicates; }
+    void SetDuplicates(TDuplicates d) { FDuplicates = d; }
+
+private:
+    struct Item {
+        std::string S;
+        void* Object = nullptr;
+    };
+    void CheckIndex(int index) const;
+    void InsertItem(int index, const std::string& s);
+
+    std::vector<Item> FItems;
+    bool FSorted = false;
+    TDuplicates FDuplicates = dupIgnore;
 };
