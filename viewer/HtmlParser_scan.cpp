@@ -1,0 +1,625 @@
+// The scanner: character sources, line-end and tab folding, comments, tokens,
+// and the vocabulary tables.
+#include "HtmlParser.h"
+
+#include <cstring>
+
+#include "Classes.h"
+#include "ViewerBase.h"
+
+namespace {
+
+// ---- Vocabulary --------------------------------------------------------------
+
+constexpr int TagRows = 58;
+constexpr int TagRowsWithEnd = 43;
+static_assert(tgPage - tgHtml + 1 == TagRows);
+static_assert(enNoframes - enHtml + 1 == TagRowsWithEnd);
+
+constexpr const char* TagNames[TagRows] = {
+    "HTML", "TITLE", "BODY", "HEAD", "B", "I", "H", "EM", "STRONG", "U",
+    "CITE", "VAR", "TT", "CODE", "KBD", "SAMP", "OL", "UL", "DIR", "MENU",
+    "DL", "A", "ADDRESS", "BLOCKQUOTE", "PRE", "CENTER", "TABLE", "TD", "TH",
+    "CAPTION", "FORM", "TEXTAREA", "SELECT", "OPTION", "FONT", "SUB", "SUP",
+    "BIG", "SMALL", "P", "MAP", "FRAMESET", "NOFRAMES",
+    "LI", "BR", "HR", "DD", "DT", "IMG", "BASE", "TR", "BUTTON", "INPUT",
+    "SELECTED", "BASEFONT", "AREA", "FRAME", "PAGE"};
+
+// Rows of the attribute table; VALUE stands twice, the first row wins.
+struct TAttributeRow {
+    const char* Name;
+    THtmlSymbol Sym;
+};
+constexpr TAttributeRow AttributeRows[] = {
+    {"HREF", atHref}, {"NAME", atName}, {"SRC", atSrc}, {"ALT", atAlt},
+    {"ALIGN", atAlign}, {"TEXT", atText}, {"BGCOLOR", atBgcolor},
+    {"LINK", atLink}, {"BACKGROUND", atBackground}, {"COLSPAN", atColspan},
+    {"ROWSPAN", atRowspan}, {"BORDER", atBorder},
+    {"CELLPADDING", atCellpadding}, {"CELLSPACING", atCellspacing},
+    {"VALIGN", atValign}, {"WIDTH", atWidth}, {"START", atStart},
+    {"VALUE", atValue}, {"TYPE", atType}, {"CHECKBOX", atCheckbox},
+    {"RADIO", atRadio}, {"METHOD", atMethod}, {"ACTION", atAction},
+    {"CHECKED", atChecked}, {"SIZE", atSize}, {"MAXLENGTH", atMaxlength},
+    {"COLS", atCols}, {"ROWS", atRows}, {"MULTIPLE", atMultiple},
+    {"VALUE", atValue}, {"SELECTED", atSelected}, {"FACE", atFace},
+    {"COLOR", atColor}, {"TRANSP", atTransp}, {"CLEAR", atClear},
+    {"ISMAP", atIsmap}, {"BORDERCOLOR", atBordercolor}, {"USEMAP", atUsemap},
+    {"SHAPE", atShape}, {"COORDS", atCoords}, {"NOHREF", atNohref},
+    {"HEIGHT", atHeight}, {"PLAIN", atPlain}, {"TARGET", atTarget},
+    {"NORESIZE", atNoresize}, {"SCROLLING", atScrolling},
+    {"HSPACE", atHspace}};
+static_assert(sizeof(AttributeRows) / sizeof(AttributeRows[0]) == 47);
+
+// Rows 1 to 4 name & < > "; row j from 5 on gives code j + 155. The two
+// unnamed rows (codes 215 and 247) are empty and match nothing.
+constexpr const char* EntityNames[100] = {
+    "amp", "lt", "gt", "quot", "nbsp", "iexcl", "cent", "pound", "curren",
+    "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo", "not", "shy",
+    "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para",
+    "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34",
+    "iquest", "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig",
+    "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute",
+    "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde",
+    "Ouml", "", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute",
+    "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring",
+    "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave",
+    "iacute", "icirc", "iuml", "eth", "ntilde", "ograve", "oacute", "ocirc",
+    "otilde", "ouml", "", "oslash", "ugrave", "uacute", "ucirc", "uuml",
+    "yacute", "thorn", "yuml"};
+
+constexpr bool KeptRow[TagRows] = {
+    // HTML TITLE BODY HEAD B I H EM STRONG U
+    false, false, true, false, false, false, true, false, false, false,
+    // CITE VAR TT CODE KBD SAMP OL UL DIR MENU
+    false, false, false, false, false, false, true, true, false, false,
+    // DL A ADDRESS BLOCKQUOTE PRE CENTER TABLE TD TH
+    false, true, false, false, false, false, true, true, true,
+    // CAPTION FORM TEXTAREA SELECT OPTION FONT SUB SUP
+    true, true, true, true, true, true, false, false,
+    // BIG SMALL P MAP FRAMESET NOFRAMES
+    false, false, true, true, true, false,
+    // LI BR HR DD DT IMG BASE TR BUTTON INPUT
+    false, true, true, false, false, true, true, true, false, true,
+    // SELECTED BASEFONT AREA FRAME PAGE
+    false, true, true, true, false};
+
+inline bool IsLetter(char u) { return u >= 'A' && u <= 'Z'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+// Codes 0 to 12, 14 to 31, '&', '<' and '>' end a run of text.
+inline bool IsTextStop(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 32 && u != 13) || c == '&' || c == '<' || c == '>';
+}
+
+void AppendCut(std::string& s, std::string_view more, std::size_t limit)
+{
+    if (s.size() < limit)
+        s.append(more.substr(0, limit - s.size()));
+}
+
+} // namespace
+
+THtmlSymbol EndSymbolOf(THtmlSymbol start)
+{
+    if (start >= tgHtml && start < tgHtml + TagRowsWithEnd)
+        return THtmlSymbol(enHtml + (start - tgHtml));
+    return syUnknownTag;
+}
+
+THtmlSymbol TagSymbol(std::string_view name, bool endTag)
+{
+    for (int row = 0; row < TagRows; ++row) {
+        if (name == TagNames[row]) {
+            if (!endTag)
+                return THtmlSymbol(tgHtml + row);
+            return row < TagRowsWithEnd ? THtmlSymbol(enHtml + row) : syUnknownTag;
+        }
+    }
+    return syUnknownTag;
+}
+
+THtmlSymbol AttributeSymbol(std::string_view name)
+{
+    for (const auto& row : AttributeRows)
+        if (name == row.Name)
+            return row.Sym;
+    return syUnknownAttr;
+}
+
+bool IsKeptSymbol(THtmlSymbol sym)
+{
+    return sym >= tgHtml && sym <= tgPage && KeptRow[sym - tgHtml];
+}
+
+std::string SymbolName(THtmlSymbol sym)
+{
+    if (sym >= tgHtml && sym <= tgPage)
+        return TagNames[sym - tgHtml];
+    if (sym >= enHtml && sym <= enNoframes)
+        return std::string("/") + TagNames[sym - enHtml];
+    for (const auto& row : AttributeRows)
+        if (row.Sym == sym)
+            return row.Name;
+    switch (sym) {
+    case syUnknownAttr: return "#attribute";
+    case syOtherChar: return "#char";
+    case syUnknownTag: return "#tag";
+    case syText: return "#text";
+    case syEof: return "#eof";
+    case syEol: return "#eol";
+    default: return "#?";
+    }
+}
+
+int EntityChar(std::string_view name)
+{
+    if (name.empty())
+        return -1;
+    for (int row = 0; row < 100; ++row) {
+        if (name == EntityNames[row]) {
+            switch (row) {
+            case 0: return '&';
+            case 1: return '<';
+            case 2: return '>';
+            case 3: return '"';
+            default: return row + 1 + 155;
+            }
+        }
+    }
+    return -1;
+}
+
+bool ReadInteger(std::string_view s, int32_t& value)
+{
+    std::size_t i = 0;
+    if (s.empty())
+        return false;
+    if (s[0] == '$') {
+        if (s.size() == 1 || s.size() > 9)
+            return false;
+        uint32_t v = 0;
+        for (i = 1; i < s.size(); ++i) {
+            const char c = Upper(s[i]);
+            int digit;
+            if (IsDigit(c))
+                digit = c - '0';
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return false;
+            v = v * 16 + uint32_t(digit);
+        }
+        value = static_cast<int32_t>(v);
+        return true;
+    }
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    if (i == s.size())
+        return false;
+    int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        if (!IsDigit(s[i]))
+            return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX || v < INT32_MIN)
+        return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+// ---- Character sources -------------------------------------------------------
+
+THtmlScanner::THtmlScanner() : AttributeList(std::make_unique<TAttributeList>())
+{
+    TokenText.reserve(ShortStringMax + 1);
+    FName.reserve(ShortStringMax + 1);
+    FValue.reserve(ShortStringMax + 1);
+}
+
+THtmlScanner::~THtmlScanner() = default;
+
+void THtmlScanner::SelectBuffer(const char* buffer, int32_t length)
+{
+    ReleaseSource();
+    FKind = TSourceKind::Memory;
+    FNext = buffer;
+    FEnd = buffer && length > 0 ? buffer + length : buffer;
+}
+
+void THtmlScanner::SelectFile(TStream& file)
+{
+    ReleaseSource();
+    FKind = TSourceKind::File;
+    FSource = &file;
+    FFileBuffer = std::make_unique<char[]>(FileBufferSize);
+}
+
+void THtmlScanner::SelectStream(TStream& stream)
+{
+    ReleaseSource();
+    FKind = TSourceKind::Stream;
+    FSource = &stream;
+}
+
+void THtmlScanner::ReleaseSource()
+{
+    FKind = TSourceKind::None;
+    FNext = FEnd = nullptr;
+    FSource = nullptr;
+    FSourceDone = false;
+    FFileBuffer.reset();
+}
+
+void THtmlScanner::ResetScanner()
+{
+    FPushback = 0;
+    FInComment = false;
+    CurrentChar = UpperChar = EofChar;
+    Symbol = syEof;
+    TokenText.clear();
+    HeadingLevel = 0;
+}
+
+// The buffer is used up: fill it again from the source, or deliver the end
+// of input, which every source repeats from then on.
+char THtmlScanner::Refill()
+{
+    switch (FKind) {
+    case TSourceKind::File: {
+        if (FSourceDone)
+            return EofChar;
+        const int32_t n = FSource->Read(FFileBuffer.get(), int32_t(FileBufferSize));
+        if (n <= 0) {
+            FSourceDone = true;
+            return EofChar;
+        }
+        FNext = FFileBuffer.get();
+        FEnd = FNext + n;
+        // A byte 26 is the end of a text file.
+        if (const void* stop = std::memchr(FNext, EofChar, std::size_t(n))) {
+            FEnd = static_cast<const char*>(stop);
+            FSourceDone = true;
+        }
+        if (FNext == FEnd)
+            return EofChar;
+        return *FNext++;
+    }
+    case TSourceKind::Stream: {
+        // Pieces of at most 250 bytes; a short piece is followed by a 26.
+        int32_t n = FSource->Read(FStreamBuffer, StreamPiece);
+        if (n < 0)
+            n = 0;
+        if (n < StreamPiece)
+            FStreamBuffer[n++] = EofChar;
+        FNext = FStreamBuffer;
+        FEnd = FStreamBuffer + n;
+        return *FNext++;
+    }
+    case TSourceKind::Memory:
+    case TSourceKind::None:
+        break;
+    }
+    return EofChar;
+}
+
+// ---- Folding and comments ----------------------------------------------------
+
+char THtmlScanner::ReadFoldedChar()
+{
+    char c;
+    if (FPushback != 0) {
+        c = FPushback;
+        FPushback = 0;
+    } else {
+        c = ReadSourceChar();
+    }
+    if (c == 10 || c == 13) {
+        // CR LF, LF CR, CR and LF are one line end each.
+        const char next = ReadSourceChar();
+        if (next != (c == 13 ? 10 : 13))
+            FPushback = next;
+        c = 13;
+    } else if (c == 9) {
+        c = ' ';
+    } else if (c == EofChar && FInComment) {
+        FInComment = false;
+        throw EParseError();
+    }
+    return c;
+}
+
+// After "<!": up to and past the '>' that ends the comment. A dash comment
+// ends at "--", further dashes, blanks and line ends, then '>'.
+void THtmlScanner::SkipComment()
+{
+    FInComment = true;
+    char c = ReadFoldedChar();
+    bool dashes = false;
+    if (c == '-') {
+        c = ReadFoldedChar();
+        dashes = c == '-';
+    }
+    if (!dashes) {
+        while (c != '>')
+            c = ReadFoldedChar();
+    } else {
+        c = ReadFoldedChar();
+        for (;;) {
+            while (c != '-')
+                c = ReadFoldedChar();
+            c = ReadFoldedChar();
+            if (c != '-')
+                continue;
+            while (c == '-')
+                c = ReadFoldedChar();
+            while (c == ' ' || c == 13)
+                c = ReadFoldedChar();
+            if (c == '>')
+                break;
+        }
+    }
+    FInComment = false;
+}
+
+void THtmlScanner::ReadChar()
+{
+    for (;;) {
+        const char c = ReadFoldedChar();
+        if (c == '<') {
+            const char next = ReadSourceChar();
+            if (next == '!') {
+                SkipComment();
+                continue;
+            }
+            FPushback = next;
+        }
+        CurrentChar = c;
+        UpperChar = Upper(c);
+        return;
+    }
+}
+
+void THtmlScanner::SkipBlanks()
+{
+    while (CurrentChar == ' ' || CurrentChar == 13)
+        ReadChar();
+}
+
+// ---- Tokens ------------------------------------------------------------------
+
+void THtmlScanner::ReadToken()
+{
+    TokenText.clear();
+    if (CurrentChar == EofChar) {
+        Symbol = syEof;
+        return;
+    }
+    if (CurrentChar == '<') {
+        ReadTag();
+        return;
+    }
+    if (ReadEntity() || ReadText())
+        return;
+    Symbol = syOtherChar;
+    TokenText.assign(1, CurrentChar);
+    ReadChar();
+}
+
+void THtmlScanner::ReadTag()
+{
+    ReadChar();
+    bool endTag = false;
+    if (UpperChar == '/') {
+        endTag = true;
+        ReadChar();
+    }
+    FName.clear();
+    while (IsLetter(UpperChar)) {
+        if (FName.size() < 150)
+            FName.push_back(UpperChar);
+        ReadChar();
+    }
+    Symbol = TagSymbol(FName, endTag);
+    SkipBlanks();
+    HeadingLevel = 0;
+    if ((Symbol == tgH || Symbol == enH) && UpperChar >= '1' && UpperChar <= '6') {
+        HeadingLevel = UpperChar - '0';
+        ReadChar();
+    }
+    const bool keep = !endTag && IsKeptSymbol(Symbol);
+    if (keep)
+        AttributeList->Clear();
+    while (ReadAttribute(keep)) {
+    }
+    while (UpperChar != '>' && UpperChar != EofChar)
+        ReadChar();
+    ReadChar();
+}
+
+bool THtmlScanner::ReadAttribute(bool keep)
+{
+    SkipBlanks();
+    if (!IsLetter(UpperChar))
+        return false;
+    FName.clear();
+    while (IsLetter(UpperChar)) {
+        if (FName.size() < 150)
+            FName.push_back(UpperChar);
+        ReadChar();
+    }
+    const THtmlSymbol which = AttributeSymbol(FName);
+    SkipBlanks();
+    FValue.clear();
+    int32_t value = which == atBorder ? 1 : 0;
+    if (UpperChar == '=') {
+        ReadChar();
+        SkipBlanks();
+        if (CurrentChar == '"' || CurrentChar == '\'')
+            ReadQuotedValue(FValue, value);
+        else if (UpperChar == '+' || UpperChar == '-' || IsDigit(UpperChar))
+            ReadNumericValue(FValue, value);
+        else
+            ReadPlainValue(FValue);
+    }
+    if (keep)
+        AttributeList->Add(new TAttribute(which, value, FValue));
+    return true;
+}
+
+void THtmlScanner::ReadQuotedValue(std::string& text, int32_t& value)
+{
+    const char quote = CurrentChar;
+    ReadChar();
+    while (text.size() < ShortStringMax) {
+        if (CurrentChar == quote || CurrentChar == '>' || CurrentChar == EofChar)
+            break;
+        if (CurrentChar == 13) {
+            ReadChar();
+        } else if (CurrentChar == '&') {
+            const THtmlSymbol saved = Symbol;
+            ReadEntity();
+            Symbol = saved;
+            AppendCut(text, TokenText, ShortStringMax);
+        } else {
+            text.push_back(CurrentChar);
+            ReadChar();
+        }
+    }
+    if (CurrentChar == quote)
+        ReadChar();
+    // Trim characters 0 to 32 at both ends.
+    std::size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
+    text = text.substr(first, last - first);
+    std::string_view number = text;
+    const auto percent = number.find('%');
+    if (!number.empty() && percent == number.size() - 1)
+        number.remove_suffix(1);
+    if (!ReadInteger(number, value))
+        value = 0;
+}
+
+void THtmlScanner::ReadNumericValue(std::string& text, int32_t& value)
+{
+    if (UpperChar == '+' || UpperChar == '-') {
+        text.push_back(UpperChar);
+        ReadChar();
+    }
+    while (UpperChar != ' ' && UpperChar != 13 && UpperChar != EofChar &&
+           UpperChar != '%' && UpperChar != '>') {
+        if (text.size() < ShortStringMax)
+            text.push_back(UpperChar);
+        ReadChar();
+    }
+    SkipBlanks();
+    if (!ReadInteger(text, value))
+        value = 0;
+    if (CurrentChar == '%') {
+        if (text.size() < ShortStringMax)
+            text.push_back('%');
+        ReadChar();
+    }
+}
+
+void THtmlScanner::ReadPlainValue(std::string& text)
+{
+    while (UpperChar != ' ' && UpperChar != 13 && UpperChar != EofChar &&
+           UpperChar != '>') {
+        if (text.size() < ShortStringMax)
+            text.push_back(CurrentChar);
+        ReadChar();
+    }
+}
+
+bool THtmlScanner::ReadEntity()
+{
+    if (UpperChar != '&')
+        return false;
+    Symbol = syText;
+    ReadChar();
+    char collected[8];
+    int count = 0;
+    TokenText.clear();
+    if (UpperChar == '#') {
+        ReadChar();
+        while (IsDigit(CurrentChar)) {
+            collected[count++] = CurrentChar;
+            ReadChar();
+            if (count == 4) {
+                TokenText.assign("&#").append(collected, 4);
+                return true;
+            }
+        }
+        const bool semicolon = CurrentChar == ';';
+        if (semicolon)
+            ReadChar();
+        int n = -1;
+        if (count > 0) {
+            n = 0;
+            for (int i = 0; i < count; ++i)
+                n = n * 10 + (collected[i] - '0');
+        }
+        if (n == 9)
+            TokenText.assign(1, ' ');
+        else if (n == 10 || (n >= 32 && n <= 255))
+            TokenText.assign(1, char(n));
+        else {
+            TokenText.assign("&#").append(collected, std::size_t(count));
+            if (semicolon)
+                TokenText.push_back(';');
+        }
+        return true;
+    }
+    while (IsLetter(UpperChar) || IsDigit(UpperChar)) {
+        collected[count++] = CurrentChar;
+        ReadChar();
+        if (count == 7) {
+            TokenText.assign(1, '&').append(collected, 7);
+            return true;
+        }
+    }
+    const bool semicolon = CurrentChar == ';';
+    if (semicolon)
+        ReadChar();
+    const std::string_view name(collected, std::size_t(count));
+    const int c = EntityChar(name);
+    if (c >= 0) {
+        TokenText.assign(1, char(c));
+    } else {
+        TokenText.assign(1, '&').append(name);
+        if (semicolon)
+            TokenText.push_back(';');
+    }
+    return true;
+}
+
+bool THtmlScanner::ReadText()
+{
+    while (TokenText.size() < 100 && !IsTextStop(CurrentChar)) {
+        if (!InPre && (CurrentChar == ' ' || CurrentChar == 13)) {
+            TokenText.push_back(' ');
+            SkipBlanks();
+        } else {
+            TokenText.push_back(CurrentChar);
+            ReadChar();
+        }
+    }
+    if (TokenText.empty())
+        return false;
+    Symbol = syText;
+    return true;
+}
