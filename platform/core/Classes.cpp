@@ -127,6 +127,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode)
             FHandle = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, CreateModeFor(host));
         if (FHandle < 0)
             throw EFCreateError(fileName);
+        MarkExecutableIfExe(FHandle, host);
         return;
     }
     int flags = O_CLOEXEC;

@@ -1,28 +1,664 @@
-// Interim mapping: absolute host paths pass through unchanged.
 #include "DosPath.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "SysUtils.h"
 
-std::string HostPathOf(const std::string& dosPath)
+namespace {
+
+bool IsSep(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool IsDelimiter(char c)
+{
+    return IsSep(c) || c == ':';
+}
+
+// A DOS name may not hold control characters, wildcards or the reserved marks.
+bool ValidComponent(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char ch : name) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || std::string_view("<>:\"|?*").find(ch) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SplitHost(const std::string& host)
+{
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < host.size()) {
+        std::size_t j = host.find('/', i);
+        if (j == std::string::npos)
+            j = host.size();
+        if (j > i)
+            parts.push_back(host.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+// Components (Windows-1252) of a host folder, or false when one cannot be represented.
+bool DosComponentsOf(const std::string& host, std::vector<std::string>& out)
+{
+    out.clear();
+    for (const std::string& part : SplitHost(host)) {
+        std::string cp;
+        if (!Utf8ToCp1252(part, cp))
+            return false;
+        out.push_back(cp);
+    }
+    return true;
+}
+
+// The system's working folder: components of drive C:, as found on the host.
+std::vector<std::string>& WorkingFolder()
+{
+    static std::vector<std::string> folder = [] {
+        std::vector<std::string> comps;
+        char buf[PATH_MAX];
+        if (::getcwd(buf, sizeof buf) == nullptr || !DosComponentsOf(buf, comps))
+            comps.clear();
+        return comps;
+    }();
+    return folder;
+}
+
+// A DOS path taken apart lexically: drive, components (case kept), and
+// whether it ended with a backslash.
+struct DosName {
+    char Drive = 'C';
+    std::vector<std::string> Comps;
+    bool TrailingSep = false;
+};
+
+DosName Normalize(const std::string& path)
+{
+    DosName n;
+    std::string rest = path;
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+        n.Drive = UpCase(path[0]);
+        rest = path.substr(2);
+    }
+    if ((rest.empty() || !IsSep(rest[0])) && n.Drive == 'C')
+        n.Comps = WorkingFolder();
+    std::size_t i = 0;
+    while (i <= rest.size()) {
+        std::size_t j = i;
+        while (j < rest.size() && !IsSep(rest[j]))
+            ++j;
+        std::string part = rest.substr(i, j - i);
+        if (part == "..") {
+            if (!n.Comps.empty())
+                n.Comps.pop_back();
+        } else if (!part.empty() && part != ".") {
+            n.Comps.push_back(part);
+        }
+        i = j + 1;
+    }
+    n.TrailingSep = !rest.empty() && IsSep(rest.back()) && !n.Comps.empty();
+    return n;
+}
+
+std::string JoinHost(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool HostExists(const std::string& host, struct stat* st = nullptr)
+{
+    struct stat tmp {};
+    return ::stat(host.c_str(), st ? st : &tmp) == 0;
+}
+
+// The part of a name after its last dot, and the part before; no dot gives an empty extension.
+std::size_t ExtDot(const std::string& name)
+{
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name.size() : dot;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// Resolves one component in a host folder; Alias allows the 8.3 alias rule.
+bool ResolveComponent(const std::string& folder, const std::string& comp, bool alias, std::string& hostName)
+{
+    const std::string exact = Cp1252ToUtf8(comp);
+    if (HostExists(JoinHost(folder, exact))) {
+        hostName = exact;
+        return true;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir)
+        return false;
+    const std::size_t compDot = ExtDot(comp);
+    const bool threeCharExt = compDot + 4 == comp.size();
+    std::string best;
+    std::string aliasName;
+    int aliasCount = 0;
+    while (dirent* e = ::readdir(dir.get())) {
+        std::string host = e->d_name;
+        if (host == "." || host == "..")
+            continue;
+        std::string cp;
+        if (!Utf8ToCp1252(host, cp))
+            continue;
+        if (SameText(cp, comp)) {
+            if (best.empty() || host < best)
+                best = host;
+        } else if (alias && threeCharExt) {
+            std::size_t dot = ExtDot(cp);
+            if (dot + 4 < cp.size() && SameText(cp.substr(0, dot + 4), comp)) {
+                ++aliasCount;
+                aliasName = host;
+            }
+        }
+    }
+    if (!best.empty()) {
+        hostName = best;
+        return true;
+    }
+    if (aliasCount == 1) {
+        hostName = aliasName;
+        return true;
+    }
+    return false;
+}
+
+// Host path of the first Count components of N, each resolved; empty when one is missing.
+std::string ResolveFolders(const DosName& n, std::size_t count)
+{
+    if (n.Drive != 'C')
+        return {};
+    std::string host = "/";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& comp = n.Comps[i];
+        std::string found;
+        if (!ValidComponent(comp) || !ResolveComponent(host, comp, true, found))
+            return {};
+        host = JoinHost(host, found);
+    }
+    return host;
+}
+
+bool HasExeExtension(const std::string& name)
+{
+    return name.size() >= 4 && SameText(name.substr(name.size() - 4), ".EXE");
+}
+
+void AddExecutePermission(int handle)
 {
     struct stat st {};
-    return ::stat(dosPath.c_str(), &st) == 0 ? dosPath : std::string();
+    if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(handle, (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2));
+}
+
+int AttrOf(const std::string& hostName, const struct stat& st)
+{
+    int attr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
+    if ((st.st_mode & S_IWUSR) == 0)
+        attr |= faReadOnly;
+    if (!hostName.empty() && hostName[0] == '.')
+        attr |= faHidden;
+    return attr;
+}
+
+std::string LastHostName(const std::string& host)
+{
+    std::size_t slash = host.rfind('/');
+    return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+} // namespace
+
+// ---- The host boundary ------------------------------------------------------
+
+std::string HostPathOf(const std::string& dosPath)
+{
+    DosName n = Normalize(dosPath);
+    std::string host = ResolveFolders(n, n.Comps.size());
+    if (host.empty() || !HostExists(host))
+        return {};
+    return host;
 }
 
 std::string HostPathForCreate(const std::string& dosPath)
 {
-    return dosPath;
+    DosName n = Normalize(dosPath);
+    if (n.Comps.empty() || n.TrailingSep || !ValidComponent(n.Comps.back()))
+        return {};
+    std::string folder = ResolveFolders(n, n.Comps.size() - 1);
+    struct stat st {};
+    if (folder.empty() || !HostExists(folder, &st) || !S_ISDIR(st.st_mode))
+        return {};
+    std::string name;
+    if (!ResolveComponent(folder, n.Comps.back(), false, name))
+        name = Cp1252ToUtf8(n.Comps.back());
+    return JoinHost(folder, name);
 }
 
 unsigned CreateModeFor(const std::string& hostPath)
 {
-    std::string up = UpperCase(hostPath);
-    return up.size() >= 4 && up.compare(up.size() - 4, 4, ".EXE") == 0 ? 0755u : 0644u;
+    return HasExeExtension(hostPath) ? 0777u : 0666u;
+}
+
+void MarkExecutableIfExe(int handle, const std::string& hostPath)
+{
+    if (HasExeExtension(hostPath))
+        AddExecutePermission(handle);
 }
 
 std::string HostToDosPath(const std::string& hostPath)
 {
-    return hostPath;
+    std::string cp;
+    if (!Utf8ToCp1252(hostPath, cp))
+        return {};
+    std::replace(cp.begin(), cp.end(), '/', '\\');
+    if (!cp.empty() && cp[0] == '\\')
+        cp = "C:" + cp;
+    return cp;
+}
+
+// ---- File-name routines ------------------------------------------------------
+
+std::string ExpandFileName(const std::string& fileName)
+{
+    DosName n = Normalize(fileName);
+    std::string out(1, n.Drive);
+    out += ":\\";
+    for (std::size_t i = 0; i < n.Comps.size(); ++i) {
+        if (i > 0)
+            out += '\\';
+        out += n.Comps[i];
+    }
+    if (n.TrailingSep)
+        out += '\\';
+    return UpperCase(out);
+}
+
+static std::size_t LastDelimiter(const std::string& fileName)
+{
+    for (std::size_t i = fileName.size(); i > 0; --i)
+        if (IsDelimiter(fileName[i - 1]))
+            return i - 1;
+    return std::string::npos;
+}
+
+std::string ExtractFilePath(const std::string& fileName)
+{
+    std::size_t d = LastDelimiter(fileName);
+    return d == std::string::npos ? std::string() : fileName.substr(0, d + 1);
+}
+
+std::string ExtractFileDir(const std::string& fileName)
+{
+    std::size_t d = LastDelimiter(fileName);
+    if (d == std::string::npos)
+        return {};
+    if (d > 0 && IsSep(fileName[d]) && !IsDelimiter(fileName[d - 1]))
+        return fileName.substr(0, d);
+    return fileName.substr(0, d + 1);
+}
+
+std::string ExtractFileName(const std::string& fileName)
+{
+    std::size_t d = LastDelimiter(fileName);
+    return d == std::string::npos ? fileName : fileName.substr(d + 1);
+}
+
+static std::size_t ExtStart(const std::string& fileName)
+{
+    std::size_t dot = fileName.rfind('.');
+    std::size_t d = LastDelimiter(fileName);
+    if (dot == std::string::npos || (d != std::string::npos && dot < d))
+        return std::string::npos;
+    return dot;
+}
+
+std::string ExtractFileExt(const std::string& fileName)
+{
+    std::size_t dot = ExtStart(fileName);
+    return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+
+std::string ChangeFileExt(const std::string& fileName, const std::string& extension)
+{
+    std::size_t dot = ExtStart(fileName);
+    return (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + extension;
+}
+
+// ---- Files and folders -------------------------------------------------------
+
+bool FileExists(const std::string& fileName)
+{
+    struct stat st {};
+    std::string host = HostPathOf(fileName);
+    return !host.empty() && HostExists(host, &st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& dirName)
+{
+    struct stat st {};
+    std::string host = HostPathOf(dirName);
+    return !host.empty() && HostExists(host, &st) && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& fileName)
+{
+    struct stat st {};
+    std::string host = HostPathOf(fileName);
+    return !host.empty() && ::lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+           ::unlink(host.c_str()) == 0;
+}
+
+bool RenameFile(const std::string& oldName, const std::string& newName)
+{
+    std::string from = HostPathOf(oldName);
+    std::string to = HostPathForCreate(newName);
+    if (from.empty() || to.empty())
+        return false;
+    struct stat a {}, b {};
+    if (::lstat(to.c_str(), &b) == 0) {
+        if (::lstat(from.c_str(), &a) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino)
+            return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    if (HasExeExtension(to)) {
+        int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            AddExecutePermission(fd);
+            ::close(fd);
+        }
+    }
+    return true;
+}
+
+bool CreateDir(const std::string& dirName)
+{
+    std::string host = HostPathForCreate(dirName);
+    return !host.empty() && ::mkdir(host.c_str(), 0777) == 0;
+}
+
+bool RemoveDir(const std::string& dirName)
+{
+    std::string host = HostPathOf(dirName);
+    return !host.empty() && host != "/" && ::rmdir(host.c_str()) == 0;
+}
+
+bool SetCurrentDir(const std::string& dirName)
+{
+    std::string host = HostPathOf(dirName);
+    struct stat st {};
+    std::vector<std::string> comps;
+    if (host.empty() || !HostExists(host, &st) || !S_ISDIR(st.st_mode) || !DosComponentsOf(host, comps))
+        return false;
+    if (::chdir(host.c_str()) != 0)
+        return false;
+    WorkingFolder() = comps;
+    return true;
+}
+
+void ChDir(const std::string& dirName)
+{
+    if (!SetCurrentDir(dirName))
+        throw EInOutError("Path not found", 3);
+}
+
+std::string GetCurrentDir()
+{
+    return ExpandFileName("C:.");
+}
+
+void GetDir(uint8_t drive, std::string& dir)
+{
+    if (drive == 0 || drive == 3)
+        dir = GetCurrentDir();
+    else
+        dir = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
+}
+
+// ---- Dates and attributes ----------------------------------------------------
+
+int32_t DosDateTimeOf(int64_t unixSeconds)
+{
+    time_t t = static_cast<time_t>(unixSeconds);
+    struct tm tm {};
+    if (::localtime_r(&t, &tm) == nullptr || tm.tm_year < 80)
+        return (1 << 21) | (1 << 16); // 1 January 1980, 00:00
+    if (tm.tm_year > 80 + 127)
+        return static_cast<int32_t>(0xFF9FBF7Du); // 31 December 2107, 23:59:58
+    uint32_t date = static_cast<uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    uint32_t time = static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    return static_cast<int32_t>((date << 16) | time);
+}
+
+int64_t UnixTimeOfDos(int32_t dosDateTime)
+{
+    auto v = static_cast<uint32_t>(dosDateTime);
+    struct tm tm {};
+    tm.tm_year = static_cast<int>((v >> 25) & 0x7F) + 80;
+    tm.tm_mon = static_cast<int>((v >> 21) & 0x0F) - 1;
+    tm.tm_mday = static_cast<int>((v >> 16) & 0x1F);
+    tm.tm_hour = static_cast<int>((v >> 11) & 0x1F);
+    tm.tm_min = static_cast<int>((v >> 5) & 0x3F);
+    tm.tm_sec = static_cast<int>(v & 0x1F) * 2;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(::mktime(&tm));
+}
+
+int32_t FileAge(const std::string& fileName)
+{
+    struct stat st {};
+    std::string host = HostPathOf(fileName);
+    if (host.empty() || !HostExists(host, &st) || S_ISDIR(st.st_mode))
+        return -1;
+    return DosDateTimeOf(st.st_mtime);
+}
+
+int32_t FileGetDate(int handle)
+{
+    struct stat st {};
+    return ::fstat(handle, &st) == 0 ? DosDateTimeOf(st.st_mtime) : -1;
+}
+
+int FileSetDate(int handle, int32_t age)
+{
+    struct timespec times[2] = {};
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(UnixTimeOfDos(age));
+    return ::futimens(handle, times) == 0 ? 0 : errno;
+}
+
+int FileGetAttr(const std::string& fileName)
+{
+    struct stat st {};
+    std::string host = HostPathOf(fileName);
+    if (host.empty() || !HostExists(host, &st))
+        return -1;
+    return AttrOf(LastHostName(host), st);
+}
+
+// ---- Searching a folder ------------------------------------------------------
+
+static bool Glob(const char* n, const char* p)
+{
+    // Iterative match with backtracking to the last '*'.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*n) {
+        if (*p == '*') {
+            star = p++;
+            resume = n;
+        } else if (*p == '?' || (*p && UpCase(*p) == UpCase(*n))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*')
+        ++p;
+    return *p == '\0';
+}
+
+bool MatchesMask(const std::string& name, const std::string& pattern)
+{
+    if (Glob(name.c_str(), pattern.c_str()))
+        return true;
+    // "NAME.*" also matches a name without extension.
+    return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+           name.find('.') == std::string::npos &&
+           Glob(name.c_str(), pattern.substr(0, pattern.size() - 2).c_str());
+}
+
+static int TakeNext(TSearchRec& f)
+{
+    if (!f.Pending || f.Pending->empty())
+        return 18;
+    TSearchRec next = std::move(f.Pending->front());
+    f.Pending->erase(f.Pending->begin());
+    f.Time = next.Time;
+    f.Size = next.Size;
+    f.Attr = next.Attr;
+    f.Name = std::move(next.Name);
+    return 0;
+}
+
+int FindFirst(const std::string& path, int attr, TSearchRec& f)
+{
+    FindClose(f);
+    std::string pattern = ExtractFileName(path);
+    if (pattern.empty())
+        pattern = "*.*";
+    std::string folder = HostPathOf(ExtractFilePath(path));
+    struct stat st {};
+    if (folder.empty() || !HostExists(folder, &st) || !S_ISDIR(st.st_mode))
+        return 3;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir)
+        return 3;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir.get())) {
+        std::string host = e->d_name;
+        if (host != "." && host != "..")
+            names.push_back(host);
+    }
+    std::sort(names.begin(), names.end());
+    f.ExcludeAttr = ~attr & (faHidden | faSysFile | faDirectory);
+    f.Pending = std::make_shared<std::vector<TSearchRec>>();
+    for (const std::string& host : names) {
+        TSearchRec r;
+        if (!Utf8ToCp1252(host, r.Name) || !MatchesMask(r.Name, pattern))
+            continue;
+        if (!HostExists(JoinHost(folder, host), &st))
+            continue;
+        r.Attr = AttrOf(host, st);
+        if ((r.Attr & f.ExcludeAttr) != 0)
+            continue;
+        r.Time = DosDateTimeOf(st.st_mtime);
+        r.Size = static_cast<int32_t>(std::min<int64_t>(st.st_size, INT32_MAX));
+        f.Pending->push_back(std::move(r));
+    }
+    return TakeNext(f) == 0 ? 0 : 2;
+}
+
+int FindNext(TSearchRec& f)
+{
+    return TakeNext(f);
+}
+
+void FindClose(TSearchRec& f)
+{
+    f.Pending.reset();
+}
+
+// ---- The program's command line --------------------------------------------
+
+namespace {
+
+// Windows-1252 text of UTF-8, a character the code page lacks as '?'.
+std::string LenientCp1252(const std::string& utf8)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        std::string cp;
+        if (Utf8ToCp1252(utf8.substr(i, len), cp))
+            out += cp;
+        else
+            out += '?';
+        i += len;
+    }
+    return out;
+}
+
+std::vector<std::string>& Arguments()
+{
+    static std::vector<std::string> args = [] {
+        std::vector<std::string> v;
+        std::ifstream in("/proc/self/cmdline", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t i = 0;
+        while (i < all.size()) {
+            std::size_t j = all.find('\0', i);
+            if (j == std::string::npos)
+                j = all.size();
+            v.push_back(LenientCp1252(all.substr(i, j - i)));
+            i = j + 1;
+        }
+        if (!v.empty())
+            v.erase(v.begin());
+        return v;
+    }();
+    return args;
+}
+
+} // namespace
+
+void SetCommandLine(int argc, const char* const* argv)
+{
+    std::vector<std::string> v;
+    for (int i = 1; i < argc; ++i)
+        v.push_back(LenientCp1252(argv[i]));
+    Arguments() = v;
+}
+
+int ParamCount()
+{
+    return static_cast<int>(Arguments().size());
+}
+
+std::string ParamStr(int index)
+{
+    if (index == 0) {
+        char buf[PATH_MAX];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        return n > 0 ? HostToDosPath(std::string(buf, static_cast<std::size_t>(n))) : std::string();
+    }
+    if (index < 0 || index > ParamCount())
+        return {};
+    return Arguments()[static_cast<std::size_t>(index - 1)];
 }

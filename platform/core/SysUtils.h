@@ -141,3 +141,6 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 
 // Raises EIntOverflow when v is outside the signed 32-bit range.
 int32_t CheckedInt32(int64_t v);
+
+// The file-name routines and file functions of the class library.
+#include "DosPath.h"

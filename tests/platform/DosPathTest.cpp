@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Classes.h"
+#include "SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary host tree with mixed-case names and long extensions; the
+// working folder is restored afterwards.
+class DosTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kvxdosXXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        Root = tmpl;
+        DosRoot = HostToDosPath(Root);
+        SavedDir = GetCurrentDir();
+        for (const char* d : {"Site", "Site/Pics", "site2", "Other"})
+            fs::create_directory(Root + "/" + d);
+        for (const char* f : {"Site/Index.htm", "Site/index.HTM", "Site/page.html", "Site/two.html",
+                              "Site/two.htmx", "Site/long.htm", "Site/long.html", "Site/Pics/Logo.GIF",
+                              "Site/caf\xC3\xA9.txt", "Site/\xE6\x97\xA5\xE6\x9C\xAC.txt", "Other/readme.TXT",
+                              "Site/.hidden"})
+            Write(f, f);
+    }
+    void TearDown() override
+    {
+        ChDir(SavedDir);
+        fs::remove_all(Root);
+    }
+    void Write(const std::string& rel, const std::string& text)
+    {
+        std::ofstream(Root + "/" + rel, std::ios::binary) << text;
+    }
+    std::string Dos(const std::string& rel) const { return DosRoot + "\\" + rel; }
+
+    std::string Root, DosRoot, SavedDir;
+};
+
+} // namespace
+
+TEST_F(DosTree, ResolvesComponentsWithoutCase)
+{
+    struct Case {
+        const char* dos;   // below the tree's DOS root
+        const char* host;  // below the host root; nullptr: not found
+    };
+    const Case cases[] = {
+        {"Site\\index.HTM", "Site/index.HTM"},          // exact match wins
+        {"Site\\Index.htm", "Site/Index.htm"},
+        {"SITE\\INDEX.HTM", "Site/Index.htm"},          // first in byte order
+        {"site\\index.htm", "Site/Index.htm"},
+        {"SITE\\PAGE.HTM", "Site/page.html"},           // 8.3 alias
+        {"Site\\page.html", "Site/page.html"},
+        {"SITE\\TWO.HTM", nullptr},                     // alias not unique
+        {"SITE\\LONG.HTM", "Site/long.htm"},            // a real match beats the alias
+        {"site/pics/logo.gif", "Site/Pics/Logo.GIF"},   // slashes accepted
+        {"Site\\Pics\\..\\..\\OTHER\\.\\README.txt", "Other/readme.TXT"},
+        {"SITE2", "site2"},
+        {"Site\\caf\xE9.txt", "Site/caf\xC3\xA9.txt"},  // host UTF-8 seen in Windows-1252
+        {"Site\\CAF\xC9.TXT", nullptr},                 // only A to Z fold
+        {"Site\\\xE6\x97\xA5\xE6\x9C\xAC.txt", nullptr},// no Windows-1252 form
+        {"Site\\Index.ht?", nullptr},                   // wildcards never resolve
+        {"Site\\Nope\\..\\Index.htm", "Site/Index.htm"},// ".." is lexical
+        {"Site\\Missing.htm", nullptr},
+        {"Site\\Index.htm\\x", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string got = HostPathOf(Dos(c.dos));
+        EXPECT_EQ(got, c.host ? Root + "/" + c.host : std::string()) << c.dos;
+    }
+    EXPECT_EQ(HostPathOf("C:\\"), "/");
+    EXPECT_EQ(HostPathOf("D:\\"), "");
+}
+
+TEST_F(DosTree, WorkingFolderAndRelativeNames)
+{
+    ChDir(Dos("site\\pics"));
+    EXPECT_EQ(GetCurrentDir(), UpperCase(Dos("Site\\Pics")));
+    std::string d;
+    GetDir(0, d);
+    EXPECT_EQ(d, GetCurrentDir());
+    GetDir(3, d);
+    EXPECT_EQ(d, GetCurrentDir());
+    GetDir(1, d);
+    EXPECT_EQ(d, "A:\\");
+    EXPECT_TRUE(FileExists("logo.gif"));
+    EXPECT_TRUE(FileExists("..\\PAGE.HTM"));
+    EXPECT_TRUE(FileExists("C:..\\..\\other\\readme.txt"));
+    EXPECT_EQ(fs::current_path().string(), Root + "/Site/Pics");
+    EXPECT_THROW(ChDir(Dos("nowhere")), EInOutError);
+    EXPECT_THROW(ChDir(Dos("Other\\readme.TXT")), EInOutError);
+    EXPECT_EQ(GetCurrentDir(), UpperCase(Dos("Site\\Pics")));
+    EXPECT_FALSE(SetCurrentDir("D:\\"));
+    ChDir(DosRoot.substr(0, 3));
+    EXPECT_EQ(GetCurrentDir(), "C:\\");
+}
+
+TEST_F(DosTree, ExpandFileName)
+{
+    ChDir(Dos("Site"));
+    const std::string wd = UpperCase(Dos("Site"));
+    struct Case { const char* in; std::string out; };
+    const Case cases[] = {
+        {"page.htm", wd + "\\PAGE.HTM"},
+        {".\\a\\..\\b.htm", wd + "\\B.HTM"},
+        {"..", UpperCase(DosRoot)},
+        {"\\x\\y.txt", "C:\\X\\Y.TXT"},
+        {"c:\\a\\b\\..\\..\\..\\c", "C:\\C"},
+        {"C:sub\\", wd + "\\SUB\\"},
+        {"d:\\Tmp\\.\\f.TXT", "D:\\TMP\\F.TXT"},
+        {"/usr//lib/", "C:\\USR\\LIB\\"},
+        {"caf\xE9", wd + "\\CAF\xE9"},
+        {"", wd},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandFileName(c.in), c.out) << c.in;
+}
+
+TEST(FileNames, PartsOfANames)
+{
+    struct Case { const char* name; const char* path; const char* dir; const char* file; const char* ext; };
+    const Case cases[] = {
+        {"C:\\SITE\\INDEX.HTM", "C:\\SITE\\", "C:\\SITE", "INDEX.HTM", ".HTM"},
+        {"C:\\INDEX.HTM", "C:\\", "C:\\", "INDEX.HTM", ".HTM"},
+        {"C:NAME", "C:", "C:", "NAME", ""},
+        {"A.B\\NAME", "A.B\\", "A.B", "NAME", ""},
+        {"a\\b.tar.gz", "a\\", "a", "b.tar.gz", ".gz"},
+        {"plain", "", "", "plain", ""},
+        {"dir\\", "dir\\", "dir", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractFilePath(c.name), c.path) << c.name;
+        EXPECT_EQ(ExtractFileDir(c.name), c.dir) << c.name;
+        EXPECT_EQ(ExtractFileName(c.name), c.file) << c.name;
+        EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+    }
+    EXPECT_EQ(ChangeFileExt("C:\\P\\KORVANIX.EXE", ".INI"), "C:\\P\\KORVANIX.INI");
+    EXPECT_EQ(ChangeFileExt("C:\\P.D\\NAME", ".INI"), "C:\\P.D\\NAME.INI");
+    EXPECT_EQ(ChangeFileExt("QRV12.TMP", ".*"), "QRV12.*");
+    EXPECT_EQ(ChangeFileExt("X.HTM", ""), "X");
+}
+
+TEST_F(DosTree, FileOperations)
+{
+    // A created name keeps its case; an existing match is reused.
+    EXPECT_EQ(HostPathForCreate(Dos("SITE\\New.Htm")), Root + "/Site/New.Htm");
+    EXPECT_EQ(HostPathForCreate(Dos("SITE\\INDEX.HTM")), Root + "/Site/Index.htm");
+    EXPECT_EQ(HostPathForCreate(Dos("SITE\\PAGE.HTM")), Root + "/Site/PAGE.HTM");
+    EXPECT_EQ(HostPathForCreate(Dos("NoDir\\a.txt")), "");
+    EXPECT_EQ(HostPathForCreate(Dos("Site\\a?.txt")), "");
+
+    EXPECT_TRUE(FileExists(Dos("site\\page.htm")));
+    EXPECT_FALSE(FileExists(Dos("site")));
+    EXPECT_TRUE(DirectoryExists(Dos("SITE\\PICS")));
+    EXPECT_FALSE(DirectoryExists(Dos("site\\page.htm")));
+
+    EXPECT_TRUE(CreateDir(Dos("site\\NewDir")));
+    EXPECT_TRUE(fs::is_directory(Root + "/Site/NewDir"));
+    EXPECT_FALSE(CreateDir(Dos("site\\newdir")));
+    EXPECT_TRUE(RemoveDir(Dos("SITE\\NEWDIR")));
+    EXPECT_FALSE(RemoveDir(Dos("SITE")));  // not empty
+
+    EXPECT_TRUE(RenameFile(Dos("OTHER\\README.TXT"), Dos("Other\\Read.Me")));
+    EXPECT_TRUE(fs::exists(Root + "/Other/Read.Me"));
+    EXPECT_FALSE(RenameFile(Dos("Other\\read.me"), Dos("Site\\INDEX.HTM")));  // target exists
+    EXPECT_TRUE(RenameFile(Dos("Other\\read.me"), Dos("Other\\READ.ME")));    // same file
+    EXPECT_FALSE(RenameFile(Dos("Other\\gone"), Dos("Other\\x")));
+
+    EXPECT_TRUE(DeleteFile(Dos("SITE\\PAGE.HTM")));
+    EXPECT_FALSE(fs::exists(Root + "/Site/page.html"));
+    EXPECT_FALSE(DeleteFile(Dos("SITE\\PAGE.HTM")));
+    EXPECT_FALSE(DeleteFile(Dos("SITE\\PICS")));
+}
+
+TEST_F(DosTree, ExeFilesAreExecutable)
+{
+    {
+        TFileStream f(Dos("Site\\Out.EXE"), fmCreate);
+        f.WriteBuffer("x", 1);
+        TFileStream g(Dos("Site\\Out.txt"), fmCreate);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((Root + "/Site/Out.EXE").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    ASSERT_EQ(::stat((Root + "/Site/Out.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+    // An existing plain file rewritten, or renamed, as .EXE becomes executable too.
+    ::chmod((Root + "/Site/Out.EXE").c_str(), 0644);
+    { TFileStream f(Dos("site\\out.exe"), fmCreate); }
+    ASSERT_EQ(::stat((Root + "/Site/Out.EXE").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    EXPECT_TRUE(RenameFile(Dos("Site\\Out.txt"), Dos("Site\\Prog.exe")));
+    ASSERT_EQ(::stat((Root + "/Site/Prog.exe").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+}
+
+TEST_F(DosTree, DatesAndAttributes)
+{
+    // 14 March 2025, 15:09:26 local time.
+    struct tm tm {};
+    tm.tm_year = 125;
+    tm.tm_mon = 2;
+    tm.tm_mday = 14;
+    tm.tm_hour = 15;
+    tm.tm_min = 9;
+    tm.tm_sec = 27;
+    tm.tm_isdst = -1;
+    time_t t = ::mktime(&tm);
+    struct timespec times[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (Root + "/Site/page.html").c_str(), times, 0), 0);
+    const int32_t expected = ((45 << 9 | 3 << 5 | 14) << 16) | (15 << 11 | 9 << 5 | 13);
+    EXPECT_EQ(FileAge(Dos("SITE\\PAGE.HTM")), expected);
+    EXPECT_EQ(FileAge(Dos("SITE\\GONE.HTM")), -1);
+    EXPECT_EQ(FileAge(Dos("SITE")), -1);
+    EXPECT_EQ(UnixTimeOfDos(expected), t - 1);  // two-second steps
+    EXPECT_EQ(DosDateTimeOf(0), (1 << 21) | (1 << 16));  // before 1980
+
+    {
+        TFileStream f(Dos("Site\\Index.htm"), fmOpenReadWrite);
+        EXPECT_EQ(FileSetDate(f.Handle(), expected), 0);
+        EXPECT_EQ(FileGetDate(f.Handle()), expected);
+    }
+    EXPECT_EQ(FileAge(Dos("Site\\Index.htm")), expected);
+    EXPECT_EQ(FileGetDate(-1), -1);
+
+    ::chmod((Root + "/Other/readme.TXT").c_str(), 0444);
+    struct Case { const char* dos; int attr; };
+    const Case cases[] = {
+        {"Site\\page.htm", faArchive},
+        {"Other\\README.TXT", faArchive | faReadOnly},
+        {"SITE\\PICS", faDirectory},
+        {"Site\\.HIDDEN", faArchive | faHidden},
+        {"Site\\nothing", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileGetAttr(Dos(c.dos)), c.attr) << c.dos;
+}
+
+TEST_F(DosTree, FindFirstWithMasks)
+{
+    struct Case { const char* pattern; int attr; const char* names; };
+    const Case cases[] = {
+        {"Site\\*.HTM*", faArchive, "Index.htm,index.HTM,long.htm,long.html,page.html,two.html,two.htmx"},
+        {"Site\\t?o.*", faArchive, "two.html,two.htmx"},
+        {"Site\\*.*", faArchive, "Index.htm,caf\xE9.txt,index.HTM,long.htm,long.html,page.html,two.html,two.htmx"},
+        {"Site\\*.*", faAnyFile, ".hidden,Index.htm,Pics,caf\xE9.txt,index.HTM,long.htm,long.html,page.html,two.html,two.htmx"},
+        {"Site\\pics", faDirectory, "Pics"},
+        {"Site\\*.gif", faArchive, ""},
+    };
+    for (const Case& c : cases) {
+        TSearchRec r;
+        std::string got;
+        for (int rc = FindFirst(Dos(c.pattern), c.attr, r); rc == 0; rc = FindNext(r))
+            got += (got.empty() ? "" : ",") + r.Name;
+        FindClose(r);
+        EXPECT_EQ(got, c.names) << c.pattern;
+    }
+    TSearchRec r;
+    EXPECT_EQ(FindFirst(Dos("Nowhere\\*.*"), faAnyFile, r), 3);
+    EXPECT_EQ(FindFirst(Dos("Site\\*.zip"), faAnyFile, r), 2);
+    ASSERT_EQ(FindFirst(Dos("Other\\*.txt"), faArchive, r), 0);
+    EXPECT_EQ(r.Size, 16);
+    EXPECT_EQ(r.Attr, faArchive);
+    EXPECT_EQ(FindNext(r), 18);
+
+    struct MaskCase { const char* name; const char* mask; bool match; };
+    const MaskCase masks[] = {
+        {"QRV12AB.TMP", "QRV12AB.*", true}, {"QRV12AB", "QRV12AB.*", true}, {"README", "*.*", true},
+        {"a.b.c", "*.c", true}, {"abc", "a?c", true}, {"ac", "a?c", false}, {"Page.HTML", "*.htm", false},
+    };
+    for (const MaskCase& m : masks)
+        EXPECT_EQ(MatchesMask(m.name, m.mask), m.match) << m.name << " " << m.mask;
+}
+
+TEST(HostBoundary, HostPathsInDosForm)
+{
+    struct Case { const char* host; const char* dos; };
+    const Case cases[] = {
+        {"/home/ann/site/index.htm", "C:\\home\\ann\\site\\index.htm"},
+        {"/", "C:\\"},
+        {"rel/x.htm", "rel\\x.htm"},
+        {"/tmp/caf\xC3\xA9", "C:\\tmp\\caf\xE9"},
+        {"/tmp/\xE2\x82\xAC", "C:\\tmp\\\x80"},
+        {"/tmp/\xE6\x97\xA5", ""},
+        {"/tmp/\xFF", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HostToDosPath(c.host), c.dos) << c.host;
+}
+
+TEST(HostBoundary, ProgramFileAndArguments)
+{
+    std::string self = ParamStr(0);
+    ASSERT_FALSE(self.empty());
+    EXPECT_EQ(self.substr(0, 3), "C:\\");
+    EXPECT_TRUE(FileExists(self));
+    EXPECT_EQ(HostPathOf(self), fs::canonical("/proc/self/exe").string());
+    EXPECT_EQ(UpperCase(ExtractFileName(self)), "TEST_PLATFORM");
+
+    const char* argv[] = {"prog", "TESTING", "/tmp/caf\xC3\xA9.htm", "\xE6\x97\xA5"};
+    SetCommandLine(4, argv);
+    EXPECT_EQ(ParamCount(), 3);
+    EXPECT_EQ(ParamStr(1), "TESTING");
+    EXPECT_EQ(ParamStr(2), "/tmp/caf\xE9.htm");
+    EXPECT_EQ(ParamStr(3), "?");
+    EXPECT_EQ(ParamStr(4), "");
+    EXPECT_FALSE(FileExists(ParamStr(3)));
+    SetCommandLine(1, argv);
+    EXPECT_EQ(ParamCount(), 0);
+}
