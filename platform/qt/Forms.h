@@ -1,0 +1,201 @@
+// The application object, the exception guard of handlers, and the form base.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Messages.h"
+#include "SysUtils.h"
+
+class QAbstractButton;
+class QEventLoop;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrAll = 8;
+
+class TForm;
+
+namespace detail {
+// Notes whether the command line chose a style before Qt consumes it.
+struct TStyleArgs {
+    TStyleArgs(int argc, char** argv);
+    bool StyleGiven = false;
+};
+}
+
+// The one application object. The program creates it first; Application
+// points to it while it lives. Its notify() is the last net for exceptions:
+// whatever a handler lets through reaches HandleException.
+class TApplication : private detail::TStyleArgs, public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    std::string Title() const;
+    void SetTitle(const std::string& title);
+
+    // One turn of the event loop: everything pending is handled.
+    void ProcessMessages();
+    bool Terminated() const { return FTerminated; }
+    // Ends the program's loop (and every modal loop).
+    void Terminate();
+
+    // The error box for the exception, shown once the current event has been
+    // handled; EAbort is silent.
+    void HandleException(const std::exception& e);
+    // The same for the exception being handled (inside a catch block).
+    void HandleCurrentException();
+    // The error box at once: the message, the application's title, OK.
+    void ShowException(const std::string& message);
+
+    TForm* MainForm() const { return FMainForm; }
+    // The first form created this way is the main form: closing it ends the program.
+    template <class T, class... Args>
+    T* CreateForm(Args&&... args)
+    {
+        T* form = new T(std::forward<Args>(args)...);
+        if (!FMainForm)
+            SetMainForm(form);
+        return form;
+    }
+    void SetMainForm(TForm* form);
+    // Shows the main form and runs the loop until the program is terminated.
+    int Run();
+
+    // The help event: Command, Data, CallHelp; answers whether help was given.
+    std::function<bool(uint16_t, intptr_t, bool&)> OnHelp;
+    bool HelpContext(int32_t context);
+    int HintPause() const;
+    void SetHintPause(int ms);
+
+    // Chosen on the command line (-style) or by QT_STYLE_OVERRIDE.
+    bool StyleGiven() const { return TStyleArgs::StyleGiven; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void ShowPendingExceptions();
+
+    bool FTerminated = false;
+    TForm* FMainForm = nullptr;
+    std::vector<std::string> FPendingErrors;
+    bool FErrorsPosted = false;
+    int FHintPause = 500;
+};
+
+extern TApplication* Application;
+
+// The Qt "Windows" style unless the user chose one, and the palette of the
+// system colours.
+void InitApplicationStyle();
+// The palette made from the system-colour table.
+QPalette SystemColorPalette();
+
+// Runs Fn; an exception it raises goes to Application->HandleException.
+// True when Fn returned normally.
+template <class Fn>
+bool Guard(Fn&& fn) noexcept
+{
+    try {
+        std::forward<Fn>(fn)();
+        return true;
+    } catch (...) {
+        if (Application)
+            Application->HandleCurrentException();
+        return false;
+    }
+}
+
+// Wraps a handler for connect(): it takes the signal's arguments when it
+// can, else none, and runs inside Guard.
+template <class Fn>
+auto SafeHandler(Fn fn)
+{
+    return [fn = std::move(fn)](auto&&... args) mutable {
+        Guard([&] {
+            if constexpr (std::is_invocable_v<Fn&, decltype(args)...>)
+                fn(std::forward<decltype(args)>(args)...);
+            else
+                fn();
+        });
+    };
+}
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// The form base. Setting ModalResult to a value other than mrNone ends a
+// modal form's loop once control is back in that loop, so work running
+// inside the form can set and test it without the form closing at once.
+class TForm : public QDialog, public TMessageTarget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
+
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult result);
+    TModalResult ShowModal();
+    bool Modal() const { return FModalLoop != nullptr || FInShowModal; }
+    // A modal form: cancel. Otherwise the form hides (the main form ends the program).
+    void Close();
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    // Clicking Button sets the form's modal result to Result.
+    void SetButtonModalResult(QAbstractButton* button, TModalResult result);
+    // Esc presses the cancel button; without one it does nothing.
+    void SetCancelButton(QAbstractButton* button);
+
+    // F1 in the form asks the application for help on this context.
+    int32_t HelpContext = 0;
+
+protected:
+    // The hooks of the form; each runs inside the exception guard.
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormHide() {}
+    virtual void FormClose(TCloseAction& /*action*/) {}
+    virtual void FormCloseQuery(bool& /*canClose*/) {}
+    virtual void FormDestroy() {}
+
+    // For the derived constructor's end, and its destructor's start.
+    void DoCreate();
+    void DoDestroy();
+
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Esc and the dialog's own ends go through ModalResult.
+    void reject() override;
+    void done(int r) override;
+
+private:
+    bool CanClose();
+
+    TModalResult FModalResult = mrNone;
+    QEventLoop* FModalLoop = nullptr;
+    bool FInShowModal = false;
+    bool FDestroyed = false;
+    QAbstractButton* FCancelButton = nullptr;
+};
