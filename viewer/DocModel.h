@@ -1,0 +1,575 @@
+// The document model of the HTML viewer: blocks and cells, the document
+// root, fonts and font runs, the indent manager, text blocks, spacing
+// blocks, inline images (data) and the declarations the forms build on.
+//
+// Widths measured from text (layout widths, width ranges, text extents) are
+// 32-bit; stored X fields keep 16 bits and saturate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Graphics.h"
+#include "ViewerBase.h"
+
+class TSectionList;
+class TCell;
+class TSection;
+class TSectionBase;
+class IndentManager;
+class TFontObj;
+class TImageObj;
+class ThtmlForm;
+class TFormControlObj;
+class TPaintPanel;
+
+// A value cut into a 16-bit field.
+inline int16_t Sat16(int64_t v)
+{
+    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : (v > INT16_MAX ? INT16_MAX : v));
+}
+
+// ---- Shared with the parser ------------------------------------------------
+
+enum TSubSupMode : uint8_t { ssNone = 0, ssSub = 1, ssSup = 2 };
+
+// The parser-wide values that blocks and runs read while they are made.
+// The parser's context holds one and hands it to the constructors.
+struct TParserShared {
+    TFontStyles InlineStyle = 0;        // bold, italic, underline
+    TSubSupMode SubSupMode = ssNone;
+    ThtmlForm* CurrentForm = nullptr;   // the form new controls join
+};
+
+// The error a block's layout raises to be dropped from its cell.
+class EProcessError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// How the document reaches its viewer.
+class TDocumentHost {
+public:
+    virtual ~TDocumentHost() = default;
+    // A link or image reference as a full file name.
+    virtual std::string ExpandLinkName(const std::string& name) = 0;
+    // The owner's image supplier: false when none is assigned. Otherwise
+    // Bitmap is the picture handed over (or none) and Color its transparent
+    // colour (-1 for none).
+    virtual bool RequestBitmap(const std::string& src, TBitmap*& bitmap, TColor& color) = 0;
+    // True while a form submission has a receiver.
+    virtual bool CanSubmit() const = 0;
+    virtual void SubmitForm(const std::string& action, const std::string& method,
+                            std::unique_ptr<TStringList> results) = 0;
+    // The document's background colour changed.
+    virtual void BackgroundChanged(TSectionList& doc) = 0;
+    // A block is about to be freed after its layout failed.
+    virtual void BlockRemoved(TSectionBase& block) = 0;
+};
+
+// ---- Indent manager ----------------------------------------------------------
+
+// A horizontal band taken at one margin, over Top..Bottom inclusive.
+class IndentRec : public TObject {
+public:
+    int16_t X = 0;
+    int32_t Top = 0;
+    int32_t Bottom = 0;
+    int16_t Level = 0;      // open list level, or 0
+};
+
+constexpr int32_t OpenLevelBottom = 9999999;
+constexpr int16_t ListIndentStep = 35;
+
+// The bands taken by floating images and list levels while a cell lays out.
+class IndentManager : public TObject {
+public:
+    void Clear();
+    void Reset(int16_t left, int16_t right);
+    int16_t LeftAt(int32_t y) const;
+    int16_t RightAt(int32_t y) const;
+    void AddFloat(int32_t y, TImageObj* img);
+    void SetListLevel(int32_t y, int16_t level);
+    void ClearPositions(int32_t& leftClear, int32_t& rightClear) const;
+    int32_t FloatBottom() const;
+    int32_t LevelClearY() const;
+
+    int32_t LayoutWidth = 0;
+    int16_t ClipWidth = 0;
+    TFreeList LeftRecs;
+    TFreeList RightRecs;
+    int16_t OpenLevel = 0;
+    int16_t LeftEdge = 0;
+    int16_t RightEdge = 0;
+
+private:
+    IndentRec* AddRec(TFreeList& list, int32_t x, int32_t top, int32_t bottom, int16_t level);
+};
+
+// ---- Block interface ---------------------------------------------------------
+
+// A block of the document. Y values are document pixels; character
+// positions follow the document's continuous numbering.
+class TSectionBase : public TObject {
+public:
+    TSectionBase() = default;
+    // The printing copy's base: BlockHeight only.
+    TSectionBase(const TSectionBase& source) : TObject(), BlockHeight(source.BlockHeight) {}
+    TSectionBase& operator=(const TSectionBase&) = delete;
+
+    // A copy of this block's class for another document.
+    virtual TSectionBase* Clone(TSectionList* doc) const = 0;
+    virtual void CopySelection();
+    virtual int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
+                           int32_t& cursor);
+    virtual int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
+                         int32_t y);
+    // Y relative to the block's top; Url is a new object when true.
+    virtual bool UrlAt(TCanvas& canvas, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url);
+    virtual int32_t CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& charX,
+                                int32_t& lineY, int16_t& lineHeight, TCell*& cell);
+    virtual int32_t SearchText(int32_t from, const std::string& s, bool matchCase);
+    virtual bool CharToPoint(TCanvas& canvas, int32_t pos, int16_t& x, int32_t& y);
+    virtual void RefreshFonts();
+    virtual void RecalcHeight();
+    virtual void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth);
+    // True when Block is this one or lies inside it.
+    virtual bool Contains(const TSectionBase* block) const { return block == this; }
+
+    void SetDocument(TSectionList* doc);
+
+    TSectionList* Document = nullptr;
+    int32_t BlockHeight = 0;
+    int32_t PaintHeight = 0;
+    int32_t PaintTop = 0;
+    int32_t FirstChar = 0;
+    int32_t CharCount = 0;
+};
+
+// A page break: no height; while printing it ends the page.
+class TPage : public TSectionBase {
+public:
+    TPage() = default;
+    TSectionBase* Clone(TSectionList* doc) const override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
+                 int32_t y) override;
+};
+
+// ---- Cell ----------------------------------------------------------------------
+
+// The blocks of the document body or of a table cell, stacked vertically.
+class TCell : public TFreeList {
+public:
+    explicit TCell(TSectionList* doc);
+    // The printing copy: every block cloned for Doc.
+    TCell(TSectionList* doc, const TCell& source);
+    ~TCell() override;
+
+    TSectionBase* Block(int index) const { return At<TSectionBase>(index); }
+    // Takes ownership; a missing block is ignored.
+    void AppendSection(TSectionBase* block);
+
+    virtual int32_t Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth,
+                           int32_t& cursor);
+    virtual void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth);
+    virtual int32_t Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x,
+                         int32_t y);
+    virtual bool UrlAt(TCanvas& canvas, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url);
+    TSectionBase* FindBlockAtY(int32_t y, int& index, int32_t& blockTop) const;
+    int32_t CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& charX, int32_t& lineY,
+                        int16_t& lineHeight, TCell*& cell);
+    int32_t SearchText(int32_t from, const std::string& s, bool matchCase);
+    bool CharToPoint(TCanvas& canvas, int32_t pos, int16_t& x, int32_t& y);
+    void CopySelection();
+    void RefreshFonts();
+
+    TSectionList* Document;
+    int16_t FontSize = 0;
+    int32_t CellTop = 0;
+    int32_t FirstChar = 0;
+    int32_t CharCount = 0;
+    std::unique_ptr<IndentManager> Indents;
+};
+
+// ---- Fonts ---------------------------------------------------------------------
+
+// Width of Count characters in the canvas's font (the width part of the
+// text extent), in 32 bits.
+int32_t GetTextWidth(TCanvas& canvas, const char* text, int32_t count);
+
+// A run's font: it also knows its size at the default size 12 and whether
+// it follows the fixed-pitch default name.
+class TMyFont : public TFont {
+public:
+    TMyFont() = default;
+    // Copies NominalSize and FixedPitch from a TMyFont, then the font.
+    void Assign(const TFont& source);
+    void SetNominalSize(const TSectionList* doc, int16_t value);
+    void ApplyDocumentStyle(const TSectionList* doc, TColor color);
+
+    int16_t NominalSize = 0;
+    bool FixedPitch = false;
+};
+
+// One font run of a text block: its font, metrics and link.
+class TFontObj : public TObject {
+public:
+    // Owns AFont and re-reads the metrics on every change of it.
+    TFontObj(TMyFont* afont, int16_t pos);
+    // The printing copy: metrics read once, no subscription.
+    explicit TFontObj(const TFontObj& source);
+    ~TFontObj() override;
+    TFontObj& operator=(const TFontObj&) = delete;
+
+    void ReadMetrics();
+    void ApplyDocumentStyle(const TSectionList* doc);
+    int16_t LineMetrics(int16_t& descent) const
+    {
+        descent = Descent;
+        return FontHeight;
+    }
+
+    int16_t StartPos;
+    std::unique_ptr<TMyFont> Font;
+    int16_t FontHeight = 0;
+    int16_t CharHeight = 0;
+    int16_t Overhang = 0;
+    int16_t Descent = 0;
+    uint8_t ScriptKind = 0;     // 0 normal, 1 subscript, 2 superscript
+    std::unique_ptr<TUrlTarget> LinkDest;
+};
+
+// The runs of one text block, in increasing StartPos; the first at 0.
+class TFontList : public TFreeList {
+public:
+    TFontList() = default;
+    // Copies of every run of Source.
+    static std::unique_ptr<TFontList> CreateFrom(const TFontList& source);
+
+    TFontObj* Run(int index) const { return At<TFontObj>(index); }
+    void ApplyDocumentStyle(const TSectionList* doc);
+    TFontObj* RunAtPos(int16_t pos, int16_t& index) const;
+    TMyFont* FontAtPos(int16_t pos, int16_t& overhang) const;
+    // Characters from Pos to the start of the next run (or to Length).
+    int16_t RunLengthFrom(int16_t pos, int16_t length) const;
+};
+
+// ---- Inline images (data) ----------------------------------------------------
+
+enum TImageAlign : uint8_t { iaTop = 0, iaMiddle = 1, iaBottom = 2, iaLeft = 3, iaRight = 4 };
+
+class TImageObj : public TObject {
+public:
+    TImageObj(int16_t charPos, const TAttributeList& attributes);
+    // The printing copy (pictures shared).
+    explicit TImageObj(const TImageObj& source);
+    TImageObj& operator=(const TImageObj&) = delete;
+
+    bool Floats() const { return AlignKind == iaLeft || AlignKind == iaRight; }
+    // Fetches the picture when images are shown and sizes the box.
+    void ResolveSize(TSectionList* doc, TCanvas& canvas, const TFontObj& fontRun);
+    // Drawing and the printing picture: the inline-image code.
+    void Draw(TCanvas& canvas, int16_t x, int32_t lineTop, int32_t baseline, const TFontObj& fontRun);
+    void PaintPicture(TCanvas& canvas, int16_t x, int32_t y);
+
+    int16_t CharPos;
+    int16_t BoxHeight = 0;
+    int16_t BoxWidth = 0;
+    int16_t AttrHeight = 0;
+    int16_t AttrWidth = 0;
+    int16_t PicHeight = 0;
+    int16_t PicWidth = 0;
+    std::optional<std::string> SrcName;
+    std::optional<std::string> AltText;
+    uint8_t AlignKind = iaBottom;
+    bool NoBorder = false;
+    TBitmap* Picture = nullptr;     // not owned: the cache's or a placeholder
+    TBitmap* PicMask = nullptr;     // not owned
+    TSectionList* Document = nullptr;
+    uint8_t TranspKind = TranspNone;
+    bool HasIsMap = false;
+    bool HasUseMap = false;
+    bool Framed = false;
+    int16_t PaintX = 0;
+    int16_t Indent = 0;
+    int32_t PaintY = 0;
+    std::optional<std::string> MapRef;
+    int16_t SideSpace = 5;
+};
+
+class TMapItem;
+
+// The images of one text block, in CharPos order.
+class TImageList : public TFreeList {
+public:
+    TImageList() = default;
+    static std::unique_ptr<TImageList> CreateCopy(const TImageList& source);
+
+    TImageObj* Image(int index) const { return At<TImageObj>(index); }
+    TImageObj* FindAt(int16_t charPos) const;
+    int16_t HeightAt(int16_t charPos, uint8_t& alignKind) const;
+    int16_t WidthAt(int16_t charPos, uint8_t& alignKind) const;
+    int16_t NextImageDistance(int16_t charPos) const;
+    // The image hit test: the inline-image code.
+    bool HitTest(int16_t x, int32_t y, int16_t& ix, int16_t& iy, int16_t& charPos, bool& isMap,
+                 bool& mapFound, TMapItem*& map) const;
+};
+
+// ---- Forms (the parts the document and the blocks use) ---------------------
+
+// A form control of a page. The window control itself lives in the forms
+// code; the document and the blocks reach it only through this interface.
+class TFormControlObj : public TObject {
+public:
+    // Joins the parser's current form, making one when there is none; the
+    // maker adds the finished control with ThtmlForm::AddControl.
+    TFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                    const TAttributeList& attributes);
+
+    virtual void ResetToInitial() {}
+    virtual bool SubmitPair(int16_t index, std::string& pair);
+    virtual void FitToFont(TCanvas& canvas);
+    // The window control's size; 0 when there is none.
+    virtual int32_t ControlWidth() const { return 0; }
+    virtual int32_t ControlHeight() const { return 0; }
+    virtual bool HasWindow() const { return false; }
+    // A hidden input: no window, no character place.
+    virtual bool Hidden() const { return false; }
+    virtual void HideWindow() {}
+
+    int16_t CharPos;
+    TSectionList* Document;
+    ThtmlForm* Form = nullptr;
+    std::string Value;
+    std::string Name;
+    bool MiddleAlign = false;
+    bool Shown = false;
+};
+
+// A page's form: it owns its controls.
+class ThtmlForm : public TObject {
+public:
+    // Joins the document's Forms; reads METHOD and ACTION when given.
+    ThtmlForm(TSectionList* doc, const TAttributeList* attributes);
+    // True for a hidden control.
+    virtual bool AddControl(TFormControlObj* control);
+    void ResetControls();
+    void SizeControls(TCanvas& canvas);
+    TFormControlObj* Control(int index) const { return Controls.At<TFormControlObj>(index); }
+
+    TSectionList* Document;
+    std::string Method = "Get";
+    std::string Action;
+    TFreeList Controls;
+    int16_t VisibleCount = 0;
+};
+
+// The visible controls of one text block, in CharPos order; not owned.
+class TFormControlList : public TList {
+public:
+    TFormControlObj* Control(int index) const { return static_cast<TFormControlObj*>(Items(index)); }
+    TFormControlObj* FindAt(int16_t charPos) const;
+    int32_t HeightAt(int16_t charPos, bool& middleAlign) const;
+    int32_t WidthAt(int16_t charPos) const;
+    int16_t NextControlDistance(int16_t charPos) const;
+};
+
+enum TFormElement : uint8_t { feInput, feSelect, feTextArea };
+
+// Makes the control an INPUT, SELECT or TEXTAREA stands for, joined to its
+// form; none while the page's controls are not built.
+TFormControlObj* CreateFormControl(TParserShared& shared, TFormElement element,
+                                   const std::string& inputType, TSectionList* doc, int16_t charPos,
+                                   const TAttributeList& attributes);
+
+// ---- Text blocks -------------------------------------------------------------
+
+constexpr char ImageMarker = 4;
+constexpr char ControlMarker = 2;
+constexpr int32_t TextLimit = 20000;
+
+// One laid-out line of a text block.
+class LineRec : public TObject {
+public:
+    char* Start = nullptr;
+    int16_t SpaceAbove = 0;
+    int16_t SpaceBelow = 0;
+    int16_t TextHeight = 0;
+    int16_t CoverHeight = 0;
+    int16_t Length = 0;
+    int16_t Descent = 0;
+    int16_t Indent = 0;
+    int16_t DrawX = 0;
+};
+
+enum TLinkKind : uint8_t { lkLinkStart, lkLinkEnd };
+
+// Running text with its font runs, images and controls.
+class TSection : public TSectionBase {
+public:
+    TSection(TParserShared& shared, int16_t level, const TMyFont& afont, const TUrlTarget* url,
+             uint8_t alignment);
+    // The printing copy.
+    TSection(TSectionList* doc, const TSection& source);
+    ~TSection() override;
+
+    TSectionBase* Clone(TSectionList* doc) const override;
+    virtual void AppendText(const std::string& text);
+    void GrowBuffer(int32_t newSize);
+    uint8_t EnsureText();
+    void ReadBreakClear(const TAttributeList& attrs);
+    void StartRun(TParserShared& shared, const TSectionList* doc, const TMyFont& newFont);
+    void SetRunLink(TParserShared& shared, TLinkKind kind, const TSectionList* doc,
+                    const TUrlTarget* url, const TMyFont& newFont);
+    void AddInlineImage(const TAttributeList& attrs);
+    TFormControlObj* AddFormControl(TParserShared& shared, TFormElement element, TSectionList* doc,
+                                    const TAttributeList& attrs);
+    void RefreshFonts() override;
+    // Puts the zero character after the last one (there is always room).
+    void Terminate();
+
+    // The image or control whose marker stands at Pos; none for a marker
+    // byte that came in as text.
+    TImageObj* ImageAt(int32_t pos) const;
+    TFormControlObj* ControlAt(int32_t pos) const;
+
+    // Line layout, drawing, hit tests, search and copy.
+    int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
+                   int32_t& cursor) override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
+                 int32_t y) override;
+    bool UrlAt(TCanvas& canvas, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url) override;
+    int32_t CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& charX, int32_t& lineY,
+                        int16_t& lineHeight, TCell*& cell) override;
+    int32_t SearchText(int32_t from, const std::string& s, bool matchCase) override;
+    bool CharToPoint(TCanvas& canvas, int32_t pos, int16_t& x, int32_t& y) override;
+    void CopySelection() override;
+    void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth) override;
+    // The top of the line that covers block-relative Y.
+    bool LineTopAt(int32_t y, int32_t& top) const;
+
+    std::unique_ptr<char[]> TextBuffer;
+    int16_t BufferSize = 0;
+    std::unique_ptr<TFontList> FontRuns;
+    std::unique_ptr<TImageList> InlineImages;
+    std::unique_ptr<TFormControlList> Controls;
+    int16_t ListLevel;
+    int16_t ListIndent;
+    int16_t ItemNumber = 0;
+    TFreeList TextLines;
+    std::unique_ptr<TMyFont> MarkerFont;
+    uint8_t ItemKind = 0;       // 0 plain, 1 ordered, 2 unordered, 3 definition
+    uint8_t Alignment;          // 1 left, 2 centre, 3 right
+    uint8_t BreakClear = 0;     // 0 none, 1 left, 2 right, 3 all
+    int16_t MarkerX = 0;
+
+protected:
+    void StoreText(const char* text, int32_t count);
+};
+
+// Preformatted text: stored unchanged, not wrapped.
+class TPreFormated : public TSection {
+public:
+    using TSection::TSection;
+    TSectionBase* Clone(TSectionList* doc) const override;
+    void AppendText(const std::string& text) override;
+    int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
+                   int32_t& cursor) override;
+    void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth) override;
+};
+
+// ---- Spacing blocks and rules ------------------------------------------------
+
+// The gap where paragraphs begin and end.
+class TParagraphSpace : public TSectionBase {
+public:
+    TParagraphSpace() = default;
+    TSectionBase* Clone(TSectionList* doc) const override;
+    void CopySelection() override;
+    void RecalcHeight() override;
+};
+
+// The gap before and after a heading.
+class THeadingSpace : public TSectionBase {
+public:
+    explicit THeadingSpace(int16_t level) : Level(level) {}
+    TSectionBase* Clone(TSectionList* doc) const override;
+    void CopySelection() override;
+    void RecalcHeight() override;
+    int16_t Level;
+};
+
+// The HR rule, drawn as a groove.
+class THorzLine : public TSectionBase {
+public:
+    explicit THorzLine(const TAttributeList& attributes);
+    THorzLine(const THorzLine& source);
+    TSectionBase* Clone(TSectionList* doc) const override;
+    void CopySelection() override;
+    int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
+                   int32_t& cursor) override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
+                 int32_t y) override;
+    void RecalcHeight() override;
+
+    int16_t Thickness = 2;
+    int16_t RuleWidth = -1;
+    bool WidthIsPercent = false;
+};
+
+// ---- Document root -------------------------------------------------------------
+
+// The parsed document: the top-level cell and what belongs to the page.
+class TSectionList : public TCell {
+public:
+    TSectionList(TDocumentHost* host, TPaintPanel* paintPanel);
+    // The printing copy.
+    explicit TSectionList(const TSectionList& source);
+    ~TSectionList() override;
+    TSectionList& operator=(const TSectionList&) = delete;
+
+    void Clear() override;
+    void SetDefaultStyle(const std::string& fontName, const std::string& preFontName,
+                         int16_t fontSize, TColor fontColor, TColor linkColor, TColor background);
+    void SetBackColor(TColor color);
+    void SetBackgroundName(const std::optional<std::string>& name);
+    void SetScrollY(int32_t y);
+    int32_t Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth,
+                   int32_t& cursor) override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x,
+                 int32_t y) override;
+    TBitmap* FetchImage(const std::optional<std::string>& src, uint8_t& transp, TBitmap*& mask);
+    TBitmap* FetchBackground();
+    int32_t BlockTop(int16_t n) const;
+    TSectionBase* BlockAtChar(int32_t y, int32_t& top, int16_t& index) const;
+    ThtmlForm* Form(int index) const { return Forms.At<ThtmlForm>(index); }
+
+    bool ViewImages = false;
+    bool IsPrinting = false;
+    int32_t ScrollY = 0;
+    bool ControlsPending = false;
+    int32_t SelStart = 0;
+    int32_t SelEnd = 0;
+    std::string FontName;
+    std::string PreFontName;
+    TColor FontColor = 0;
+    TColor LinkColor = 0;
+    TDocumentHost* Host;            // the viewer; none for a bare document
+    TPaintPanel* PaintPanel;        // parent of the form controls
+    TColor BackColor = 0;
+    std::unique_ptr<TStringBitmapList> ImageCache;
+    TBitmap* BackgroundBitmap = nullptr;            // the cache's
+    std::optional<std::string> BackgroundName;
+    TFreeList Forms;
+    TTextSink* ClipBuffer = nullptr;
+    int32_t PageBottom = 0;
+    TFreeList ImageMaps;
+};
+
+// The placeholders and the link cursor of every document.
+TBitmap* ImagesOffBitmap();     // 32 x 32
+TBitmap* FailedImageBitmap();   // 27 x 30
+constexpr int LinkCursor = 1;
+// Loads both placeholders, registers the link cursor and the exit work.
+void InitDocModel();

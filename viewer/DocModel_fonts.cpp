@@ -1,0 +1,136 @@
+// Fonts of the text runs and the text width.
+#include "DocModel.h"
+
+int32_t GetTextWidth(TCanvas& canvas, const char* text, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    return CurrentMeasurer().TextWidth(canvas.Font().Desc(), text, count);
+}
+
+// ---- TMyFont -------------------------------------------------------------------
+
+void TMyFont::Assign(const TFont& source)
+{
+    if (auto* my = dynamic_cast<const TMyFont*>(&source)) {
+        NominalSize = my->NominalSize;
+        FixedPitch = my->FixedPitch;
+    }
+    TFont::Assign(source);
+}
+
+void TMyFont::SetNominalSize(const TSectionList* doc, int16_t value)
+{
+    NominalSize = value;
+    SetSize(MulDiv(doc ? doc->FontSize : 0, value, 12));
+}
+
+void TMyFont::ApplyDocumentStyle(const TSectionList* doc, TColor color)
+{
+    SetName(FixedPitch ? doc->PreFontName : doc->FontName);
+    SetSize(MulDiv(doc->FontSize, NominalSize, 12));
+    SetColor(PaletteRelative(color));
+}
+
+// ---- TFontObj ------------------------------------------------------------------
+
+TFontObj::TFontObj(TMyFont* afont, int16_t pos)
+    : StartPos(pos), Font(afont), LinkDest(std::make_unique<TUrlTarget>())
+{
+    Font->OnChange = [this] { ReadMetrics(); };
+    ReadMetrics();
+}
+
+TFontObj::TFontObj(const TFontObj& source)
+    : TObject(),
+      StartPos(source.StartPos),
+      Font(std::make_unique<TMyFont>()),
+      ScriptKind(source.ScriptKind),
+      LinkDest(std::make_unique<TUrlTarget>())
+{
+    Font->Assign(*source.Font);
+    LinkDest->Assign(*source.LinkDest);
+    ReadMetrics();
+}
+
+TFontObj::~TFontObj()
+{
+    if (Font)
+        Font->OnChange = nullptr;
+}
+
+void TFontObj::ReadMetrics()
+{
+    TEXTMETRIC tm = CurrentMeasurer().Metrics(Font->Desc());
+    FontHeight = Sat16(int64_t(tm.tmHeight) + tm.tmExternalLeading);
+    CharHeight = Sat16(tm.tmHeight);
+    Descent = Sat16(tm.tmDescent);
+    Overhang = Sat16(tm.tmOverhang);
+}
+
+void TFontObj::ApplyDocumentStyle(const TSectionList* doc)
+{
+    Font->ApplyDocumentStyle(doc, LinkDest->Href.empty() ? doc->FontColor : doc->LinkColor);
+}
+
+// ---- TFontList -----------------------------------------------------------------
+
+std::unique_ptr<TFontList> TFontList::CreateFrom(const TFontList& source)
+{
+    auto list = std::make_unique<TFontList>();
+    for (int i = 0; i < source.Count(); ++i) {
+        auto run = std::make_unique<TFontObj>(*source.Run(i));
+        list->Add(run.get());
+        run.release();
+    }
+    return list;
+}
+
+void TFontList::ApplyDocumentStyle(const TSectionList* doc)
+{
+    for (int i = 0; i < Count(); ++i)
+        Run(i)->ApplyDocumentStyle(doc);
+}
+
+TFontObj* TFontList::RunAtPos(int16_t pos, int16_t& index) const
+{
+    int n = Count();
+    for (int i = 0; i < n; ++i) {
+        TFontObj* run = Run(i);
+        if (run->StartPos >= pos) {
+            if (run->StartPos == pos || i == 0) {
+                index = static_cast<int16_t>(i);
+                return run;
+            }
+            index = static_cast<int16_t>(i - 1);
+            return Run(i - 1);
+        }
+    }
+    if (n == 0)
+        return nullptr;
+    index = static_cast<int16_t>(n - 1);
+    return Run(n - 1);
+}
+
+TMyFont* TFontList::FontAtPos(int16_t pos, int16_t& overhang) const
+{
+    int16_t index = 0;
+    TFontObj* run = RunAtPos(pos, index);
+    if (!run)
+        return nullptr;
+    overhang = run->Overhang;
+    return run->Font.get();
+}
+
+int16_t TFontList::RunLengthFrom(int16_t pos, int16_t length) const
+{
+    int n = Count();
+    int i = 0;
+    while (i < n && Run(i)->StartPos < pos)
+        ++i;
+    if (i < n && Run(i)->StartPos == pos)
+        ++i;
+    if (i >= n)
+        return static_cast<int16_t>(length - pos);
+    return static_cast<int16_t>(Run(i)->StartPos - pos);
+}
