@@ -307,7 +307,7 @@ TEST(HostBoundary, ProgramFileAndArguments)
     EXPECT_EQ(self.substr(0, 3), "C:\\");
     EXPECT_TRUE(FileExists(self));
     EXPECT_EQ(HostPathOf(self), fs::canonical("/proc/self/exe").string());
-    EXPECT_EQ(UpperCase(ExtractFileName(self)), "TEST_PLATFORM");
+    EXPECT_EQ(ExtractFileName(self), fs::read_symlink("/proc/self/exe").filename().string());
 
     const char* argv[] = {"prog", "TESTING", "/tmp/caf\xC3\xA9.htm", "\xE6\x97\xA5"};
     SetCommandLine(4, argv);

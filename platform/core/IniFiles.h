@@ -1,0 +1,61 @@
+// TIniFile: a Windows profile (INI) file of sections and Key=Value lines.
+//
+// Sections and keys are compared without regard to the case of A to Z; the
+// first occurrence of a repeated section or key counts. Writing keeps every
+// other line of the file as it was (comments, unknown lines and keys): a
+// changed key is rewritten in place, a new key goes after the last line of
+// its section, a new section at the end of the file. Each write updates the
+// file at once, with CR LF line ends; a file that cannot be written is not
+// reported, as the profile functions did not.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TStrings;
+
+class TIniFile {
+public:
+    // The file is read once here; a missing or unreadable file is empty.
+    explicit TIniFile(const std::string& fileName);
+
+    const std::string& FileName() const { return FFileName; }
+
+    // The value with surrounding blanks (and one pair of matching quotes)
+    // removed; Default when the key is missing.
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    // Decimal, or hexadecimal after "0x"; Default when missing or not a number.
+    int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+    // An integer; any value other than 0 is true.
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);
+
+    // The keys of a section, in file order (Strings is cleared first).
+    void ReadSection(const std::string& section, TStrings& strings) const;
+    // The section names, in file order.
+    void ReadSections(TStrings& strings) const;
+    // Key=Value lines of a section.
+    void ReadSectionValues(const std::string& section, TStrings& strings) const;
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+
+    // Removes the section with all its lines.
+    void EraseSection(const std::string& section);
+    void DeleteKey(const std::string& section, const std::string& key);
+
+    // The file's lines as they would be written.
+    const std::vector<std::string>& Lines() const { return FLines; }
+
+private:
+    int FindSection(const std::string& section) const;
+    int SectionEnd(int header) const;
+    int FindKey(int header, const std::string& key) const;
+    void Save() const;
+
+    std::string FFileName;
+    std::vector<std::string> FLines;
+};
