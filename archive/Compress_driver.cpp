@@ -1,0 +1,142 @@
+// The codec driver: buffered byte I/O of one run, sums, output budget, key
+// scrambling and progress.
+#include <algorithm>
+#include <limits>
+
+#include "Compress_codec.h"
+
+namespace compress_detail {
+
+TCodecIO::TCodecIO(TStream& source, TStream& dest, const TCodecOptions& options)
+    : FSource(source), FDest(dest), FInBuf(new uint8_t[IoBufferSize]), FOutBuf(new uint8_t[IoBufferSize]),
+      FRemaining(std::max<int32_t>(options.SourceSize, 0)), FBudget(options.Budget),
+      FScrambleOut(options.ScrambleOutput), FUnscrambleIn(options.UnscrambleInput),
+      FProgress(options.Progress && *options.Progress ? options.Progress : nullptr)
+{
+    FInCur = FInEnd = FInBuf.get();
+    FOutStart = FOutCur = FOutBuf.get();
+    const auto key = static_cast<uint32_t>(options.Key);
+    for (int i = 0; i < 4; ++i)
+        FKey[i] = static_cast<uint8_t>(key >> (8 * i));
+    SetOutLimit();
+}
+
+void TCodecIO::Scramble(uint8_t* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        p[i] ^= FKey[FKeyIndex];
+        FKeyIndex = (FKeyIndex + 1) & 3;
+    }
+}
+
+bool TCodecIO::Refill()
+{
+    if (FRemaining <= 0)
+        return false;
+    const int32_t want = std::min(IoBufferSize, FRemaining);
+    const int32_t got = FSource.Read(FInBuf.get(), want);
+    if (got <= 0)
+        return false;
+    FRemaining -= got;
+    uint8_t* p = FInBuf.get();
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < got; ++i)
+        sum += p[i];
+    FInSum += sum;
+    if (FUnscrambleIn)
+        Scramble(p, static_cast<std::size_t>(got));
+    FInCur = p;
+    FInEnd = p + got;
+    if (FProgress) {
+        FBytesRead += got;
+        int32_t percent = PercentOf(FBytesRead, CheckedInt32(int64_t{FBytesRead} + FRemaining));
+        (*FProgress)(percent);
+        if (percent == -1)
+            throw EAbort();
+    }
+    return true;
+}
+
+int32_t TCodecIO::ReadBlock(uint8_t* buffer, int32_t count)
+{
+    int32_t done = 0;
+    while (done < count) {
+        if (FInCur == FInEnd && !Refill())
+            break;
+        const int32_t n = std::min<int32_t>(count - done, static_cast<int32_t>(FInEnd - FInCur));
+        std::memcpy(buffer + done, FInCur, static_cast<std::size_t>(n));
+        FInCur += n;
+        done += n;
+    }
+    return done;
+}
+
+void TCodecIO::SetOutLimit()
+{
+    FOutLimit = FOutStart + std::max<int64_t>(0, std::min<int64_t>(IoBufferSize, FBudget));
+}
+
+void TCodecIO::MakeRoom()
+{
+    const auto used = static_cast<int64_t>(FOutCur - FOutStart);
+    if (FBudget - used <= 0)
+        throw EUnableToCompress();
+    Flush();
+}
+
+void TCodecIO::Flush()
+{
+    const auto used = static_cast<std::size_t>(FOutCur - FOutStart);
+    if (used == 0)
+        return;
+    if (FScrambleOut)
+        Scramble(FOutStart, used);
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < used; ++i)
+        sum += FOutStart[i];
+    FOutSum += sum;
+    FDest.WriteBuffer(FOutStart, static_cast<int32_t>(used));
+    FOutCount += static_cast<uint32_t>(used);
+    FBudget -= static_cast<int64_t>(used);
+    FOutCur = FOutStart;
+    SetOutLimit();
+}
+
+void RaiseTruncated()
+{
+    throw EBadChecksum();
+}
+
+int32_t RunCodec(TStream& dest, TStream& source, int32_t sourceSize, int32_t destSize, TCompressionMethod method,
+                 uint32_t& checkSum, bool expanding, bool locked, const TCompressor& owner)
+{
+    // The handler is copied: a change during the run does not affect it.
+    const TShowProgressEvent progress = owner.OnShowProgress;
+    TCodecOptions options;
+    options.SourceSize = sourceSize;
+    options.Budget = expanding ? std::numeric_limits<int32_t>::max() : sourceSize - owner.HeaderBytes;
+    options.ScrambleOutput = !expanding && owner.Key != 0;
+    options.UnscrambleInput = expanding && owner.Key != 0 && locked;
+    options.Key = owner.Key;
+    options.Progress = &progress;
+
+    TCodecIO io(source, dest, options);
+    switch (method) {
+    case coRLE:
+        expanding ? RleDecode(io) : RleEncode(io);
+        break;
+    case coLZH:
+        expanding ? LzhufDecode(io, destSize) : LzhufEncode(io);
+        break;
+    case coLZH5:
+        expanding ? Lh5Decode(io, destSize) : Lh5Encode(io);
+        break;
+    default:
+        break;
+    }
+    io.Flush();
+    checkSum = expanding ? io.OutputSum() : io.InputSum();
+    return static_cast<int32_t>(io.OutputCount());
+}
+
+} // namespace compress_detail

@@ -1,0 +1,590 @@
+// -lh5- encoder: a trie of the window for the longest match, one-step lazy
+// matching, and static Huffman codes built per block of codes.
+#include <vector>
+
+#include "Compress_codec.h"
+#include "Compress_lh5.h"
+
+namespace compress_detail {
+
+using namespace lh5;
+
+namespace {
+
+constexpr unsigned Nil = 0;
+constexpr uint16_t PendingFlag = 0x8000;          // position waits to be refreshed upward
+constexpr int TextSize = DicSize * 2 + MaxMatch;  // 16640
+constexpr int StartPos = DicSize + MaxMatch;      // 8448
+constexpr unsigned MaxHashVal = 3 * DicSize + (DicSize / 512 + 1) * 255;  // 28911
+constexpr int CodeBufSize = 16 * 1024;
+
+// Builds a Huffman code for n symbols; lengths go to len, codes to code.
+// The result is the root: a symbol when fewer than two symbols occur.
+class TCodeBuilder {
+public:
+    int Make(int n, uint16_t* freq, uint8_t* len, uint16_t* code);
+
+private:
+    void DownHeap(int i);
+    void CountLen(int node, int depth);
+
+    int FN = 0;
+    int FHeapSize = 0;
+    uint16_t* FFreq = nullptr;
+    int16_t FHeap[NC + 1] = {};
+    uint16_t FLeft[2 * NC - 1] = {};
+    uint16_t FRight[2 * NC - 1] = {};
+    uint16_t FLenCount[17] = {};
+};
+
+void TCodeBuilder::DownHeap(int i)
+{
+    const int k = FHeap[i];
+    int j;
+    while ((j = 2 * i) <= FHeapSize) {
+        if (j < FHeapSize && FFreq[FHeap[j]] > FFreq[FHeap[j + 1]])
+            ++j;
+        if (FFreq[k] <= FFreq[FHeap[j]])
+            break;
+        FHeap[i] = FHeap[j];
+        i = j;
+    }
+    FHeap[i] = static_cast<int16_t>(k);
+}
+
+void TCodeBuilder::CountLen(int node, int depth)
+{
+    if (node < FN) {
+        ++FLenCount[depth < 16 ? depth : 16];
+    } else {
+        CountLen(FLeft[node], depth + 1);
+        CountLen(FRight[node], depth + 1);
+    }
+}
+
+int TCodeBuilder::Make(int n, uint16_t* freq, uint8_t* len, uint16_t* code)
+{
+    FN = n;
+    FFreq = freq;
+    FHeapSize = 0;
+    FHeap[1] = 0;
+    for (int i = 0; i < n; ++i) {
+        len[i] = 0;
+        if (freq[i])
+            FHeap[++FHeapSize] = static_cast<int16_t>(i);
+    }
+    if (FHeapSize < 2) {
+        code[FHeap[1]] = 0;
+        return FHeap[1];
+    }
+    for (int i = FHeapSize / 2; i >= 1; --i)
+        DownHeap(i);
+    uint16_t order[NC];  // symbols in extraction order
+    int sorted = 0;
+    int avail = n;
+    int k;
+    do {
+        const int i = FHeap[1];
+        if (i < n)
+            order[sorted++] = static_cast<uint16_t>(i);
+        FHeap[1] = FHeap[FHeapSize--];
+        DownHeap(1);
+        const int j = FHeap[1];
+        if (j < n)
+            order[sorted++] = static_cast<uint16_t>(j);
+        k = avail++;
+        freq[k] = static_cast<uint16_t>(freq[i] + freq[j]);
+        FHeap[1] = static_cast<int16_t>(k);
+        DownHeap(1);
+        FLeft[k] = static_cast<uint16_t>(i);
+        FRight[k] = static_cast<uint16_t>(j);
+    } while (FHeapSize > 1);
+
+    for (auto& c : FLenCount)
+        c = 0;
+    CountLen(k, 0);
+    unsigned cum = 0;
+    for (int i = 16; i > 0; --i)
+        cum += static_cast<unsigned>(FLenCount[i]) << (16 - i);
+    cum &= 0xFFFF;
+    if (cum != 0) {
+        FLenCount[16] = static_cast<uint16_t>(FLenCount[16] - cum);
+        do {
+            for (int i = 15; i > 0; --i) {
+                if (FLenCount[i] != 0) {
+                    --FLenCount[i];
+                    FLenCount[i + 1] = static_cast<uint16_t>(FLenCount[i + 1] + 2);
+                    break;
+                }
+            }
+        } while (--cum);
+    }
+    int next = 0;
+    for (int i = 16; i > 0; --i)
+        for (int c = FLenCount[i]; c > 0; --c)
+            len[order[next++]] = static_cast<uint8_t>(i);
+    MakeCanonicalCodes(n, len, code);
+    return k;
+}
+
+class TLh5Encoder {
+public:
+    explicit TLh5Encoder(TCodecIO& io);
+    void Run();
+
+private:
+    // Match finder.
+    unsigned Hash(unsigned q, unsigned c) const { return q + (c << (DicBits - 9)) + DicSize * 2; }
+    unsigned Child(unsigned q, unsigned c);
+    void MakeChild(unsigned q, unsigned c, unsigned r);
+    void Split(unsigned old);
+    void InsertNode();
+    void DeleteNode();
+    void GetNextMatch();
+
+    // Block coding.
+    void Output(unsigned c, unsigned p);
+    void SendBlock();
+    void CountTFreq();
+    void WritePtLen(int n, int countBits, int special);
+    void WriteCLen();
+    void EncodeC(unsigned c) { FBits.Put(FCLen[c], FCCode[c]); }
+    void EncodeP(unsigned p);
+
+    TCodecIO& FIO;
+    TBitWriter FBits;
+
+    std::vector<uint8_t> FText;
+    std::vector<uint8_t> FLevel;
+    std::vector<uint8_t> FChildCount;
+    std::vector<uint16_t> FPosition;
+    std::vector<uint16_t> FParent;
+    std::vector<uint16_t> FPrev;
+    std::vector<uint16_t> FNext;
+    unsigned FPos = 0;
+    unsigned FMatchPos = 0;
+    unsigned FAvail = 1;
+    int FRemainder = 0;
+    unsigned FMatchLen = 0;
+
+    std::vector<uint8_t> FBuf;
+    unsigned FOutputPos = 0;
+    unsigned FOutputMask = 0;
+    unsigned FCpos = 0;
+    uint16_t FCFreq[2 * NC - 1] = {};
+    uint16_t FPFreq[2 * NP - 1] = {};
+    uint16_t FTFreq[2 * NT - 1] = {};
+    uint8_t FCLen[NC] = {};
+    uint16_t FCCode[NC] = {};
+    uint8_t FPtLen[NT] = {};
+    uint16_t FPtCode[NT] = {};
+    TCodeBuilder FBuilder;
+};
+
+TLh5Encoder::TLh5Encoder(TCodecIO& io)
+    : FIO(io), FBits(io), FText(TextSize, 0), FLevel(DicSize + 256, 0), FChildCount(DicSize + 256, 0),
+      FPosition(DicSize + 256, 0), FParent(DicSize * 2, 0), FPrev(DicSize * 2, 0), FNext(MaxHashVal + 1, 0),
+      FBuf(CodeBufSize, 0)
+{
+    for (unsigned i = DicSize; i <= DicSize + 255; ++i) {
+        FLevel[i] = 1;
+        FPosition[i] = Nil;
+    }
+    for (unsigned i = 1; i < DicSize - 1; ++i)
+        FNext[i] = static_cast<uint16_t>(i + 1);
+    FNext[DicSize - 1] = Nil;
+}
+
+unsigned TLh5Encoder::Child(unsigned q, unsigned c)
+{
+    unsigned r = FNext[Hash(q, c)];
+    FParent[Nil] = static_cast<uint16_t>(q);  // sentinel
+    while (FParent[r] != q)
+        r = FNext[r];
+    return r;
+}
+
+void TLh5Encoder::MakeChild(unsigned q, unsigned c, unsigned r)
+{
+    const unsigned h = Hash(q, c);
+    const unsigned t = FNext[h];
+    FNext[h] = static_cast<uint16_t>(r);
+    FNext[r] = static_cast<uint16_t>(t);
+    FPrev[t] = static_cast<uint16_t>(r);
+    FPrev[r] = static_cast<uint16_t>(h);
+    FParent[r] = static_cast<uint16_t>(q);
+    ++FChildCount[q];
+}
+
+void TLh5Encoder::Split(unsigned old)
+{
+    const unsigned n = FAvail;
+    FAvail = FNext[n];
+    FChildCount[n] = 0;
+    unsigned t = FPrev[old];
+    FPrev[n] = static_cast<uint16_t>(t);
+    FNext[t] = static_cast<uint16_t>(n);
+    t = FNext[old];
+    FNext[n] = static_cast<uint16_t>(t);
+    FPrev[t] = static_cast<uint16_t>(n);
+    FParent[n] = FParent[old];
+    FLevel[n] = static_cast<uint8_t>(FMatchLen);
+    FPosition[n] = static_cast<uint16_t>(FPos);
+    MakeChild(n, FText[FMatchPos + FMatchLen], old);
+    MakeChild(n, FText[FPos + FMatchLen], FPos);
+}
+
+void TLh5Encoder::InsertNode()
+{
+    unsigned q, r;
+    const uint8_t* text = FText.data();
+    if (FMatchLen >= 4) {
+        --FMatchLen;
+        r = (FMatchPos + 1) | DicSize;
+        while ((q = FParent[r]) == Nil)
+            r = FNext[r];
+        while (FLevel[q] >= FMatchLen) {
+            r = q;
+            q = FParent[q];
+        }
+        unsigned t = q;
+        while (FPosition[t] & PendingFlag) {
+            FPosition[t] = static_cast<uint16_t>(FPos);
+            t = FParent[t];
+        }
+        if (t < DicSize)
+            FPosition[t] = static_cast<uint16_t>(FPos | PendingFlag);
+    } else {
+        q = text[FPos] + DicSize;
+        const unsigned c = text[FPos + 1];
+        if ((r = Child(q, c)) == Nil) {
+            MakeChild(q, c, FPos);
+            FMatchLen = 1;
+            return;
+        }
+        FMatchLen = 2;
+    }
+    for (;;) {
+        unsigned limit;
+        if (r >= DicSize) {
+            limit = MaxMatch;
+            FMatchPos = r;
+        } else {
+            limit = FLevel[r];
+            FMatchPos = FPosition[r] & ~PendingFlag;
+        }
+        if (FMatchPos >= FPos)
+            FMatchPos -= DicSize;
+        const uint8_t* t1 = text + FPos + FMatchLen;
+        const uint8_t* t2 = text + FMatchPos + FMatchLen;
+        while (FMatchLen < limit) {
+            if (*t1 != *t2) {
+                Split(r);
+                return;
+            }
+            ++FMatchLen;
+            ++t1;
+            ++t2;
+        }
+        if (FMatchLen >= MaxMatch)
+            break;
+        FPosition[r] = static_cast<uint16_t>(FPos);
+        q = r;
+        if ((r = Child(q, *t1)) == Nil) {
+            MakeChild(q, *t1, FPos);
+            return;
+        }
+        ++FMatchLen;
+    }
+    // The whole look-ahead matches: pos replaces leaf r.
+    unsigned t = FPrev[r];
+    FPrev[FPos] = static_cast<uint16_t>(t);
+    FNext[t] = static_cast<uint16_t>(FPos);
+    t = FNext[r];
+    FNext[FPos] = static_cast<uint16_t>(t);
+    FPrev[t] = static_cast<uint16_t>(FPos);
+    FParent[FPos] = FParent[r];
+    FParent[r] = Nil;
+    FNext[r] = static_cast<uint16_t>(FPos);
+}
+
+void TLh5Encoder::DeleteNode()
+{
+    if (FParent[FPos] == Nil)
+        return;
+    unsigned r = FPrev[FPos];
+    unsigned s = FNext[FPos];
+    FNext[r] = static_cast<uint16_t>(s);
+    FPrev[s] = static_cast<uint16_t>(r);
+    r = FParent[FPos];
+    FParent[FPos] = Nil;
+    if (r >= DicSize || --FChildCount[r] > 1)
+        return;
+    unsigned t = FPosition[r] & ~PendingFlag;
+    if (t >= FPos)
+        t -= DicSize;
+    s = t;
+    unsigned q = FParent[r];
+    unsigned u;
+    while ((u = FPosition[q]) & PendingFlag) {
+        u &= ~PendingFlag;
+        if (u >= FPos)
+            u -= DicSize;
+        if (u > s)
+            s = u;
+        FPosition[q] = static_cast<uint16_t>(s | DicSize);
+        q = FParent[q];
+    }
+    if (q < DicSize) {
+        if (u >= FPos)
+            u -= DicSize;
+        if (u > s)
+            s = u;
+        FPosition[q] = static_cast<uint16_t>(s | DicSize | PendingFlag);
+    }
+    s = Child(r, FText[t + FLevel[r]]);
+    t = FPrev[s];
+    u = FNext[s];
+    FNext[t] = static_cast<uint16_t>(u);
+    FPrev[u] = static_cast<uint16_t>(t);
+    t = FPrev[r];
+    FNext[t] = static_cast<uint16_t>(s);
+    FPrev[s] = static_cast<uint16_t>(t);
+    t = FNext[r];
+    FPrev[t] = static_cast<uint16_t>(s);
+    FNext[s] = static_cast<uint16_t>(t);
+    FParent[s] = FParent[r];
+    FParent[r] = Nil;
+    FNext[r] = static_cast<uint16_t>(FAvail);
+    FAvail = r;
+}
+
+void TLh5Encoder::GetNextMatch()
+{
+    --FRemainder;
+    if (++FPos == DicSize * 2) {
+        std::memmove(&FText[0], &FText[DicSize], DicSize + MaxMatch);
+        const int n = FIO.ReadBlock(&FText[DicSize + MaxMatch], DicSize);
+        if (n < DicSize)
+            FText[DicSize + MaxMatch + n] = 0;
+        FRemainder += n;
+        FPos = DicSize;
+    }
+    DeleteNode();
+    InsertNode();
+}
+
+void TLh5Encoder::Output(unsigned c, unsigned p)
+{
+    if ((FOutputMask >>= 1) == 0) {
+        FOutputMask = 1u << 7;
+        if (FOutputPos >= CodeBufSize - 3 * 8) {
+            SendBlock();
+            FOutputPos = 0;
+        }
+        FCpos = FOutputPos++;
+        FBuf[FCpos] = 0;
+    }
+    FBuf[FOutputPos++] = static_cast<uint8_t>(c);
+    ++FCFreq[c];
+    if (c >= 256) {
+        FBuf[FCpos] = static_cast<uint8_t>(FBuf[FCpos] | FOutputMask);
+        FBuf[FOutputPos++] = static_cast<uint8_t>(p >> 8);
+        FBuf[FOutputPos++] = static_cast<uint8_t>(p);
+        unsigned bitsLen = 0;
+        while (p) {
+            p >>= 1;
+            ++bitsLen;
+        }
+        ++FPFreq[bitsLen];
+    }
+}
+
+void TLh5Encoder::CountTFreq()
+{
+    for (int i = 0; i < NT; ++i)
+        FTFreq[i] = 0;
+    int n = NC;
+    while (n > 0 && FCLen[n - 1] == 0)
+        --n;
+    int i = 0;
+    while (i < n) {
+        const int k = FCLen[i++];
+        if (k == 0) {
+            int count = 1;
+            while (i < n && FCLen[i] == 0) {
+                ++i;
+                ++count;
+            }
+            if (count <= 2) {
+                FTFreq[0] = static_cast<uint16_t>(FTFreq[0] + count);
+            } else if (count <= 18) {
+                ++FTFreq[1];
+            } else if (count == 19) {
+                ++FTFreq[0];
+                ++FTFreq[1];
+            } else {
+                ++FTFreq[2];
+            }
+        } else {
+            ++FTFreq[k + 2];
+        }
+    }
+}
+
+void TLh5Encoder::WritePtLen(int n, int countBits, int special)
+{
+    while (n > 0 && FPtLen[n - 1] == 0)
+        --n;
+    FBits.Put(countBits, static_cast<uint32_t>(n));
+    int i = 0;
+    while (i < n) {
+        const int k = FPtLen[i++];
+        if (k <= 6)
+            FBits.Put(3, static_cast<uint32_t>(k));
+        else
+            FBits.Put(k - 3, (1u << (k - 3)) - 2);
+        if (i == special) {
+            while (i < 6 && FPtLen[i] == 0)
+                ++i;
+            FBits.Put(2, static_cast<uint32_t>(i - 3) & 3);
+        }
+    }
+}
+
+void TLh5Encoder::WriteCLen()
+{
+    int n = NC;
+    while (n > 0 && FCLen[n - 1] == 0)
+        --n;
+    FBits.Put(CBit, static_cast<uint32_t>(n));
+    int i = 0;
+    while (i < n) {
+        const int k = FCLen[i++];
+        if (k == 0) {
+            int count = 1;
+            while (i < n && FCLen[i] == 0) {
+                ++i;
+                ++count;
+            }
+            if (count <= 2) {
+                for (int j = 0; j < count; ++j)
+                    FBits.Put(FPtLen[0], FPtCode[0]);
+            } else if (count <= 18) {
+                FBits.Put(FPtLen[1], FPtCode[1]);
+                FBits.Put(4, static_cast<uint32_t>(count - 3));
+            } else if (count == 19) {
+                FBits.Put(FPtLen[0], FPtCode[0]);
+                FBits.Put(FPtLen[1], FPtCode[1]);
+                FBits.Put(4, 15);
+            } else {
+                FBits.Put(FPtLen[2], FPtCode[2]);
+                FBits.Put(CBit, static_cast<uint32_t>(count - 20));
+            }
+        } else {
+            FBits.Put(FPtLen[k + 2], FPtCode[k + 2]);
+        }
+    }
+}
+
+void TLh5Encoder::EncodeP(unsigned p)
+{
+    unsigned c = 0;
+    for (unsigned q = p; q; q >>= 1)
+        ++c;
+    FBits.Put(FPtLen[c], FPtCode[c]);
+    if (c > 1)
+        FBits.Put(static_cast<int>(c) - 1, p & (0xFFFFu >> (17 - c)));
+}
+
+void TLh5Encoder::SendBlock()
+{
+    unsigned root = static_cast<unsigned>(FBuilder.Make(NC, FCFreq, FCLen, FCCode));
+    const unsigned size = FCFreq[root];
+    FBits.Put(16, size);
+    if (root >= static_cast<unsigned>(NC)) {
+        CountTFreq();
+        root = static_cast<unsigned>(FBuilder.Make(NT, FTFreq, FPtLen, FPtCode));
+        if (root >= static_cast<unsigned>(NT)) {
+            WritePtLen(NT, TBit, 3);
+        } else {
+            FBits.Put(TBit, 0);
+            FBits.Put(TBit, root);
+        }
+        WriteCLen();
+    } else {
+        FBits.Put(TBit, 0);
+        FBits.Put(TBit, 0);
+        FBits.Put(CBit, 0);
+        FBits.Put(CBit, root);
+    }
+    root = static_cast<unsigned>(FBuilder.Make(NP, FPFreq, FPtLen, FPtCode));
+    if (root >= static_cast<unsigned>(NP)) {
+        WritePtLen(NP, PBit, -1);
+    } else {
+        FBits.Put(PBit, 0);
+        FBits.Put(PBit, root);
+    }
+    unsigned pos = 0;
+    unsigned flags = 0;
+    const uint8_t* buf = FBuf.data();
+    for (unsigned i = 0; i < size; ++i) {
+        if (i % 8 == 0)
+            flags = buf[pos++];
+        else
+            flags <<= 1;
+        if (flags & 0x80) {
+            EncodeC(buf[pos++] + 256u);
+            unsigned k = static_cast<unsigned>(buf[pos++]) << 8;
+            k += buf[pos++];
+            EncodeP(k);
+        } else {
+            EncodeC(buf[pos++]);
+        }
+    }
+    for (int i = 0; i < NC; ++i)
+        FCFreq[i] = 0;
+    for (int i = 0; i < NP; ++i)
+        FPFreq[i] = 0;
+}
+
+void TLh5Encoder::Run()
+{
+    for (int i = StartPos; i < TextSize; ++i)
+        FText[i] = 0x20;
+    FRemainder = FIO.ReadBlock(&FText[StartPos], DicSize);
+    if (FRemainder == 0)
+        return;
+    FPos = StartPos;
+    FMatchLen = 0;
+    FMatchPos = 0;
+    InsertNode();
+    while (FRemainder > 0) {
+        const unsigned lastLen = FMatchLen;
+        const unsigned lastPos = FMatchPos;
+        GetNextMatch();
+        if (FMatchLen > static_cast<unsigned>(FRemainder))
+            FMatchLen = static_cast<unsigned>(FRemainder);
+        if (FMatchLen > lastLen || lastLen < Threshold) {
+            Output(FText[FPos - 1], 0);
+        } else {
+            Output(lastLen + (256 - Threshold), (FPos - lastPos - 2) & (DicSize - 1));
+            for (unsigned k = lastLen - 1; k > 0; --k)
+                GetNextMatch();
+            if (FMatchLen > static_cast<unsigned>(FRemainder))
+                FMatchLen = static_cast<unsigned>(FRemainder);
+        }
+    }
+    SendBlock();
+    FBits.Put(7, 0);
+}
+
+} // namespace
+
+void Lh5Encode(TCodecIO& io)
+{
+    auto encoder = std::make_unique<TLh5Encoder>(io);
+    encoder->Run();
+}
+
+} // namespace compress_detail
