@@ -357,6 +357,5 @@ void TFindDialog::ShowWindow()
     w->Direction->setVisible(!(Options & frHideUpDown));
     w->Direction->setEnabled(!(Options & frDisableUpDown));
     w->show();
-    w->raise();
     w->activateWindow();
 }

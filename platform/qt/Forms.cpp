@@ -277,7 +277,6 @@ TModalResult TForm::ShowModal()
     }
     setWindowModality(Qt::ApplicationModal);
     show();
-    raise();
     activateWindow();
     for (;;) {
         if (Application && Application->Terminated()) {

@@ -168,6 +168,10 @@ public:
     // F1 in the form asks the application for help on this context.
     int32_t HelpContext = 0;
 
+    // Esc presses the cancel button; the dialog's own ends set ModalResult.
+    void reject() override;
+    void done(int r) override;
+
 protected:
     // The hooks of the form; each runs inside the exception guard.
     virtual void FormCreate() {}
@@ -186,9 +190,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // Esc and the dialog's own ends go through ModalResult.
-    void reject() override;
-    void done(int r) override;
 
 private:
     bool CanClose();
