@@ -1,8 +1,10 @@
 #include "SysUtils.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 std::string ShortStr(std::string s)
 {
@@ -312,4 +314,41 @@ int32_t CheckedInt32(int64_t v)
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
         throw EIntOverflow();
     return static_cast<int32_t>(v);
+}
+
+// ---- Exit work -------------------------------------------------------------
+
+static std::vector<TExitProc>& ExitProcs()
+{
+    static std::vector<TExitProc> procs;
+    return procs;
+}
+
+void AddExitProc(TExitProc proc)
+{
+    if (proc)
+        ExitProcs().push_back(std::move(proc));
+}
+
+void RunExitProcs()
+{
+    auto& procs = ExitProcs();
+    while (!procs.empty()) {
+        TExitProc proc = std::move(procs.back());
+        procs.pop_back();
+        try {
+            proc();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "Exception in exit procedure\n");
+        }
+    }
+}
+
+void Halt(int exitCode)
+{
+    RunExitProcs();
+    std::fflush(nullptr);
+    std::exit(exitCode);
 }

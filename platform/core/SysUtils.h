@@ -142,5 +142,19 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 // Raises EIntOverflow when v is outside the signed 32-bit range.
 int32_t CheckedInt32(int64_t v);
 
+// ---- Exit work -------------------------------------------------------------
+
+#include <functional>
+
+// Units register the work to do when the program ends; RunExitProcs runs
+// each routine once, the last registered first (a routine that raises is
+// reported on the standard error and the rest still run). The application
+// runs them before the Qt application is destroyed.
+using TExitProc = std::function<void()>;
+void AddExitProc(TExitProc proc);
+void RunExitProcs();
+// Runs the exit work and ends the process with the exit code.
+[[noreturn]] void Halt(int exitCode = 0);
+
 // The file-name routines and file functions of the class library.
 #include "DosPath.h"

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "SysUtils.h"
+#include "WinApi.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : FName(name)
+    {
+        if (const char* old = std::getenv(name))
+            FOld = old, FHad = true;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (FHad)
+            ::setenv(FName.c_str(), FOld.c_str(), 1);
+        else
+            ::unsetenv(FName.c_str());
+    }
+
+private:
+    std::string FName, FOld;
+    bool FHad = false;
+};
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/kvxapiXXXXXX";
+        Path = ::mkdtemp(tmpl);
+        Dos = HostToDosPath(Path);
+    }
+    ~TempDir() { fs::remove_all(Path); }
+    std::string Path, Dos;
+};
+
+class RecordingLauncher : public TLauncher {
+public:
+    int Launch(const TLaunchRequest& r) override
+    {
+        Requests.push_back(r);
+        return Result;
+    }
+    std::vector<TLaunchRequest> Requests;
+    int Result = 42;
+};
+
+} // namespace
+
+TEST(Kernel, TickCountAdvances)
+{
+    uint32_t a = GetTickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    uint32_t b = GetTickCount();
+    EXPECT_GE(b - a, 25u);
+    EXPECT_LT(b - a, 5000u);
+}
+
+TEST(Kernel, VersionIsLaterThan31UnlessAsked)
+{
+    auto minor = [] { return (GetVersion() >> 8) & 0xFF; };
+    EXPECT_EQ(GetVersion() & 0xFF, 3u);
+    EXPECT_NE(minor(), 10u);
+    EXPECT_NE(minor(), 11u);
+    SetReportedWindowsVersion(3, 10);
+    EXPECT_EQ(GetVersion() & 0xFFFF, 0x0A03u);
+    SetReportedWindowsVersion(3, 95);
+    EXPECT_EQ(minor(), 95u);
+}
+
+TEST(Kernel, WindowsFolderFromTheEnvironment)
+{
+    TempDir t;
+    {
+        ScopedEnv w("QRV_WINDOWS_DIR", (t.Path + "/Win/").c_str());
+        EXPECT_EQ(GetWindowsDirectory(), t.Dos + "\\Win");
+        EXPECT_TRUE(fs::is_directory(t.Path + "/Win"));
+        char small[4];
+        EXPECT_EQ(GetWindowsDirectory(small, sizeof small), (t.Dos + "\\Win").size() + 1);
+        char buf[260];
+        EXPECT_EQ(GetWindowsDirectory(buf, sizeof buf), (t.Dos + "\\Win").size());
+        EXPECT_EQ(std::string(buf), t.Dos + "\\Win");
+    }
+    {
+        ScopedEnv w("QRV_WINDOWS_DIR", nullptr);
+        ScopedEnv x("XDG_DATA_HOME", (t.Path + "/data").c_str());
+        EXPECT_EQ(GetWindowsDirectory(), t.Dos + "\\data\\QRV");
+        ScopedEnv y("XDG_DATA_HOME", nullptr);
+        ScopedEnv h("HOME", t.Path.c_str());
+        EXPECT_EQ(GetWindowsDirectory(), t.Dos + "\\.local\\share\\QRV");
+        EXPECT_TRUE(fs::is_directory(t.Path + "/.local/share/QRV"));
+    }
+}
+
+TEST(Kernel, TempFilesAreNewAndPrivate)
+{
+    TempDir t;
+    ScopedEnv tmp("TMPDIR", t.Path.c_str());
+    std::string a = GetTempFileName("QRVX");
+    std::string b = GetTempFileName("QRV");
+    EXPECT_NE(a, b);
+    for (const std::string& name : {a, b}) {
+        EXPECT_EQ(name.substr(0, t.Dos.size()), t.Dos) << name;
+        std::string file = ExtractFileName(name);
+        EXPECT_EQ(file.size(), 11u) << file;
+        EXPECT_EQ(file.substr(0, 3), "QRV");
+        EXPECT_EQ(ExtractFileExt(file), ".TMP");
+        EXPECT_TRUE(FileExists(name));
+        EXPECT_EQ(fs::file_size(HostPathOf(name)), 0u);
+    }
+    struct stat st {};
+    std::string folder = HostPathOf(ExtractFileDir(a));
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(ExtractFileDir(a), ExtractFileDir(b));
+    DeleteFile(a);
+    DeleteFile(b);
+
+    ScopedEnv bad("TMPDIR", (t.Path + "/missing").c_str());
+    EXPECT_THROW(GetTempFileName("QRV"), EInOutError);
+}
+
+TEST(Libraries, LoadedFromTheWindowsFolderOnly)
+{
+    TempDir t;
+    ScopedEnv w("QRV_WINDOWS_DIR", (t.Path + "/win").c_str());
+    GetWindowsDirectory();
+    Dl_info info {};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &info), 0);
+    fs::copy_file(info.dli_fname, t.Path + "/win/MathLib.dll");
+    fs::create_directory(t.Path + "/work");
+    fs::copy_file(info.dli_fname, t.Path + "/work/ONLYHERE.DLL");
+    std::ofstream(t.Path + "/win/BROKEN.DLL") << "not a library";
+
+    std::string saved = GetCurrentDir();
+    ChDir(t.Dos + "\\work");
+    HINSTANCE h = LoadLibrary("MATHLIB.DLL");
+    ASSERT_GE(h, 32u);
+    auto cosine = reinterpret_cast<double (*)(double)>(GetProcAddress(h, "cos"));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+    EXPECT_EQ(GetProcAddress(h, "no_such_symbol"), nullptr);
+    FreeLibrary(h);
+    h = LoadLibrary("mathlib");  // ".DLL" added
+    EXPECT_GE(h, 32u);
+    FreeLibrary(h);
+
+    struct Case { std::string name; HINSTANCE result; };
+    const Case failures[] = {
+        {"ONLYHERE.DLL", 2},  // the working folder is not searched
+        {"MISSING.DLL", 2},
+        {"BROKEN.DLL", 11},
+    };
+    for (const Case& c : failures)
+        EXPECT_EQ(LoadLibrary(c.name), c.result) << c.name;
+    HINSTANCE byPath = LoadLibrary(t.Dos + "\\work\\onlyhere.dll");
+    EXPECT_GE(byPath, 32u);
+    FreeLibrary(byPath);
+    EXPECT_EQ(GetProcAddress(2, "cos"), nullptr);
+    ChDir(saved);
+}
+
+TEST(Shell, ParametersSplitAtBlanksWithQuotes)
+{
+    using V = std::vector<std::string>;
+    struct Case { const char* text; V args; };
+    const Case cases[] = {
+        {"", {}},
+        {"  a  b\tc ", {"a", "b", "c"}},
+        {"\"C:\\My Site\\index.htm\" TESTING", {"C:\\My Site\\index.htm", "TESTING"}},
+        {"x\"y z\"w", {"xy zw"}},
+        {"\"\" after", {"", "after"}},
+        {"a;b|c > d", {"a;b|c", ">", "d"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitParameters(c.text), c.args) << c.text;
+}
+
+TEST(Shell, ExecutablesStartDirectlyAndDocumentsThroughTheDesktop)
+{
+    TempDir t;
+    fs::create_directory(t.Path + "/Prog");
+    std::ofstream(t.Path + "/Prog/Help.exe") << "x";
+    std::ofstream(t.Path + "/Prog/tool") << "x";
+    fs::permissions(t.Path + "/Prog/tool", fs::perms::owner_all);
+    std::ofstream(t.Path + "/Prog/Readme.htm") << "x";
+    std::string saved = GetCurrentDir();
+    ChDir(t.Dos + "\\prog");
+
+    RecordingLauncher rec;
+    TLauncher* before = SetLauncher(&rec);
+    struct Case {
+        std::string file, params, dir;
+        HINSTANCE result;
+        std::string program;             // empty: nothing launched
+        std::vector<std::string> args;
+        std::string workDir;
+    };
+    const std::string prog = t.Path + "/Prog";
+    const Case cases[] = {
+        {"HELP.EXE", "", "", 42, prog + "/Help.exe", {}, prog},
+        {"help.exe", "\"caf\xE9 page.htm\" -x", "", 42, prog + "/Help.exe", {"caf\xC3\xA9 page.htm", "-x"}, prog},
+        {"TOOL", "a b", t.Dos, 2, "", {}, ""},  // relative to the given folder
+        {"PROG\\TOOL", "a b", t.Dos, 42, prog + "/tool", {"a", "b"}, t.Path},
+        {"readme.htm", "ignored", "", 42, "xdg-open", {prog + "/Readme.htm"}, prog},
+        {"http://example.org/a b", "", "", 42, "xdg-open", {"http://example.org/a b"}, prog},
+        {"MISSING.EXE", "", "", 2, "", {}, ""},
+        {"NoDir\\X.EXE", "", "", 3, "", {}, ""},
+        {"HELP.EXE", "", t.Dos + "\\nodir", 3, "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        rec.Requests.clear();
+        EXPECT_EQ(ShellExecute(nullptr, "open", c.file, c.params, c.dir, SW_SHOWNORMAL), c.result) << c.file;
+        if (c.program.empty()) {
+            EXPECT_TRUE(rec.Requests.empty()) << c.file;
+            continue;
+        }
+        ASSERT_EQ(rec.Requests.size(), 1u) << c.file;
+        EXPECT_EQ(rec.Requests[0].Program, c.program);
+        EXPECT_EQ(rec.Requests[0].Arguments, c.args) << c.file;
+        EXPECT_EQ(rec.Requests[0].WorkingFolder, c.workDir) << c.file;
+    }
+    EXPECT_EQ(ShellExecute(nullptr, "print", "readme.htm", "", "", SW_SHOW), 31u);
+    rec.Result = 2;
+    EXPECT_EQ(ShellExecute(nullptr, "", "HELP.EXE", "", "", SW_SHOW), 2u);
+    SetLauncher(before);
+    ChDir(saved);
+}
+
+TEST(Shell, DefaultLauncherStartsDetached)
+{
+    TempDir t;
+    TLauncher* current = SetLauncher(nullptr);
+    SetLauncher(current);
+    ASSERT_EQ(current, nullptr);
+    // This test means to start a real program: touch, with a quoted
+    // argument, in the folder given to ShellExecute.
+    std::string touch;
+    for (const char* p : {"/usr/bin/touch", "/bin/touch"})
+        if (fs::exists(p)) {
+            touch = p;
+            break;
+        }
+    ASSERT_FALSE(touch.empty());
+    const std::string dos = t.Dos;
+    HINSTANCE r = ShellExecute(nullptr, "open", HostToDosPath(touch), "\"started here\"", dos, SW_SHOW);
+    EXPECT_GE(r, 32u);
+    bool seen = false;
+    for (int i = 0; i < 500 && !seen; ++i) {
+        seen = fs::exists(t.Path + "/started here");
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(seen);
+
+    std::ofstream(t.Path + "/noexec.exe") << "plain text";
+    EXPECT_EQ(ShellExecute(nullptr, "", dos + "\\noexec.exe", "", "", SW_SHOW), 5u);
+    std::ofstream(t.Path + "/garbage.exe") << "plain text";
+    fs::permissions(t.Path + "/garbage.exe", fs::perms::owner_all);
+    EXPECT_EQ(ShellExecute(nullptr, "", dos + "\\garbage.exe", "", "", SW_SHOW), 11u);
+}
+
+TEST(ExitWork, RunsOnceLastRegisteredFirst)
+{
+    std::string order;
+    AddExitProc([&] { order += "a"; });
+    AddExitProc([&] {
+        order += "b";
+        throw Exception("failed exit work");
+    });
+    AddExitProc([&] {
+        order += "c";
+        AddExitProc([&] { order += "d"; });
+    });
+    RunExitProcs();
+    EXPECT_EQ(order, "cdba");
+    RunExitProcs();
+    EXPECT_EQ(order, "cdba");
+}
+
+TEST(ExitWork, HaltRunsTheExitWork)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AddExitProc([] { std::fputs("first registered\n", stderr); });
+            AddExitProc([] { std::fputs("second registered\n", stderr); });
+            Halt(7);
+        },
+        ::testing::ExitedWithCode(7), "second registered\nfirst registered");
+}
