@@ -1,7 +1,9 @@
 // The HTML parser: scanner, vocabulary tables, body loop and entry points.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +57,11 @@ bool IsKeptSymbol(THtmlSymbol sym);
 std::string SymbolName(THtmlSymbol sym);
 // The entity table's character of Name (case counts); -1 when none.
 int EntityChar(std::string_view name);
+
+// A colour name of the colour table or hexadecimal RRGGBB (with or without
+// '#') as a Windows colour value (red in the low byte); Color is unchanged
+// when the text reads as neither.
+bool ColorFromString(const std::string& text, int32_t& color);
 
 // An optional sign and decimal digits, or '$' and hexadecimal digits, in
 // 32 bits; false on anything else, an empty text included.
@@ -142,4 +149,100 @@ private:
     bool FInComment = false;
     std::string FName;
     std::string FValue;
+};
+
+// ---- Parser --------------------------------------------------------------------
+
+class TCell;
+class TMyFont;
+class TSection;
+class TSectionList;
+class TStringList;
+class TUrlTarget;
+struct TParserShared;
+
+using TSymbolSet = std::bitset<SymbolCount>;
+TSymbolSet SymbolSet(std::initializer_list<THtmlSymbol> symbols);
+
+// The parser-wide record and the element handlers. One parse runs at a
+// time; every entry point sets the state up afresh and cleans up after
+// itself, also when an exception leaves it.
+class THtmlParser : public THtmlScanner {
+public:
+    static constexpr int MaxFontDepth = 25;
+
+    THtmlParser();
+    ~THtmlParser();
+
+    // The entry points: they fill Document and collect the anchor names (in
+    // upper case, with their block as object) in Anchors.
+    void ParseBufferAsHtml(TSectionList* document, TStringList* anchors, const char* buffer,
+                           int32_t length);
+    // A file that cannot be opened raises EInOutError; an open comment at
+    // the end is dropped (ParsedOpenComment tells).
+    void ParseFileAsHtml(TSectionList* document, TStringList* anchors, const std::string& fileName);
+    // Every line of the file as a preformatted block in the fixed font.
+    void ParseFileAsText(TSectionList* document, TStringList* anchors, const std::string& fileName);
+    // HTML read from the stream's beginning in pieces of 250 bytes.
+    void ParseStream(TSectionList* document, TStringList* anchors, TStream& stream);
+
+    // Outputs of the last parse, kept until the next one starts.
+    std::string ParsedTitle;
+    std::string ParsedBase;
+    // The file entries dropped an open comment at the end of the page.
+    bool ParsedOpenComment = false;
+
+    // The values blocks and runs read while they are made.
+    TParserShared& Shared() const { return *FShared; }
+
+    // ---- State of a parse ----
+    TSectionList* Document = nullptr;
+    TCell* CurrentCell = nullptr;
+    std::unique_ptr<TSection> CurrentSection;
+    TStringList* Anchors = nullptr;
+    std::unique_ptr<TMyFont> FontStack[MaxFontDepth];
+    int FontDepth = 0;                  // the top entry is FontStack[FontDepth - 1]
+    std::unique_ptr<TUrlTarget> LinkTarget;
+    bool InLink = false;
+    uint8_t ParaAlign = 1;              // 1 left, 2 center, 3 right
+    int BaseFontSize = 3;
+
+    // ---- Steps the element parsers share ----
+    void InitParser(TSectionList* document, TStringList* anchors);
+    void CleanUp();
+    void ParseBody(const TSymbolSet& stopSet);
+    void ParseElement(int level);
+    void ParseTextBody();
+
+    TMyFont& TopFont() { return *FontStack[FontDepth - 1]; }
+    bool PushFont();
+    void PopFont();
+    // Appends CurrentSection to CurrentCell; CurrentSection becomes none.
+    void CloseBlock();
+    void NewBlock(int level, uint8_t alignment);
+    void EnsureBlock(int level);
+    // A name of A NAME: in upper case, with CurrentSection as its block.
+    void AddAnchor(const std::string& name);
+    void StartRun();
+    // Everything the FONT and BASEFONT attributes give; true when the
+    // pushed font changed.
+    bool ApplyFontTag(THtmlSymbol sym, bool fixed);
+    bool ChangeSizeStep(THtmlSymbol sym);
+    uint8_t ReadParaAlign();
+
+    static int FontSizeStep(bool fixed, int points);
+    static std::unique_ptr<TMyFont> CreateHeadingFont(const TSectionList* doc, int level,
+                                                      const TMyFont& baseFont);
+
+private:
+    void ParseBodyTag();
+    void ParseTitle();
+    void ParseBase();
+    void ParseParagraph(int level);
+    void ParseAnchor(int level);
+    void ParseFile(TSectionList* document, TStringList* anchors, const std::string& fileName,
+                   bool asText);
+    void NewTextLine(std::string& line);
+
+    std::unique_ptr<TParserShared> FShared;
 };

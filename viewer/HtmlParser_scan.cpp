@@ -218,6 +218,48 @@ bool ReadInteger(std::string_view s, int32_t& value)
     return true;
 }
 
+namespace {
+
+// Colour names in the order they are tried, with their RRGGBB.
+struct TColorRow {
+    const char* Name;
+    uint32_t Rgb;
+};
+constexpr TColorRow ColorRows[16] = {
+    {"BLACK", 0x000000}, {"MAROON", 0x800000}, {"GREEN", 0x008000}, {"OLIVE", 0x808000},
+    {"NAVY", 0x000080}, {"PURPLE", 0x800080}, {"TEAL", 0x008080}, {"GRAY", 0x808080},
+    {"SILVER", 0xC0C0C0}, {"RED", 0xFF0000}, {"LIME", 0x00FF00}, {"YELLOW", 0xFFFF00},
+    {"BLUE", 0x0000FF}, {"FUCHSIA", 0xFF00FF}, {"AQUA", 0x00FFFF}, {"WHITE", 0xFFFFFF}};
+
+// RRGGBB to a colour value with red in the low byte.
+int32_t RgbToColor(uint32_t v)
+{
+    return int32_t(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+}
+
+} // namespace
+
+bool ColorFromString(const std::string& text, int32_t& color)
+{
+    if (text.empty())
+        return false;
+    const std::string name = UpperCase(text.substr(0, 10));
+    for (const auto& row : ColorRows) {
+        if (name == row.Name) {
+            color = RgbToColor(row.Rgb);
+            return true;
+        }
+    }
+    std::string hex = "$" + text;
+    if (const auto sharp = hex.find('#'); sharp != std::string::npos)
+        hex.erase(sharp, 1);
+    int32_t v;
+    if (!ReadInteger(hex, v))
+        return false;
+    color = RgbToColor(uint32_t(v));
+    return true;
+}
+
 // ---- Character sources -------------------------------------------------------
 
 THtmlScanner::THtmlScanner() : AttributeList(std::make_unique<TAttributeList>())

@@ -1,0 +1,130 @@
+#include "DocDump.h"
+
+#include <typeinfo>
+
+#include "DocModel.h"
+
+std::string HexColor(int32_t color)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (int shift = 28; shift >= 0; shift -= 4)
+        out += hex[(uint32_t(color) >> shift) & 15];
+    while (out.size() > 6 && out[0] == '0')
+        out.erase(0, 1);
+    return out;
+}
+
+namespace {
+
+std::string RunHead(const TSectionList& doc, const TFontObj& run)
+{
+    const TMyFont& f = *run.Font;
+    std::string out = "[" + std::to_string(f.NominalSize);
+    if (f.Style() & fsBold)
+        out += 'B';
+    if (f.Style() & fsItalic)
+        out += 'I';
+    if (f.Style() & fsUnderline)
+        out += 'U';
+    if (f.FixedPitch)
+        out += 'F';
+    if (run.ScriptKind == 1)
+        out += " sub";
+    else if (run.ScriptKind == 2)
+        out += " sup";
+    if (f.Name() != (f.FixedPitch ? doc.PreFontName : doc.FontName))
+        out += " '" + f.Name() + "'";
+    if (f.Color() != doc.FontColor)
+        out += " #" + HexColor(f.Color());
+    if (!run.LinkDest->Href.empty())
+        out += " ->" + run.LinkDest->Href;
+    if (!run.LinkDest->TargetName.empty())
+        out += " @" + run.LinkDest->TargetName;
+    return out + "]";
+}
+
+std::string Escaped(char ch)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 32 && c < 127 && c != '\\')
+        return std::string(1, ch);
+    std::string out = "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+    return out;
+}
+
+// Each run that holds characters (and the first run of an empty block)
+// with its text.
+std::string TextOf(const TSectionList& doc, const TSection& s)
+{
+    std::string out;
+    const TFontList& runs = *s.FontRuns;
+    for (int r = 0; r < runs.Count(); ++r) {
+        const int32_t start = runs.Run(r)->StartPos;
+        const int32_t end = r + 1 < runs.Count() ? runs.Run(r + 1)->StartPos : s.CharCount;
+        if (end <= start && r > 0)
+            continue;
+        out += RunHead(doc, *runs.Run(r)) + '"';
+        for (int32_t pos = start; pos < end; ++pos) {
+            const char c = s.TextBuffer[pos];
+            if (c == ImageMarker && s.ImageAt(pos))
+                out += "{img}";
+            else if (c == ControlMarker && s.ControlAt(pos))
+                out += "{ctl}";
+            else
+                out += Escaped(c);
+        }
+        out += '"';
+    }
+    return out;
+}
+
+std::string BlockLine(const TSectionList& doc, const TSectionBase& b)
+{
+    if (const auto* pre = dynamic_cast<const TPreFormated*>(&b))
+        return "pre" + std::to_string(pre->ListLevel) + ": " + TextOf(doc, *pre);
+    if (const auto* s = dynamic_cast<const TSection*>(&b)) {
+        std::string out = "S" + std::to_string(s->ListLevel) + " a" + std::to_string(s->Alignment);
+        if (s->BreakClear)
+            out += " clear" + std::to_string(s->BreakClear);
+        if (s->ItemKind)
+            out += " kind" + std::to_string(s->ItemKind) + " #" + std::to_string(s->ItemNumber);
+        return out + ": " + TextOf(doc, *s);
+    }
+    if (dynamic_cast<const TParagraphSpace*>(&b))
+        return "para";
+    if (const auto* h = dynamic_cast<const THeadingSpace*>(&b))
+        return "hspace" + std::to_string(h->Level);
+    if (const auto* hr = dynamic_cast<const THorzLine*>(&b))
+        return "hr " + std::to_string(hr->Thickness) + " " + std::to_string(hr->RuleWidth) +
+               (hr->WidthIsPercent ? "%" : "");
+    if (dynamic_cast<const TPage*>(&b))
+        return "page";
+    return std::string("? ") + typeid(b).name();
+}
+
+} // namespace
+
+std::string DocDump(const TSectionList& doc, const TStringList* anchors)
+{
+    std::string out;
+    for (int i = 0; i < doc.Count(); ++i)
+        out += BlockLine(doc, *doc.Block(i)) + "\n";
+    if (anchors) {
+        for (int i = 0; i < anchors->Count(); ++i) {
+            const void* obj = anchors->Objects(i);
+            std::string where = "none";
+            if (obj) {
+                where = "-1";
+                for (int j = 0; j < doc.Count(); ++j)
+                    if (static_cast<const TSectionBase*>(doc.Block(j)) == obj)
+                        where = std::to_string(j);
+            }
+            out += "#" + anchors->Strings(i) + " -> " + where + "\n";
+        }
+    }
+    return out;
+}

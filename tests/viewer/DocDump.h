@@ -1,0 +1,25 @@
+// A compact text form of a parsed document, for tests that compare what the
+// parser built with what a table of cases expects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TSectionList;
+class TStringList;
+
+// One line per block, in document order:
+//   text blocks   "S<level> a<align>[ clear<n>][ kind<n> #<item>]: " then the runs
+//   preformatted  "pre<level>: " then the runs
+//   spaces        "para", "hspace<level>"; rules "hr <thickness> <width>[%]"; "page"
+// A run that holds characters (or the first run of an empty block) is
+// "[<nominal><B><I><U><F>[ sub|sup][ '<face>'][ #<colour>][ -><href>][ @<target>]]"
+// followed by its text in double quotes; the face and colour show only when
+// they differ from the document's default name (or fixed-pitch name) and
+// text colour. Image markers show as {img}, control markers as {ctl}, other
+// characters below 32 and above 126 as \xNN.
+// With anchors, each anchor follows as "#<NAME> -> <block index>" (-1 when
+// its block is not in the document, "none" without block).
+std::string DocDump(const TSectionList& doc, const TStringList* anchors = nullptr);
+// A colour value in hexadecimal, at least six digits.
+std::string HexColor(int32_t color);

@@ -1,0 +1,181 @@
+// The parser-wide record, its set-up and clean-up, and the entry points.
+#include "HtmlParser.h"
+
+#include "DocModel.h"
+#include "DosPath.h"
+
+namespace {
+
+// The file of a file entry; a failure to open is the input/output error.
+std::unique_ptr<TFileStream> OpenForReading(const std::string& fileName)
+{
+    if (HostPathOf(fileName).empty())
+        throw EInOutError("File not found", 2);
+    try {
+        return std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite);
+    } catch (const EStreamError&) {
+        throw EInOutError("File access denied", 5);
+    }
+}
+
+} // namespace
+
+THtmlParser::THtmlParser() : FShared(std::make_unique<TParserShared>()) {}
+
+THtmlParser::~THtmlParser() = default;
+
+void THtmlParser::InitParser(TSectionList* document, TStringList* anchors)
+{
+    Document = document;
+    CurrentCell = document;
+    Anchors = anchors;
+    InPre = false;
+    for (auto& font : FontStack)
+        font.reset();
+    FontDepth = 1;
+    FontStack[0] = std::make_unique<TMyFont>();
+    FontStack[0]->SetName(document->FontName);
+    FontStack[0]->SetColor(document->FontColor);
+    FontStack[0]->SetNominalSize(document, 12);
+    LinkTarget = std::make_unique<TUrlTarget>();
+    InLink = false;
+    BaseFontSize = 3;
+    ParsedTitle.clear();
+    ParsedBase.clear();
+    ParsedOpenComment = false;
+    ParaAlign = 1;
+    Shared().InlineStyle = 0;
+    Shared().CurrentForm = nullptr;
+    CurrentSection = std::make_unique<TSection>(Shared(), 0, *FontStack[0], nullptr, ParaAlign);
+    AttributeList = std::make_unique<TAttributeList>();
+    ResetScanner();
+}
+
+// The parser keeps nothing of the document: the open block goes to its
+// cell, fonts, link target and attributes are freed.
+void THtmlParser::CleanUp()
+{
+    AttributeList->Clear();
+    if (CurrentSection && CurrentCell)
+        CurrentCell->AppendSection(CurrentSection.release());
+    CurrentSection.reset();
+    while (FontDepth > 0)
+        FontStack[--FontDepth].reset();
+    LinkTarget.reset();
+    InLink = false;
+    ReleaseSource();
+    InPre = false;
+}
+
+void THtmlParser::ParseBufferAsHtml(TSectionList* document, TStringList* anchors,
+                                    const char* buffer, int32_t length)
+{
+    SelectBuffer(buffer, length);
+    InitParser(document, anchors);
+    try {
+        ReadChar();
+        ReadToken();
+        ParseBody(TSymbolSet());
+    } catch (...) {
+        CleanUp();
+        throw;
+    }
+    CleanUp();
+}
+
+void THtmlParser::ParseStream(TSectionList* document, TStringList* anchors, TStream& stream)
+{
+    SelectStream(stream);
+    InitParser(document, anchors);
+    try {
+        stream.Seek(0, soFromBeginning);
+        ReadChar();
+        ReadToken();
+        ParseBody(TSymbolSet());
+    } catch (...) {
+        CleanUp();
+        throw;
+    }
+    CleanUp();
+}
+
+void THtmlParser::ParseFile(TSectionList* document, TStringList* anchors,
+                            const std::string& fileName, bool asText)
+{
+    InitParser(document, anchors);
+    std::unique_ptr<TFileStream> file;
+    try {
+        try {
+            file = OpenForReading(fileName);
+            SelectFile(*file);
+            ReadChar();
+            if (asText) {
+                ParseTextBody();
+            } else {
+                ReadToken();
+                ParseBody(TSymbolSet());
+            }
+        } catch (const EParseError&) {
+            // The page keeps what was built before the open comment.
+            ParsedOpenComment = true;
+        }
+    } catch (...) {
+        CleanUp();
+        throw;
+    }
+    CleanUp();
+}
+
+void THtmlParser::ParseFileAsHtml(TSectionList* document, TStringList* anchors,
+                                  const std::string& fileName)
+{
+    ParseFile(document, anchors, fileName, false);
+}
+
+void THtmlParser::ParseFileAsText(TSectionList* document, TStringList* anchors,
+                                  const std::string& fileName)
+{
+    ParseFile(document, anchors, fileName, true);
+}
+
+// ---- Plain text ----------------------------------------------------------------
+
+void THtmlParser::NewTextLine(std::string& line)
+{
+    CurrentSection->AppendText(line);
+    line.clear();
+    CloseBlock();
+    CurrentSection = std::make_unique<TPreFormated>(Shared(), 0, TopFont(), LinkTarget.get(), 1);
+}
+
+// Every line of the file is one preformatted block; nothing but comments
+// and the end character is interpreted.
+void THtmlParser::ParseTextBody()
+{
+    CloseBlock();
+    PushFont();
+    TopFont().SetName(Document->PreFontName);
+    TopFont().SetNominalSize(Document, 10);
+    TopFont().FixedPitch = true;
+    CurrentSection = std::make_unique<TPreFormated>(Shared(), 0, TopFont(), LinkTarget.get(), 1);
+    std::string line;
+    line.reserve(ShortStringMax + 1);
+    InPre = true;
+    while (CurrentChar != EofChar) {
+        if (CurrentChar == 13) {
+            NewTextLine(line);
+        } else {
+            line.push_back(CurrentChar);
+            if (line.size() > 200) {
+                CurrentSection->AppendText(line);
+                line.clear();
+            }
+        }
+        ReadChar();
+    }
+    CurrentSection->AppendText(line);
+    CloseBlock();
+    InPre = false;
+    PopFont();
+    ReadToken();
+}
