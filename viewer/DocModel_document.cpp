@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Screen.h"
+
 TSectionList::TSectionList(TDocumentHost* host, TPaintPanel* paintPanel)
     : TCell(this), Host(host), PaintPanel(paintPanel), ImageCache(std::make_unique<TStringBitmapList>())
 {
@@ -242,4 +244,35 @@ TSectionBase* TSectionList::BlockAtChar(int32_t y, int32_t& top, int16_t& index)
         top = blockTop + lineTop;
     }
     return block;
+}
+
+// ---- Placeholders and the link cursor --------------------------------------
+
+namespace {
+std::unique_ptr<TBitmap> FImagesOff;
+std::unique_ptr<TBitmap> FFailedImage;
+
+void FreePlaceholders()
+{
+    FImagesOff.reset();
+    FFailedImage.reset();
+}
+}  // namespace
+
+TBitmap* ImagesOffBitmap()
+{
+    return FImagesOff.get();
+}
+
+TBitmap* FailedImageBitmap()
+{
+    return FFailedImage.get();
+}
+
+void InitDocModel()
+{
+    FFailedImage.reset(LoadBitmapResource(1001));
+    FImagesOff.reset(LoadBitmapResource(1002));
+    Screen.SetCursors(LinkCursor, LoadCursorResource(1003));
+    AddExitProc(FreePlaceholders);
 }

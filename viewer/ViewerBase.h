@@ -170,8 +170,8 @@ TBitmap* ReadImageFile(const std::string& fileName);
 TBitmap* LoadImageWithMask(const std::string& fileName, uint8_t& transp, TBitmap*& mask);
 // The transparent colour of a GIF file; false when it has none.
 bool GetGifTransparentColor(const std::string& fileName, TColor& color);
-// The same on the bytes of a file (at least the first ones).
-bool GifTransparentColorOf(const uint8_t* data, std::size_t size, TColor& color);
+// The same on a stream positioned at the start of the GIF data.
+bool GifTransparentColorOf(TStream& stream, TColor& color);
 // A monochrome mask: set where Bitmap has the transparent colour.
 TBitmap* MakeMask(TBitmap* bitmap, bool useColor, TColor color);
 // Bitmap stretched into the rectangle, the destination kept where Mask is set.
@@ -188,6 +188,9 @@ void InitBitmapInfoHeader(HBITMAP bitmap, uint8_t* header);
 int32_t DibRowBytes(int32_t bits);
 void DrawDib(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, const uint8_t* info,
              const uint8_t* bits, uint32_t rasterOp);
+
+// A picture of the viewer's resources (BITMAP Id); raises when missing.
+TBitmap* LoadBitmapResource(int id);
 
 // The readers' progress callback: 0 when the application is ending.
 int16_t ImageReadProgress();
