@@ -337,6 +337,10 @@ public:
     // A hidden input: no window, no character place.
     virtual bool Hidden() const { return false; }
     virtual void HideWindow() {}
+    // Puts the window at (Left, Top) of the paint panel and shows it.
+    virtual void ShowWindowAt(int32_t, int32_t) {}
+    // A radio button: printing outlines its place as an ellipse.
+    virtual bool IsRadioButton() const { return false; }
 
     int16_t CharPos;
     TSectionList* Document;
@@ -448,6 +452,17 @@ public:
     void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth) override;
     // The top of the line that covers block-relative Y.
     bool LineTopAt(int32_t y, int32_t& top) const;
+    // Width of Count characters from block position Start (images, controls
+    // and text), trailing blanks left out when StripTrailing.
+    int32_t MeasureText(TCanvas& canvas, int32_t start, int32_t count, bool stripTrailing) const;
+    // How many characters from Start lie within Width.
+    int32_t CountToX(TCanvas& canvas, int32_t width, int32_t start, int32_t count) const;
+    // Characters of plain text from Pos (at most Count) before the next run,
+    // image or control; at least 1.
+    int32_t TextStretch(int32_t pos, int32_t count) const;
+    // Drawn before the text of a list item's first line; Y is the bottom
+    // of the line's text. A plain text block draws nothing.
+    virtual void DrawItemMarker(TCanvas&, const LineRec&, int16_t, int32_t) {}
 
     std::unique_ptr<char[]> TextBuffer;
     int16_t BufferSize = 0;
