@@ -1,0 +1,29 @@
+#include "MultiFileStream.h"
+
+#include <unistd.h>
+
+TqrvMultiFileStream::TqrvMultiFileStream(const std::string& fileName, uint16_t mode) : TFileStream(fileName, mode)
+{
+    SetBase(CheckedInt32(THandleStream::Seek(0, soFromEnd)));
+}
+
+void TqrvMultiFileStream::SetBase(int32_t value)
+{
+    Base = value;
+    Seek(0, soFromBeginning);
+}
+
+int64_t TqrvMultiFileStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    const int64_t target = origin == soFromBeginning ? CheckedInt32(offset + Base) : CheckedInt32(offset);
+    return CheckedInt32(THandleStream::Seek(target, origin) - Base);
+}
+
+void TqrvMultiFileStream::SetSize(int64_t newSize)
+{
+    const int64_t physical = CheckedInt32(newSize + Base);
+    if (newSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(physical)) != 0)
+        throw EWriteError();
+    if (Seek(0, soFromCurrent) > newSize)
+        Seek(newSize, soFromBeginning);
+}

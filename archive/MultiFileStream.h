@@ -1,0 +1,22 @@
+// A file stream whose position 0 is a base offset inside the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Classes.h"
+
+class TqrvMultiFileStream : public TFileStream {
+public:
+    // Opens the file and sets the base at its current length: a stream on an
+    // existing file starts empty, at the end, so that writing appends.
+    TqrvMultiFileStream(const std::string& fileName, uint16_t mode);
+
+    // Physical file offset of position 0.
+    int32_t Base = 0;
+    void SetBase(int32_t value);
+
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    // Size counted from the base.
+    void SetSize(int64_t newSize) override;
+};
