@@ -8,6 +8,8 @@
 
 #include "SysUtils.h"
 
+class TComponent;
+
 enum class TSeekOrigin : uint16_t { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 constexpr TSeekOrigin soFromBeginning = TSeekOrigin::soFromBeginning;
 constexpr TSeekOrigin soFromCurrent = TSeekOrigin::soFromCurrent;
@@ -50,6 +52,10 @@ public:
     void WriteBuffer(const void* buffer, int32_t count);
     // Copies Count bytes from Source (all of it from position 0 when Count is 0).
     int32_t CopyFrom(TStream& source, int32_t count);
+
+    // A component's stored data (TWriter / TReader) at the current position.
+    void WriteComponent(TComponent& component);
+    void ReadComponent(TComponent& component);
 };
 
 // A stream over an open POSIX file descriptor; it does not own the handle.
@@ -243,4 +249,195 @@ private:
     std::vector<Item> FItems;
     bool FSorted = false;
     TDuplicates FDuplicates = dupIgnore;
+};
+
+// ---- Components and their stored data ---------------------------------------
+
+class TFiler;
+class TReader;
+class TWriter;
+
+class EComponentError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An object that can define extra stored properties of its own.
+class TPersistent : public TObject {
+public:
+    // Extra stored properties (DefineProperty, DefineBinaryProperty) are
+    // defined here; the filer reads or writes them.
+    virtual void DefineProperties(TFiler& filer);
+};
+
+// Component state flags.
+using TComponentState = uint32_t;
+constexpr TComponentState csLoading = 0x01;   // being loaded from stored data
+constexpr TComponentState csReading = 0x02;   // its properties are being read
+constexpr TComponentState csWriting = 0x04;
+constexpr TComponentState csDestroying = 0x08;
+constexpr TComponentState csDesigning = 0x10;
+
+// A component with an owner and a name. An owner frees the components it
+// owns (which must therefore be heap objects) when it is freed; a
+// component freed first leaves its owner's list.
+//
+// Stored properties: WriteProperties writes them with the writer's
+// Write...Property calls; ReadProperty reads the value of one named
+// property and answers false for a name it does not know (the reader then
+// raises EReadError).
+class TComponent : public TPersistent {
+public:
+    explicit TComponent(TComponent* owner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    // The class name stored with the data; each stored class names itself.
+    virtual std::string ClassName() const { return "TComponent"; }
+
+    TComponent* Owner() const { return FOwner; }
+    const std::string& Name() const { return FName; }
+    // A name is empty or an identifier, unique (without case) among the
+    // owner's components; otherwise EComponentError.
+    void SetName(const std::string& name);
+
+    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+    TComponent* Components(int index) const;
+    TComponent* FindComponent(const std::string& name) const;
+    void InsertComponent(TComponent* component);
+    void RemoveComponent(TComponent* component);
+    // Frees every owned component, the last first.
+    void DestroyComponents();
+
+    TComponentState ComponentState() const { return FComponentState; }
+    bool Loading() const { return (FComponentState & csLoading) != 0; }
+    bool Designing() const { return (FComponentState & csDesigning) != 0; }
+    // Sets or clears csDesigning here and in every owned component.
+    void SetDesigning(bool value);
+
+    intptr_t Tag = 0;
+
+    virtual void WriteProperties(TWriter& writer);
+    virtual bool ReadProperty(const std::string& name, TReader& reader);
+    // Called for each component once all stored data is read; clears csLoading.
+    virtual void Loaded();
+
+private:
+    friend class TReader;
+    friend class TWriter;
+
+    TComponent* FOwner = nullptr;
+    std::string FName;
+    std::vector<TComponent*> FComponents;
+    TComponentState FComponentState = 0;
+};
+
+// Stored data, a format of our own (all integers little-endian):
+//
+//   data      := "KVXF" component
+//   component := name(class) name(component) property* 0x00 child* 0x00
+//   child     := component         (an owned component, matched by name)
+//   property  := name(property) value
+//   name      := u8 length + characters (a class or property name is never
+//                empty; a component name may be)
+//   value     := 0x01 int32                   integer (also enumerations)
+//              | 0x02 u32 length + bytes      string
+//              | 0x03                         false
+//              | 0x04                         true
+//              | 0x05 u32 length + bytes      binary
+//
+// The zero byte where a name would begin ends a property or child list.
+// Owned components with a name are written as children. Reading fills
+// existing components; malformed or truncated data, a class that differs,
+// an unknown child or property raise EReadError.
+enum class TValueType : uint8_t { vaNull = 0, vaInt32 = 1, vaString = 2, vaFalse = 3, vaTrue = 4, vaBinary = 5 };
+
+using TReaderProc = std::function<void(TReader&)>;
+using TWriterProc = std::function<void(TWriter&)>;
+using TStreamProc = std::function<void(TStream&)>;
+
+class TFiler {
+public:
+    explicit TFiler(TStream& stream) : FStream(stream) {}
+    virtual ~TFiler() = default;
+    TFiler(const TFiler&) = delete;
+    TFiler& operator=(const TFiler&) = delete;
+
+    // A property whose one value the procedures read or write; written only
+    // when HasData is true.
+    virtual void DefineProperty(const std::string& name, const TReaderProc& readData,
+                                const TWriterProc& writeData, bool hasData) = 0;
+    // A binary property: the procedures read or write its bytes as a stream.
+    virtual void DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
+                                      const TStreamProc& writeData, bool hasData) = 0;
+
+    TStream& Stream() { return FStream; }
+
+protected:
+    TStream& FStream;
+};
+
+class TWriter : public TFiler {
+public:
+    using TFiler::TFiler;
+
+    // The signature and the component with its owned components.
+    void WriteRootComponent(TComponent& component);
+
+    void WriteStringProperty(const std::string& name, const std::string& value);
+    void WriteIntegerProperty(const std::string& name, int32_t value);
+    void WriteBooleanProperty(const std::string& name, bool value);
+    void WriteBinaryProperty(const std::string& name, const void* data, int32_t size);
+
+    // A property's name, then exactly one value.
+    void WritePropName(const std::string& name);
+    void WriteString(const std::string& value);
+    void WriteInteger(int32_t value);
+    void WriteBoolean(bool value);
+    void WriteBinary(const void* data, int32_t size);
+
+    void DefineProperty(const std::string& name, const TReaderProc& readData,
+                        const TWriterProc& writeData, bool hasData) override;
+    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
+                              const TStreamProc& writeData, bool hasData) override;
+
+private:
+    void WriteComponent(TComponent& component);
+    void WriteName(const std::string& name);
+    void WriteU8(uint8_t v);
+    void WriteU32(uint32_t v);
+};
+
+class TReader : public TFiler {
+public:
+    using TFiler::TFiler;
+
+    // Checks the signature and fills the component and its owned components;
+    // each is loading (csLoading) until all is read, then Loaded is called.
+    void ReadRootComponent(TComponent& component);
+
+    // The type of the value that comes next.
+    TValueType NextValue();
+    std::string ReadString();
+    int32_t ReadInteger();
+    bool ReadBoolean();
+    std::vector<uint8_t> ReadBinary();
+
+    void DefineProperty(const std::string& name, const TReaderProc& readData,
+                        const TWriterProc& writeData, bool hasData) override;
+    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
+                              const TStreamProc& writeData, bool hasData) override;
+
+private:
+    void ReadComponent(TComponent& component, std::vector<TComponent*>& loaded);
+    void ReadProperty(TComponent& component);
+    std::string ReadName();
+    uint8_t ReadU8();
+    uint32_t ReadU32();
+    uint32_t ReadLength();
+    TValueType ReadValueType(TValueType expected);
+
+    std::string FPropName;
+    bool FHandled = false;
 };
