@@ -351,11 +351,22 @@ void TCanvas::StretchDraw(const TRect& r, TBitmap& bitmap)
     if (bitmap.Empty())
         return;
     HDC dc = RequireHandle();
-    RequireBrush();
+    if (((FCopyMode >> 20) & 0xF) != ((FCopyMode >> 16) & 0xF))
+        RequireBrush();  // the operation uses the pattern
     HDC src = bitmap.Canvas().Handle();
     const int w = bitmap.Width(), h = bitmap.Height();
     if (!bitmap.Transparent()) {
+        // A monochrome bitmap draws black and white whatever the colours of the DC.
+        COLORREF oldText = 0, oldBk = 0;
+        if (bitmap.Monochrome()) {
+            oldText = SetTextColor(dc, RGB(0, 0, 0));
+            oldBk = SetBkColor(dc, RGB(255, 255, 255));
+        }
         StretchBlt(dc, r.Left, r.Top, r.Width(), r.Height(), src, 0, 0, w, h, FCopyMode);
+        if (bitmap.Monochrome()) {
+            SetTextColor(dc, oldText);
+            SetBkColor(dc, oldBk);
+        }
         return;
     }
     // The transparent colour left out through a mask: the mask is white where

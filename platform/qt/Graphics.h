@@ -180,9 +180,15 @@ public:
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
-    // The DC; a canvas without one raises on drawing. The canvas does not own
-    // a DC given to it.
-    HDC Handle() const { return FHandle; }
+    // The DC, made on demand where the canvas can make one (a bitmap's); a
+    // canvas without one raises on drawing. The canvas does not own a DC
+    // given to it.
+    HDC Handle()
+    {
+        if (!FHandle)
+            CreateHandle();
+        return FHandle;
+    }
     void SetHandle(HDC dc);
     bool HandleAllocated() const { return FHandle != nullptr; }
 
@@ -212,8 +218,8 @@ public:
     void MoveTo(int32_t x, int32_t y);
     void LineTo(int32_t x, int32_t y);
 
-    // The bitmap at (X, Y) with CopyMode; a Transparent bitmap leaves its
-    // transparent colour out.
+    // The bitmap at (X, Y) with CopyMode (a monochrome bitmap in black and
+    // white); a Transparent bitmap leaves its transparent colour out.
     void Draw(int32_t x, int32_t y, TBitmap& bitmap);
     void StretchDraw(const TRect& r, TBitmap& bitmap);
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& src);
