@@ -1,6 +1,7 @@
 // The HTML parser: scanner, vocabulary tables, body loop and entry points.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <initializer_list>
@@ -79,6 +80,20 @@ public:
 class TAttributeList;
 class TStream;
 
+namespace htmlscan {
+// Per character: 1 when it needs folding or a look ahead (line ends, tab,
+// '<', 26), 2 for the lower-case letters.
+constexpr std::array<uint8_t, 256> MakeCharClass()
+{
+    std::array<uint8_t, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = 2;
+    for (const int c : {9, 10, 13, int('<'), 26})
+        table[c] = 1;
+    return table;
+}
+} // namespace htmlscan
+
 // The character sources and the tokenizer. One character source is active;
 // characters are taken from an in-place buffer, and only a buffer's refill
 // goes through the source, so no character costs a call or an allocation.
@@ -106,7 +121,21 @@ public:
     // The pushback slot empty, no comment open, the first character unread.
     void ResetScanner();
 
-    void ReadChar();
+    // The next character, folded, with comments skipped. The common case
+    // (a plain character in the buffer, nothing pushed back) stays inline.
+    void ReadChar()
+    {
+        if (FPushback == 0 && FNext < FEnd) {
+            const unsigned char c = static_cast<unsigned char>(*FNext);
+            if (!(CharClass[c] & ccSpecial)) {
+                ++FNext;
+                CurrentChar = char(c);
+                UpperChar = char(CharClass[c] & ccLower ? c - 32 : c);
+                return;
+            }
+        }
+        ReadCharSlow();
+    }
     void SkipBlanks();
     void ReadToken();
     bool ReadEntity();
@@ -121,6 +150,11 @@ public:
 
 private:
     enum class TSourceKind : uint8_t { None, Memory, File, Stream };
+    static constexpr uint8_t ccSpecial = 1;
+    static constexpr uint8_t ccLower = 2;
+    static constexpr std::array<uint8_t, 256> CharClass = htmlscan::MakeCharClass();
+
+    void ReadCharSlow();
 
     char ReadSourceChar()
     {

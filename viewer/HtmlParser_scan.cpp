@@ -16,7 +16,7 @@ constexpr int TagRowsWithEnd = 43;
 static_assert(tgPage - tgHtml + 1 == TagRows);
 static_assert(enNoframes - enHtml + 1 == TagRowsWithEnd);
 
-constexpr const char* TagNames[TagRows] = {
+constexpr std::string_view TagNames[TagRows] = {
     "HTML", "TITLE", "BODY", "HEAD", "B", "I", "H", "EM", "STRONG", "U",
     "CITE", "VAR", "TT", "CODE", "KBD", "SAMP", "OL", "UL", "DIR", "MENU",
     "DL", "A", "ADDRESS", "BLOCKQUOTE", "PRE", "CENTER", "TABLE", "TD", "TH",
@@ -27,7 +27,7 @@ constexpr const char* TagNames[TagRows] = {
 
 // Rows of the attribute table; VALUE stands twice, the first row wins.
 struct TAttributeRow {
-    const char* Name;
+    std::string_view Name;
     THtmlSymbol Sym;
 };
 constexpr TAttributeRow AttributeRows[] = {
@@ -52,7 +52,7 @@ static_assert(sizeof(AttributeRows) / sizeof(AttributeRows[0]) == 47);
 
 // Rows 1 to 4 name & < > "; row j from 5 on gives code j + 155. The two
 // unnamed rows (codes 215 and 247) are empty and match nothing.
-constexpr const char* EntityNames[100] = {
+constexpr std::string_view EntityNames[100] = {
     "amp", "lt", "gt", "quot", "nbsp", "iexcl", "cent", "pound", "curren",
     "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo", "not", "shy",
     "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para",
@@ -137,12 +137,12 @@ bool IsKeptSymbol(THtmlSymbol sym)
 std::string SymbolName(THtmlSymbol sym)
 {
     if (sym >= tgHtml && sym <= tgPage)
-        return TagNames[sym - tgHtml];
+        return std::string(TagNames[sym - tgHtml]);
     if (sym >= enHtml && sym <= enNoframes)
-        return std::string("/") + TagNames[sym - enHtml];
+        return "/" + std::string(TagNames[sym - enHtml]);
     for (const auto& row : AttributeRows)
         if (row.Sym == sym)
-            return row.Name;
+            return std::string(row.Name);
     switch (sym) {
     case syUnknownAttr: return "#attribute";
     case syOtherChar: return "#char";
@@ -222,7 +222,7 @@ namespace {
 
 // Colour names in the order they are tried, with their RRGGBB.
 struct TColorRow {
-    const char* Name;
+    std::string_view Name;
     uint32_t Rgb;
 };
 constexpr TColorRow ColorRows[16] = {
@@ -414,7 +414,7 @@ void THtmlScanner::SkipComment()
     FInComment = false;
 }
 
-void THtmlScanner::ReadChar()
+void THtmlScanner::ReadCharSlow()
 {
     for (;;) {
         const char c = ReadFoldedChar();
