@@ -195,10 +195,13 @@ TArchiveIndex DecodeArchiveIndex(const uint8_t* data, std::size_t size, int32_t 
     int64_t previous = FirstEntryOffset - 1;
     for (int32_t i = 0; i < count; ++i) {
         const int64_t ofs = index.EntryOffsets[static_cast<std::size_t>(i)];
-        const int64_t recordEnd = ofs + 25 + static_cast<int64_t>(index.Names[static_cast<std::size_t>(i)].size());
-        if (ofs <= previous || recordEnd > archiveLength)
-            throw ESiteFormatError("Archive index offset " + Num(ofs) + " of "
-                                   + index.Names[static_cast<std::size_t>(i)]
+        const std::string& name = index.Names[static_cast<std::size_t>(i)];
+        const int64_t recordEnd = ofs + 25 + static_cast<int64_t>(name.size());
+        if (ofs <= previous)
+            throw ESiteFormatError("Archive index offset " + Num(ofs) + " of " + name
+                                   + " is out of archive order");
+        if (recordEnd > archiveLength)
+            throw ESiteFormatError("Archive index offset " + Num(ofs) + " of " + name
                                    + " does not fit the archive of " + Num(archiveLength) + " bytes");
         previous = ofs;
     }

@@ -1,0 +1,103 @@
+#include "SiteFormat.h"
+
+namespace {
+
+std::string Num(int64_t v)
+{
+    return std::to_string(v);
+}
+
+} // namespace
+
+TArchiveIndex IndexFromDirectory(const TStrings& directory)
+{
+    TArchiveIndex index;
+    for (int i = 0; i < directory.Count(); ++i) {
+        const auto* info = static_cast<const TCompressedFileInfo*>(directory.Objects(i));
+        if (info == nullptr)
+            throw ESiteFormatError("Archive listing item " + directory.Strings(i) + " has no entry");
+        index.Names.push_back(directory.Strings(i));
+        index.EntryOffsets.push_back(info->EntryOffset);
+    }
+    return index;
+}
+
+void WriteConfigStream(TStream& dest, const TBrowserConfig& config, TCompressor& arc)
+{
+    const TBrowserConfigBytes bytes = EncodeBrowserConfig(config);
+    TMemoryStream record;
+    record.WriteBuffer(bytes.data(), BrowserConfigSize);
+    record.SetPosition(0);
+    arc.CompressSingleStream(dest, record, coLZH5);
+}
+
+TBrowserConfig ReadConfigStream(TStream& siteExe, int32_t configOffset, TCompressor& arc)
+{
+    const int32_t size = siteExe.Size();
+    if (configOffset < 0 || configOffset >= size - ConfigTailSize)
+        throw ESiteFormatError("Configuration offset " + Num(configOffset) + " lies outside the file of "
+                               + Num(size) + " bytes");
+    TMemoryStream stored;
+    siteExe.SetPosition(configOffset);
+    stored.CopyFrom(siteExe, size - ConfigTailSize - configOffset);
+
+    // A coded record must announce its own size before anything is expanded.
+    TStreamHeader header;
+    if (stored.Size() > TStreamHeader::Size && header.FromBytes(stored.Memory())
+        && header.FullSize != BrowserConfigSize)
+        throw ESiteFormatError("Configuration stream holds " + Num(header.FullSize) + " bytes, expected "
+                               + Num(BrowserConfigSize));
+    TMemoryStream record;
+    stored.SetPosition(0);
+    arc.ExpandSingleStream(record, stored);
+    return DecodeBrowserConfig(record.Memory(), static_cast<std::size_t>(record.Length()));
+}
+
+TBrowserConfig ReadSiteConfig(TStream& siteExe, TCompressor& arc)
+{
+    return ReadConfigStream(siteExe, ReadConfigOffset(siteExe), arc);
+}
+
+void ExpandImageLibrary(TStream& siteExe, const TDllStreamInfo& dllInfo, TStream& dest, TCompressor& arc)
+{
+    const int64_t size = siteExe.Size();
+    if (dllInfo.Position < 0 || dllInfo.CompressedSize < 0
+        || int64_t{dllInfo.Position} + dllInfo.CompressedSize > size)
+        throw ESiteFormatError("Image library of " + Num(dllInfo.CompressedSize) + " bytes at "
+                               + Num(dllInfo.Position) + " lies outside the file of " + Num(size) + " bytes");
+    if (dllInfo.FullSize < 0 || dllInfo.CompressMethod > static_cast<uint8_t>(coLZH5))
+        throw ESiteFormatError("Damaged image library descriptor");
+    siteExe.SetPosition(dllInfo.Position);
+    arc.RunExpandMethod(dest, siteExe, dllInfo.CompressedSize, dllInfo.FullSize,
+                        static_cast<uint32_t>(dllInfo.CheckSum),
+                        static_cast<TCompressionMethod>(dllInfo.CompressMethod), dllInfo.CompressID,
+                        dllInfo.Locked);
+}
+
+void ExtractSiteEntry(TStream& archive, const TArchiveIndex& index, int32_t i, TStream& dest, TCompressor& arc)
+{
+    if (i < 0 || i >= index.Count() || index.EntryOffsets.size() != index.Names.size())
+        throw EListError();
+    const std::string& want = index.Names[static_cast<std::size_t>(i)];
+    const int32_t offset = index.EntryOffsets[static_cast<std::size_t>(i)];
+    const int64_t size = archive.Size();
+    if (offset < FirstEntryOffset || offset + int64_t{TEntryRecord::Size} + int64_t(want.size()) > size)
+        throw ESiteFormatError("Entry " + want + " lies outside the archive");
+
+    uint8_t raw[TEntryRecord::Size];
+    archive.SetPosition(offset);
+    archive.ReadBuffer(raw, TEntryRecord::Size);
+    TEntryRecord record;
+    record.FromBytes(raw);
+    std::string name(record.NameLength == want.size() ? want.size() : 0, '\0');
+    if (!name.empty())
+        archive.ReadBuffer(name.data(), static_cast<int32_t>(name.size()));
+    if (name != want)
+        throw ESiteFormatError("Archive entry at " + Num(offset) + " is not " + want);
+    const int64_t dataAt = offset + int64_t{TEntryRecord::Size} + record.NameLength;
+    if (record.CompressedSize < 0 || record.FullSize < 0 || dataAt + record.CompressedSize > size
+        || record.CompressMethod > static_cast<uint8_t>(coLZH5))
+        throw ESiteFormatError("Damaged archive entry " + want);
+    arc.RunExpandMethod(dest, archive, record.CompressedSize, record.FullSize, record.CheckSum,
+                        static_cast<TCompressionMethod>(record.CompressMethod), "", record.Locked);
+}

@@ -1,0 +1,340 @@
+// Whole site programs: written the way a build writes them, read back the
+// way the browser reads them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Compress.h"
+#include "DosPath.h"
+#include "MultiFileStream.h"
+#include "SiteFormat.h"
+#include "TempFolder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Pattern(std::size_t n, uint32_t seed, bool noisy)
+{
+    Bytes b(n);
+    uint32_t x = seed;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = noisy ? static_cast<uint8_t>(x >> 16) : static_cast<uint8_t>("<p>site text</p>\r\n"[i % 18]);
+    }
+    return b;
+}
+
+std::string Str(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
+
+Bytes StreamBytes(TMemoryStream& m)
+{
+    return Bytes(m.Memory(), m.Memory() + m.Length());
+}
+
+uint32_t Le32At(const std::string& s, std::size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<uint8_t>(s[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// What a build leaves, and what the reader must find again.
+struct BuiltSite {
+    std::string ExePath;
+    std::string ArchivePath;
+    TBrowserConfig Config;
+    int32_t BrowserLength = 0;
+    int32_t LibraryStreamLength = 0;
+    int32_t ConfigOffset = 0;
+    Bytes Library;
+    std::vector<std::string> StoredNames;
+    std::vector<std::string> Contents;
+};
+
+class SiteContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        files = {
+            {"site/INDEX.HTM", Str(Pattern(3000, 1, false))},
+            {"site/IMG/A.GIF", Str(Pattern(700, 2, true))},
+            {"site/EMPTY.HTM", ""},
+            {"site/SUB/PAGE.HTM", Str(Pattern(90, 3, false))},
+        };
+        for (const auto& [rel, bytes] : files)
+            tmp.Write(rel, bytes);
+        tmp.Write("out/.keep", "");
+    }
+
+    // The steps of a build, in their order, each opening and closing the file.
+    BuiltSite Build(bool separate)
+    {
+        BuiltSite s;
+        s.ExePath = tmp.Dos("out") + "\\MYSITE.EXE";
+        s.ArchivePath = separate ? ChangeFileExt(s.ExePath, SiteDbExtension) : s.ExePath;
+        TCompressor arc;
+
+        // Browser image and the image-library stream.
+        const Bytes browser = Pattern(1500, 7, true);
+        s.Library = Pattern(5000, 8, false);
+        TMemoryStream library, libraryStream;
+        library.WriteBuffer(s.Library.data(), static_cast<int32_t>(s.Library.size()));
+        library.SetPosition(0);
+        arc.CompressSingleStream(libraryStream, library, coLZH5);
+        TStreamHeader header;
+        EXPECT_TRUE(header.FromBytes(libraryStream.Memory()));
+        s.BrowserLength = static_cast<int32_t>(browser.size());
+        s.LibraryStreamLength = libraryStream.Size();
+        TBrowserConfig& c = s.Config;
+        c.DllInfo = {s.BrowserLength + TStreamHeader::Size, s.LibraryStreamLength - TStreamHeader::Size,
+                     header.FullSize, static_cast<int32_t>(header.CheckSum), static_cast<uint8_t>(coLZH5),
+                     header.Id(), header.Locked};
+        {
+            TMemoryStream image;
+            image.WriteBuffer(browser.data(), s.BrowserLength);
+            libraryStream.SaveToStream(image);
+            image.SaveToFile(s.ExePath);
+            c.ArchiveStart = separate ? 0 : image.Size();
+        }
+
+        // The archive.
+        arc.SetTargetPath(tmp.Dos("site"));
+        TStringList list;
+        for (const auto& [rel, bytes] : files) {
+            list.Add(tmp.Dos(rel));
+            s.Contents.push_back(bytes);
+        }
+        {
+            TqrvMultiFileStream out(s.ArchivePath, separate ? fmCreate : fmOpenReadWrite | fmShareExclusive);
+            arc.CompressFileList(out, list, coLZH5);
+        }
+        for (int i = 0; i < list.Count(); ++i)
+            s.StoredNames.push_back(list[i]);
+
+        // The index, from the archive's own directory.
+        {
+            TqrvMultiFileStream out(s.ArchivePath, fmOpenReadWrite | fmShareExclusive);
+            out.SetBase(c.ArchiveStart);
+            TStringList directory;
+            arc.ReadArchiveDirectory(out, directory);
+            const TArchiveIndex index = IndexFromDirectory(directory);
+            arc.ReleaseDirectory(&directory);
+            c.IndexOffset = out.Size();
+            out.Seek(0, soFromEnd);
+            WriteArchiveIndex(out, index);
+        }
+
+        // The record and the two offsets.
+        c.ArchiveName = ExtractFileName(s.ArchivePath);
+        c.SiteRoot = arc.TargetPath();
+        c.StartPage = list[0];
+        c.MaximizedWindow = c.ShowMenus = c.HomeButton = c.FontButton = true;
+        {
+            TqrvMultiFileStream out(s.ExePath, fmOpenReadWrite | fmShareExclusive);
+            s.ConfigOffset = out.Base;
+            WriteConfigStream(out, c, arc);
+            WriteConfigOffset(out, s.ConfigOffset);
+        }
+        {
+            TqrvMultiFileStream out(s.ExePath, fmOpenReadWrite | fmShareExclusive);
+            WriteConfigOffset(out, s.ConfigOffset);
+        }
+        return s;
+    }
+
+    // Everything the browser reads, from the program file ExePath; the
+    // archive file is looked for beside it.
+    struct ReadBack {
+        TBrowserConfig Config;
+        Bytes Library;
+        TArchiveIndex Index;
+        std::vector<std::string> Contents;
+    };
+    static ReadBack ReadSite(const std::string& exePath)
+    {
+        ReadBack r;
+        TCompressor arc;
+        TFileStream exe(exePath, fmOpenRead | fmShareDenyNone);
+        r.Config = ReadSiteConfig(exe, arc);
+
+        TMemoryStream library;
+        ExpandImageLibrary(exe, r.Config.DllInfo, library, arc);
+        r.Library = StreamBytes(library);
+
+        TqrvMultiFileStream archive(ExtractFilePath(exePath) + r.Config.ArchiveName, fmOpenRead | fmShareDenyNone);
+        archive.SetBase(r.Config.ArchiveStart);
+        r.Index = ReadArchiveIndex(archive, r.Config.IndexOffset);
+        for (int32_t i = 0; i < r.Index.Count(); ++i) {
+            TMemoryStream entry;
+            ExtractSiteEntry(archive, r.Index, i, entry, arc);
+            r.Contents.push_back(Str(StreamBytes(entry)));
+        }
+        return r;
+    }
+
+    static void ExpectSite(const std::string& exePath, const BuiltSite& want)
+    {
+        const ReadBack r = ReadSite(exePath);
+        EXPECT_EQ(r.Config, want.Config);
+        EXPECT_EQ(r.Library, want.Library);
+        EXPECT_EQ(r.Index.Names, want.StoredNames);
+        ASSERT_FALSE(r.Index.EntryOffsets.empty());
+        EXPECT_EQ(r.Index.EntryOffsets[0], FirstEntryOffset);
+        EXPECT_EQ(r.Contents, want.Contents);
+    }
+
+    TempFolder tmp;
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+} // namespace
+
+TEST_F(SiteContainerTest, ArchiveInsideTheProgram)
+{
+    const BuiltSite s = Build(false);
+    EXPECT_EQ(s.StoredNames, (std::vector<std::string>{"INDEX.HTM", "IMG\\A.GIF", "EMPTY.HTM", "SUB\\PAGE.HTM"}));
+    EXPECT_EQ(s.Config.ArchiveName, "MYSITE.EXE");
+    EXPECT_EQ(s.Config.StartPage, "INDEX.HTM");
+    EXPECT_EQ(s.Config.SiteRoot, tmp.Dos("site") + "\\");
+
+    const std::string file = tmp.Read("out/MYSITE.EXE");
+    const std::size_t size = file.size();
+    // Browser, library stream, archive, index, record stream, K, K.
+    EXPECT_EQ(file.compare(s.BrowserLength, 5, "KQDA\x1A"), 0);
+    EXPECT_EQ(s.Config.ArchiveStart, s.BrowserLength + s.LibraryStreamLength);
+    EXPECT_EQ(file.compare(static_cast<std::size_t>(s.Config.ArchiveStart), 5, "KQDA\x1A"), 0);
+    EXPECT_EQ(static_cast<uint8_t>(file[static_cast<std::size_t>(s.Config.ArchiveStart) + 12]), 1); // caMulti
+    EXPECT_GT(s.ConfigOffset, s.Config.ArchiveStart + s.Config.IndexOffset);
+    EXPECT_EQ(file.compare(static_cast<std::size_t>(s.ConfigOffset), 5, "KQDA\x1A"), 0); // record is coded
+    EXPECT_EQ(Le32At(file, size - 8), static_cast<uint32_t>(s.ConfigOffset));
+    EXPECT_EQ(Le32At(file, size - 4), static_cast<uint32_t>(s.ConfigOffset));
+    // The index ends with its four zero bytes right where the record stream begins.
+    EXPECT_EQ(Le32At(file, static_cast<std::size_t>(s.ConfigOffset) - 4), 0u);
+    EXPECT_EQ(Le32At(file, static_cast<std::size_t>(s.Config.ArchiveStart + s.Config.IndexOffset)), 4u);
+
+    ExpectSite(s.ExePath, s);
+}
+
+TEST_F(SiteContainerTest, SeparateDataFile)
+{
+    const BuiltSite s = Build(true);
+    EXPECT_EQ(s.Config.ArchiveName, "MYSITE.DB");
+    EXPECT_EQ(s.Config.ArchiveStart, 0);
+
+    // The program ends right after the library stream with the record and the offsets.
+    const std::string exe = tmp.Read("out/MYSITE.EXE");
+    EXPECT_EQ(s.ConfigOffset, s.BrowserLength + s.LibraryStreamLength);
+    EXPECT_LE(exe.size(), static_cast<std::size_t>(s.ConfigOffset) + BrowserConfigSize + ConfigTailSize);
+    // The data file is the archive and the index, nothing after it.
+    const std::string db = tmp.Read("out/MYSITE.DB");
+    EXPECT_EQ(db.compare(0, 5, "KQDA\x1A"), 0);
+    const std::size_t indexLength = 4 + 4 * s.StoredNames.size() + 4
+                                    + std::string("INDEX.HTM\r\nIMG\\A.GIF\r\nEMPTY.HTM\r\nSUB\\PAGE.HTM\r\n").size();
+    EXPECT_EQ(db.size(), static_cast<std::size_t>(s.Config.IndexOffset) + indexLength);
+
+    ExpectSite(s.ExePath, s);
+
+    // Renamed after the build, the program still finds its record, but looks
+    // for the archive under the name the record gives.
+    tmp.Write("out/RENAMED.EXE", exe);
+    ExpectSite(tmp.Dos("out") + "\\RENAMED.EXE", s);
+}
+
+TEST(SiteConfigStream, RawRecordReadAtK)
+{
+    TBrowserConfig c;
+    c.ArchiveName = "RAW.EXE";
+    c.StartPage = "A\\B.HTM";
+    c.IndexOffset = 77;
+    c.PrintButton = true;
+    const TBrowserConfigBytes record = EncodeBrowserConfig(c);
+
+    TMemoryStream file;
+    const Bytes prefix = Pattern(123, 5, true);
+    file.WriteBuffer(prefix.data(), static_cast<int32_t>(prefix.size()));
+    const int32_t k = file.Size();
+    file.WriteBuffer(record.data(), BrowserConfigSize);
+    WriteConfigOffset(file, k);
+    WriteConfigOffset(file, k);
+    TCompressor arc;
+    EXPECT_EQ(ReadSiteConfig(file, arc), c);
+
+    // The writer codes the record, and the coded stream reads back the same.
+    TMemoryStream coded;
+    coded.WriteBuffer(prefix.data(), static_cast<int32_t>(prefix.size()));
+    WriteConfigStream(coded, c, arc);
+    EXPECT_LT(coded.Size() - k, BrowserConfigSize);
+    WriteConfigOffset(coded, k);
+    WriteConfigOffset(coded, k);
+    EXPECT_EQ(ReadSiteConfig(coded, arc), c);
+}
+
+TEST_F(SiteContainerTest, DamagedTailsRaise)
+{
+    const BuiltSite s = Build(false);
+    const std::string good = tmp.Read("out/MYSITE.EXE");
+    const auto put32 = [](std::string& f, std::size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            f[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    const auto setK = [&](std::string& f, uint32_t k) {
+        put32(f, f.size() - 8, k);
+        put32(f, f.size() - 4, k);
+    };
+    // Replaces the record stream by a raw record with one field changed.
+    const auto withRecord = [&](std::string& f, const std::function<void(TBrowserConfig&)>& change) {
+        TBrowserConfig c = s.Config;
+        change(c);
+        const TBrowserConfigBytes r = EncodeBrowserConfig(c);
+        f.resize(static_cast<std::size_t>(s.ConfigOffset));
+        f.append(reinterpret_cast<const char*>(r.data()), r.size());
+        f.append(8, '\0');
+        setK(f, static_cast<uint32_t>(s.ConfigOffset));
+    };
+    const std::size_t indexAt = static_cast<std::size_t>(s.Config.ArchiveStart + s.Config.IndexOffset);
+
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"cut short by one byte", [](std::string& f) { f.pop_back(); }},
+        {"cut inside the record stream", [&](std::string& f) { f.resize(static_cast<std::size_t>(s.ConfigOffset) + 10); }},
+        {"cut to a few bytes", [](std::string& f) { f.resize(6); }},
+        {"offset past the end", [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() + 100)); }},
+        {"offset into the tail", [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() - 8)); }},
+        {"negative offset", [&](std::string& f) { setK(f, 0x80000000u); }},
+        {"raw record shorter than 810",
+         [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() - 8 - 500)); }},
+        {"coded record of another size",
+         [&](std::string& f) { put32(f, static_cast<std::size_t>(s.ConfigOffset) + 8, 100000000); }},
+        {"index count too large", [&](std::string& f) { put32(f, indexAt, 1000); }},
+        {"index count negative", [&](std::string& f) { put32(f, indexAt, 0xFFFFFFFFu); }},
+        {"index offsets out of order", [&](std::string& f) { put32(f, indexAt + 8, 21); }},
+        {"index name differs from its entry",
+         [&](std::string& f) { f[f.find("EMPTY.HTM\r\n", indexAt) + 4] = 'X'; }},
+        {"index offset inside another entry",
+         [&](std::string& f) { put32(f, indexAt + 16, Le32At(f, indexAt + 16) + 1); }},
+        {"index offset past the archive", [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.IndexOffset = 1 << 30; }); }},
+        {"index offset inside the header", [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.IndexOffset = 3; }); }},
+        {"library outside the file",
+         [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.DllInfo.CompressedSize = 1 << 30; }); }},
+        {"library method unknown",
+         [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.DllInfo.CompressMethod = 9; }); }},
+    };
+    for (const auto& c : cases) {
+        std::string bad = good;
+        c.damage(bad);
+        tmp.Write("out/MYSITE.EXE", bad);
+        EXPECT_THROW(ReadSite(s.ExePath), ESiteFormatError) << c.what;
+    }
+
+    tmp.Write("out/MYSITE.EXE", good);
+    ExpectSite(s.ExePath, s);
+}
