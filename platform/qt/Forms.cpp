@@ -49,6 +49,8 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication()
 {
+    // Exit work may still use Qt: it runs while the application exists.
+    RunExitProcs();
     if (Application == this)
         Application = nullptr;
 }

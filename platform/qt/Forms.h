@@ -39,7 +39,7 @@ struct TStyleArgs {
 }
 
 // The one application object. The program creates it first; Application
-// points to it while it lives. Its notify() is the last net for exceptions:
+// points to it while it lives, and its end runs the registered exit work. Its notify() is the last net for exceptions:
 // whatever a handler lets through reaches HandleException.
 class TApplication : private detail::TStyleArgs, public QApplication {
 public:

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
@@ -234,6 +236,28 @@ TEST(Application, HelpGoesToTheHelpEvent)
     Application->OnHelp = nullptr;
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].second, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A program of its own: the exit work runs before its application goes.
+TEST(ApplicationDeathTest, ExitWorkRunsBeforeTheApplicationIsDestroyed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The child ends the test program's own application as a program's
+            // end does, then leaves without unwinding.
+            bool sawApplication = false;
+            AddExitProc([&] { sawApplication = Application != nullptr; });
+            AddExitProc([] { std::fputs("second registered runs first\n", stderr); });
+            Application->~TApplication();
+            std::fprintf(stderr, "saw application: %d\n", sawApplication ? 1 : 0);
+            std::_Exit(sawApplication ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "second registered runs first\n(.|\n)*saw application: 1");
 }
 
 } // namespace

@@ -277,3 +277,43 @@ TEST(Form, ClosingAModelessFormHidesIt)
 }
 
 } // namespace
+
+#include <QStyle>
+
+#include "Gdi.h"
+
+namespace {
+
+TEST(ApplicationStyle, WindowsStyleAndThePaletteOfTheSystemColours)
+{
+    // The test program starts as a program does, without -style.
+    if (!Application->StyleGiven()) {
+        EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("windows"));
+    }
+    const struct {
+        QPalette::ColorGroup Group;
+        QPalette::ColorRole Role;
+        int Index;
+    } cases[] = {
+        {QPalette::Active, QPalette::Window, COLOR_BTNFACE},
+        {QPalette::Active, QPalette::Button, COLOR_BTNFACE},
+        {QPalette::Active, QPalette::Base, COLOR_WINDOW},
+        {QPalette::Active, QPalette::Text, COLOR_WINDOWTEXT},
+        {QPalette::Active, QPalette::Light, COLOR_BTNHIGHLIGHT},
+        {QPalette::Active, QPalette::Dark, COLOR_BTNSHADOW},
+        {QPalette::Active, QPalette::Highlight, COLOR_HIGHLIGHT},
+        {QPalette::Inactive, QPalette::HighlightedText, COLOR_HIGHLIGHTTEXT},
+        {QPalette::Disabled, QPalette::ButtonText, COLOR_GRAYTEXT},
+    };
+    const QPalette app = QApplication::palette();
+    for (const auto& c : cases) {
+        const COLORREF want = GetSysColor(c.Index);
+        const QColor got = app.color(c.Group, c.Role);
+        EXPECT_EQ(got, QColor(GetRValue(want), GetGValue(want), GetBValue(want)))
+            << "role " << c.Role << " group " << c.Group;
+    }
+    TForm form;
+    EXPECT_EQ(form.palette().color(QPalette::Window), app.color(QPalette::Window));
+}
+
+} // namespace
