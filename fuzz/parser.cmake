@@ -23,3 +23,4 @@ target_link_libraries(fuzz_parser_viewer PUBLIC
   fuzz_platform_core Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
 
 kvx_fuzz_target(parser_scan ${CMAKE_CURRENT_SOURCE_DIR}/ParserScanFuzz.cpp fuzz_parser_viewer)
+kvx_fuzz_target(parser_doc ${CMAKE_CURRENT_SOURCE_DIR}/ParserDocFuzz.cpp fuzz_parser_viewer)
