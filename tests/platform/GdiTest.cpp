@@ -190,3 +190,232 @@ TEST(Drawing, LinesLeaveOutTheirEndPoint)
         EXPECT_EQ(count, std::max(std::abs(c.To.X - c.From.X), std::abs(c.To.Y - c.From.Y)));
     }
 }
+
+TEST(Regions, PixelMembershipIsExact)
+{
+    struct Probe {
+        int X, Y;
+        bool Inside;
+    };
+    struct Case {
+        const char* Name;
+        HRGN Region;
+        std::vector<Probe> Probes;
+    };
+    const TPoint tri[] = {{0, 0}, {10, 0}, {0, 10}};
+    // A star drawn in one stroke: its centre is wound twice.
+    const TPoint star[] = {{5, 0}, {8, 10}, {0, 3}, {10, 3}, {2, 10}};
+    std::vector<Case> cases = {
+        {"rect", CreateRectRgn(2, 3, 6, 8), {{2, 3, true}, {5, 7, true}, {6, 7, false}, {5, 8, false}, {1, 3, false}}},
+        {"reversed rect", CreateRectRgn(6, 8, 2, 3), {{2, 3, true}, {6, 8, false}}},
+        {"ellipse", CreateEllipticRgn(0, 0, 10, 6), {{5, 3, true}, {0, 3, true}, {9, 2, true}, {0, 0, false},
+                                                     {9, 5, false}, {10, 3, false}, {5, 6, false}}},
+        {"circle of radius 0", CreateEllipticRgn(4, 4, 5, 5), {{4, 4, true}, {5, 4, false}, {3, 4, false}}},
+        {"triangle", CreatePolygonRgn(tri, 3, WINDING), {{0, 0, true}, {8, 0, true}, {4, 4, true}, {5, 5, false},
+                                                         {9, 1, false}, {0, 10, false}}},
+        {"star winding", CreatePolygonRgn(star, 5, WINDING), {{5, 5, true}, {5, 2, true}, {5, 1, false}, {0, 0, false}}},
+        {"star alternate", CreatePolygonRgn(star, 5, ALTERNATE), {{5, 5, false}, {5, 2, true}}},
+    };
+    for (Case& c : cases) {
+        ASSERT_NE(c.Region, nullptr) << c.Name;
+        for (const Probe& p : c.Probes)
+            EXPECT_EQ(PtInRegion(c.Region, p.X, p.Y), p.Inside) << c.Name << " " << p.X << "," << p.Y;
+        DeleteObject(c.Region);
+    }
+    EXPECT_EQ(CreatePolygonRgn(tri, 2, WINDING), nullptr);
+}
+
+TEST(Regions, ClipRegionLimitsDrawingAndBlits)
+{
+    TMemDC dc(10, 10), src(10, 10);
+    dc.Fill(RGB(255, 255, 255));
+    src.Fill(RGB(0, 0, 255));
+    HRGN r = CreateRectRgn(2, 2, 5, 5);
+    SelectClipRgn(dc.DC, r);
+    DeleteObject(r);
+    TRect box;
+    EXPECT_EQ(GetClipBox(dc.DC, box), SIMPLEREGION);
+    EXPECT_EQ(box, Rect(2, 2, 5, 5));
+    BitBlt(dc.DC, 0, 0, 10, 10, src.DC, 0, 0, SRCCOPY);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc.DC, {0, 0, 3, 3}, red);
+    DeleteObject(red);
+    SelectClipRgn(dc.DC, nullptr);
+    EXPECT_EQ(dc.At(2, 2), RGB(255, 0, 0));
+    EXPECT_EQ(dc.At(4, 4), RGB(0, 0, 255));
+    EXPECT_EQ(dc.At(5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(dc.At(1, 1), RGB(255, 255, 255));
+    IntersectClipRect(dc.DC, 0, 0, 3, 3);
+    IntersectClipRect(dc.DC, 2, 2, 8, 8);
+    EXPECT_EQ(GetClipBox(dc.DC, box), SIMPLEREGION);
+    EXPECT_EQ(box, Rect(2, 2, 3, 3));
+}
+
+TEST(Mapping, WindowAndViewportMapLogicalUnits)
+{
+    TMemDC dc(20, 20);
+    dc.Fill(RGB(255, 255, 255));
+    // Paint-panel style: logical (100, 50) is the bitmap's corner.
+    SetWindowOrgEx(dc.DC, 100, 50, nullptr);
+    HBRUSH b = CreateSolidBrush(RGB(0, 128, 0));
+    FillRect(dc.DC, {100, 50, 102, 52}, b);
+    EXPECT_EQ(dc.At(100, 50), RGB(0, 128, 0));
+    SetWindowOrgEx(dc.DC, 0, 0, nullptr);
+    EXPECT_EQ(dc.At(1, 1), RGB(0, 128, 0));
+    EXPECT_EQ(dc.At(2, 2), RGB(255, 255, 255));
+
+    // Extents count only in MM_ANISOTROPIC.
+    SetWindowExtEx(dc.DC, 1, 1, nullptr);
+    SetViewportExtEx(dc.DC, 3, 3, nullptr);
+    TPoint p{2, 2};
+    LPtoDP(dc.DC, &p, 1);
+    EXPECT_EQ(p, Point(2, 2));
+    SetMapMode(dc.DC, MM_ANISOTROPIC);
+    SetWindowExtEx(dc.DC, 96, 96, nullptr);
+    SetViewportExtEx(dc.DC, 288, 192, nullptr);
+    p = {4, 5};
+    LPtoDP(dc.DC, &p, 1);
+    EXPECT_EQ(p, Point(12, 10));
+    DPtoLP(dc.DC, &p, 1);
+    EXPECT_EQ(p, Point(4, 5));
+    FillRect(dc.DC, {5, 5, 6, 6}, b);  // device 15..17 x 10..11
+    EXPECT_EQ(GetPixel(dc.DC, 5, 5), RGB(0, 128, 0));
+    SetMapMode(dc.DC, MM_TEXT);
+    EXPECT_EQ(dc.At(15, 10), RGB(0, 128, 0));
+    EXPECT_EQ(dc.At(17, 11), RGB(0, 128, 0));
+    EXPECT_EQ(dc.At(18, 11), RGB(255, 255, 255));
+    EXPECT_EQ(dc.At(17, 12), RGB(255, 255, 255));
+    DeleteObject(b);
+}
+
+TEST(Dibs, HeaderRecordIsLittleEndianFieldByField)
+{
+    BITMAPINFOHEADER h;
+    h.biWidth = 0x01020304;
+    h.biHeight = -2;
+    h.biBitCount = 24;
+    h.biSizeImage = 0xA0B0C0D0;
+    uint8_t raw[40];
+    WriteBitmapInfoHeader(raw, h);
+    EXPECT_EQ(raw[0], 40);
+    EXPECT_EQ(raw[4], 0x04);
+    EXPECT_EQ(raw[7], 0x01);
+    EXPECT_EQ(raw[8], 0xFE);
+    EXPECT_EQ(raw[11], 0xFF);
+    EXPECT_EQ(raw[12], 1);
+    EXPECT_EQ(raw[14], 24);
+    EXPECT_EQ(raw[20], 0xD0);
+    BITMAPINFOHEADER back;
+    ReadBitmapInfoHeader(raw, back);
+    EXPECT_EQ(back.biWidth, h.biWidth);
+    EXPECT_EQ(back.biHeight, -2);
+    EXPECT_EQ(back.biSizeImage, h.biSizeImage);
+    struct Row {
+        int32_t Bits, Bytes;
+    };
+    for (const Row& r : {Row{1, 4}, Row{24, 4}, Row{32, 4}, Row{33, 8}, Row{72, 12}})
+        EXPECT_EQ(DibRowBytesOf(r.Bits), r.Bytes) << r.Bits;
+}
+
+TEST(Dibs, GetDIBitsThenStretchDIBitsReproducesTheBitmap)
+{
+    TMemDC src(3, 2);
+    src.Fill(RGB(10, 20, 30));
+    SetPixel(src.DC, 0, 0, RGB(255, 0, 0));   // top-left
+    SetPixel(src.DC, 2, 1, RGB(0, 0, 255));   // bottom-right
+    int32_t infoSize = 0;
+    uint32_t imageSize = 0;
+    GetDIBSizes(src.Bitmap, infoSize, imageSize);
+    EXPECT_EQ(infoSize, 40);
+    EXPECT_EQ(imageSize, 24u);  // rows of 9 bytes padded to 12
+    std::vector<uint8_t> info(static_cast<size_t>(infoSize)), bits(imageSize);
+    BITMAPINFOHEADER h;
+    h.biWidth = 3;
+    h.biHeight = 2;
+    h.biBitCount = 24;
+    WriteBitmapInfoHeader(info.data(), h);
+    ASSERT_EQ(GetDIBits(src.DC, src.Bitmap, 0, 2, bits.data(), info.data(), DIB_RGB_COLORS), 2);
+    // Bottom row first, blue-green-red.
+    EXPECT_EQ(bits[6], 255);
+    EXPECT_EQ(bits[12 + 2], 255);
+    // Drawn twice as large.
+    TMemDC dst(8, 6);
+    dst.Fill(RGB(255, 255, 255));
+    ASSERT_EQ(StretchDIBits(dst.DC, 1, 1, 6, 4, 0, 0, 3, 2, bits.data(), info.data(), DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(dst.At(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dst.At(2, 2), RGB(255, 0, 0));
+    EXPECT_EQ(dst.At(3, 1), RGB(10, 20, 30));
+    EXPECT_EQ(dst.At(6, 4), RGB(0, 0, 255));
+    EXPECT_EQ(dst.At(7, 5), RGB(255, 255, 255));
+
+    // A one-bit DIB of a monochrome mask draws through its colour table.
+    TMemDC mask(2, 1, true);
+    SetPixel(mask.DC, 1, 0, RGB(255, 255, 255));
+    GetDIBSizes(mask.Bitmap, infoSize, imageSize);
+    EXPECT_EQ(infoSize, 48);
+    info.assign(size_t(infoSize), 0);
+    bits.assign(imageSize, 0);
+    h.biWidth = 2;
+    h.biHeight = 1;
+    h.biBitCount = 1;
+    WriteBitmapInfoHeader(info.data(), h);
+    ASSERT_EQ(GetDIBits(mask.DC, mask.Bitmap, 0, 1, bits.data(), info.data(), DIB_RGB_COLORS), 1);
+    EXPECT_EQ(bits[0], 0x40);
+    SetTextColor(dst.DC, RGB(255, 0, 0));  // no effect: colours come from the table
+    StretchDIBits(dst.DC, 0, 0, 2, 1, 0, 0, 2, 1, bits.data(), info.data(), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(dst.At(1, 0), RGB(255, 255, 255));
+}
+
+TEST(Palettes, KeptAsData)
+{
+    PALETTEENTRY sys[256];
+    ASSERT_EQ(GetSystemPaletteEntries(nullptr, 0, 256, sys), 256u);
+    EXPECT_EQ(sys[0], (PALETTEENTRY{0, 0, 0, 0}));
+    EXPECT_EQ(sys[7], (PALETTEENTRY{192, 192, 192, 0}));
+    EXPECT_EQ(sys[255], (PALETTEENTRY{255, 255, 255, 0}));
+    EXPECT_EQ(sys[249], (PALETTEENTRY{255, 0, 0, 0}));
+    LOGPALETTE lp;
+    lp.palNumEntries = 3;
+    lp.palPalEntry[2] = {1, 2, 3, 0};
+    HPALETTE pal = CreatePalette(lp);
+    ASSERT_NE(pal, nullptr);
+    PALETTEENTRY e[3];
+    EXPECT_EQ(GetPaletteEntries(pal, 1, 5, e), 2u);
+    EXPECT_EQ(e[1], (PALETTEENTRY{1, 2, 3, 0}));
+    TMemDC dc(1, 1);
+    HPALETTE old = SelectPalette(dc.DC, pal, false);
+    EXPECT_NE(old, nullptr);
+    EXPECT_EQ(RealizePalette(dc.DC), 0u);  // a 24-bit display maps nothing
+    EXPECT_EQ(ResolveColor(dc.DC, PALETTEINDEX(2)), RGB(1, 2, 3));
+    SetPixel(dc.DC, 0, 0, PALETTEINDEX(2));
+    EXPECT_EQ(dc.At(0, 0), RGB(1, 2, 3));
+    SelectPalette(dc.DC, old, false);
+    DeleteObject(pal);
+    Screen.SetColorDepth(8);
+    HDC dc8 = CreateCompatibleDC(nullptr);
+    lp.palNumEntries = 256;
+    pal = CreatePalette(lp);
+    SelectPalette(dc8, pal, false);
+    EXPECT_EQ(RealizePalette(dc8), 256u);
+    DeleteDC(dc8);
+    DeleteObject(pal);
+    Screen.SetColorDepth(24);
+}
+
+TEST(Objects, SelectionAndDeletionRules)
+{
+    HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(TMemDC::ScreenDC(), 2, 2);
+    HGDIOBJ old = SelectObject(a, bmp);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(SelectObject(b, bmp), nullptr);  // already in a
+    EXPECT_FALSE(DeleteObject(bmp));           // selected
+    EXPECT_FALSE(DeleteObject(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(SelectObject(a, old), bmp);
+    EXPECT_TRUE(DeleteObject(bmp));
+    EXPECT_EQ(GetDeviceCaps(a, PLANES), 1);
+    EXPECT_EQ(GetDeviceCaps(a, HORZRES), 1);  // the default 1x1 bitmap
+    DeleteDC(a);
+    DeleteDC(b);
+}
