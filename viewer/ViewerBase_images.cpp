@@ -192,8 +192,14 @@ void DrawTransparent(HDC dc, TBitmap* bitmap, TBitmap* mask, int16_t x, int16_t 
 {
     if (!bitmap || !mask || bitmap->Empty() || mask->Empty())
         return;
-    if (GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) == 1)
-        return;
+    {
+        // A monochrome device: a bitmap compatible with it has one bit.
+        HBITMAP probe = CreateCompatibleBitmap(dc, 1, 1);
+        TGdiHolder probeHolder(probe);
+        BITMAP bm;
+        if (!probe || !GetObject(probe, bm) || int(bm.bmPlanes) * bm.bmBitsPixel == 1)
+            return;
+    }
     const int32_t bw = bitmap->Width(), bh = bitmap->Height();
     HDC maskDC = mask->Canvas().Handle();
     HDC bmpDC = bitmap->Canvas().Handle();

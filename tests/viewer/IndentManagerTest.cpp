@@ -1,0 +1,131 @@
+// The indent manager: floats at both margins and list levels.
+#include <gtest/gtest.h>
+
+#include "DocModel.h"
+#include "HtmlParser.h"
+
+namespace {
+
+std::unique_ptr<TImageObj> Float(uint8_t align, int16_t width, int16_t height, int16_t hspace)
+{
+    TAttributeList none;
+    auto img = std::make_unique<TImageObj>(0, none);
+    img->AlignKind = align;
+    img->BoxWidth = width;
+    img->BoxHeight = height;
+    img->SideSpace = hspace;
+    return img;
+}
+
+TEST(IndentManager, EmptyManagerAnswersTheEdges)
+{
+    IndentManager m;
+    m.Reset(7, 600);
+    EXPECT_EQ(m.LeftAt(0), 7);
+    EXPECT_EQ(m.RightAt(1000), 600);
+    EXPECT_EQ(m.FloatBottom(), 0);
+    int32_t l = -5, r = -5;
+    m.ClearPositions(l, r);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(m.LevelClearY(), 1);
+}
+
+TEST(IndentManager, LeftFloatTakesItsBandInclusive)
+{
+    IndentManager m;
+    m.Reset(0, 600);
+    auto img = Float(iaLeft, 100, 50, 5);
+    m.AddFloat(10, img.get());
+    EXPECT_EQ(img->Indent, 0);
+    struct {
+        int32_t y;
+        int16_t left;
+    } rows[] = {{9, 0}, {10, 105}, {35, 105}, {60, 105}, {61, 0}};
+    for (auto r : rows)
+        EXPECT_EQ(m.LeftAt(r.y), r.left) << "y " << r.y;
+    int32_t l = 0, r = 0;
+    m.ClearPositions(l, r);
+    EXPECT_EQ(l, 61);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(m.FloatBottom(), 60);
+
+    // A second float beside the first starts at its right border.
+    auto second = Float(iaLeft, 40, 10, 5);
+    m.AddFloat(20, second.get());
+    EXPECT_EQ(second->Indent, 105);
+    EXPECT_EQ(m.LeftAt(25), 150);
+    EXPECT_EQ(m.LeftAt(31), 105);
+}
+
+TEST(IndentManager, RightFloatEndsAtTheRightBorder)
+{
+    IndentManager m;
+    m.Reset(0, 600);
+    auto img = Float(iaRight, 100, 30, 5);
+    m.AddFloat(0, img.get());
+    EXPECT_EQ(m.RightAt(15), 495);
+    EXPECT_EQ(img->Indent, 500);
+    EXPECT_EQ(m.RightAt(31), 600);
+    int32_t l = 0, r = 0;
+    m.ClearPositions(l, r);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(r, 31);
+    // Drawing re-anchors the records at another X.
+    m.Reset(20, 620);
+    EXPECT_EQ(m.RightAt(15), 515);
+}
+
+TEST(IndentManager, InlineImagesTakeNoBand)
+{
+    IndentManager m;
+    m.Reset(0, 600);
+    for (uint8_t align : {iaTop, iaMiddle, iaBottom}) {
+        auto img = Float(align, 100, 30, 5);
+        m.AddFloat(0, img.get());
+    }
+    m.AddFloat(0, nullptr);
+    EXPECT_EQ(m.LeftRecs.Count() + m.RightRecs.Count(), 0);
+}
+
+TEST(IndentManager, ListLevelsOpenAndClose)
+{
+    IndentManager m;
+    m.Reset(0, 600);
+    m.SetListLevel(10, 2);
+    ASSERT_EQ(m.LeftRecs.Count(), 2);
+    EXPECT_EQ(m.LeftRecs.At<IndentRec>(0)->X, 35);
+    EXPECT_EQ(m.LeftRecs.At<IndentRec>(1)->X, 70);
+    EXPECT_EQ(m.LeftAt(10), 70);
+    m.SetListLevel(40, 2);
+    EXPECT_EQ(m.LeftRecs.Count(), 2);
+    m.SetListLevel(40, 1);
+    EXPECT_EQ(m.LeftAt(40), 35);
+    EXPECT_EQ(m.LeftAt(39), 70);
+    EXPECT_EQ(m.LeftRecs.At<IndentRec>(1)->Level, 0);
+    EXPECT_EQ(m.LeftRecs.At<IndentRec>(1)->Bottom, 39);
+    // The closed level now counts as a float band.
+    EXPECT_EQ(m.FloatBottom(), 39);
+}
+
+TEST(IndentManager, NestedLevelIndentsPastAFloat)
+{
+    IndentManager m;
+    m.Reset(0, 600);
+    auto img = Float(iaLeft, 100, 50, 5);
+    m.AddFloat(0, img.get());
+    m.SetListLevel(10, 1);
+    EXPECT_EQ(m.LeftAt(10), 140);
+    // The float reaches further right than the level's indent: nothing does,
+    // so the list clears below nothing but the level record itself.
+    EXPECT_EQ(m.LevelClearY(), 1);
+    IndentManager n;
+    n.Reset(0, 600);
+    n.SetListLevel(0, 1);
+    auto wide = Float(iaLeft, 100, 50, 5);
+    n.AddFloat(10, wide.get());
+    EXPECT_EQ(wide->Indent, 35);
+    EXPECT_EQ(n.LevelClearY(), 61);
+}
+
+}  // namespace
