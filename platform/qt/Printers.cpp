@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "Dialogs.h"
 #include "QtString.h"
 
 TPrinter::TPrinter() = default;
@@ -153,7 +154,18 @@ int32_t TPrinter::PageHeight() const
 TPrinter& Printer()
 {
     static TPrinter printer;
+    static const bool wired = [] {
+        // The print dialog sets up this printer.
+        SetPrintDialogPrinter([] { return &Printer().QtPrinter(); });
+        return true;
+    }();
+    (void)wired;
     return printer;
+}
+
+void InitPrinters()
+{
+    Printer();
 }
 
 // ---- Text-file device -------------------------------------------------------

@@ -64,7 +64,10 @@ private:
     int FPageNumber = 0;
 };
 
+// The program's printer; the print dialog sets it up.
 TPrinter& Printer();
+// The unit's start-up: makes the printer and hands it to the print dialog.
+void InitPrinters();
 
 // Lines written to the printer: each line goes below the last in the printer
 // canvas's font, a new page when the page is full, from BeginDoc (Rewrite) to

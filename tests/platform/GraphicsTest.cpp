@@ -509,3 +509,28 @@ TEST(Screen, DepthCursorAndRegisteredCursors)
     EXPECT_EQ(Screen.Cursors(crIBeam).shape(), Qt::IBeamCursor);
     EXPECT_THROW(LoadCursorResource(4242), Exception);
 }
+
+TEST(Canvas, QtTextStaysInsideItsMeasuredBox)
+{
+    TBitmap b;
+    b.SetSize(200, 40);
+    TVisualGuard guard([&] { return b.Image(); });
+    Fill(b, clWhite);
+    TCanvas& c = b.Canvas();
+    c.Font().SetName("Times New Roman");
+    c.Font().SetSize(14);
+    c.Font().SetColor(clBlack);
+    c.Brush().SetStyle(bsClear);
+    const std::string text = "Hxg Qy caf\xE9";
+    c.TextOut(10, 5, text);
+    const int w = c.TextWidth(text), h = c.TextHeight(text);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) {
+            if (qGray(b.Image().pixel(x, y)) > 128)
+                continue;
+            (x >= 10 && x < 10 + w + 1 && y >= 5 && y < 5 + h ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+}
