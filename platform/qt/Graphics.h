@@ -235,6 +235,7 @@ protected:
     // Makes the handle when the canvas has none (a bitmap's canvas); raises
     // when there is still none.
     virtual void CreateHandle() {}
+    HDC CurrentHandle() const { return FHandle; }
     HDC RequireHandle();
     void RequireFont();
     void RequirePen();

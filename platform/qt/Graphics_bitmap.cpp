@@ -15,7 +15,7 @@ public:
 
     void Release()
     {
-        HDC dc = Handle();
+        HDC dc = CurrentHandle();
         if (!dc)
             return;
         SetHandle(nullptr);
@@ -43,13 +43,13 @@ TBitmap::TBitmap() = default;
 
 TBitmap::~TBitmap()
 {
-    DetachCanvas();
+    FCanvas.reset();
     if (FHandle) {
         ForceDeselect(FHandle);
-        DeleteObject(FHandle);
+        DeleteObject(std::exchange(FHandle, nullptr));
     }
     if (FPalette)
-        DeleteObject(FPalette);
+        DeleteObject(std::exchange(FPalette, nullptr));
 }
 
 void TBitmap::DetachCanvas()
