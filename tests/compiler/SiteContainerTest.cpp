@@ -2,6 +2,7 @@
 // way the browser reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -274,6 +275,21 @@ TEST(SiteConfigStream, RawRecordReadAtK)
     WriteConfigOffset(coded, k);
     WriteConfigOffset(coded, k);
     EXPECT_EQ(ReadSiteConfig(coded, arc), c);
+
+    // A record that coding would not shrink is written as its plain bytes.
+    TBrowserConfig noisy = c;
+    noisy.ArchiveName = Str(Pattern(255, 11, true));
+    noisy.SiteRoot = Str(Pattern(255, 12, true));
+    noisy.StartPage = Str(Pattern(255, 13, true));
+    TMemoryStream plain;
+    plain.WriteBuffer(prefix.data(), static_cast<int32_t>(prefix.size()));
+    WriteConfigStream(plain, noisy, arc);
+    ASSERT_EQ(plain.Size() - k, BrowserConfigSize);
+    const TBrowserConfigBytes want = EncodeBrowserConfig(noisy);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), plain.Memory() + k));
+    WriteConfigOffset(plain, k);
+    WriteConfigOffset(plain, k);
+    EXPECT_EQ(ReadSiteConfig(plain, arc), noisy);
 }
 
 TEST_F(SiteContainerTest, DamagedTailsRaise)
