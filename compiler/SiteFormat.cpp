@@ -72,11 +72,6 @@ bool ValidIndexName(const std::string& name)
     return !name.empty() && name.find_first_of(std::string("\r\n\x1A\0", 4)) == std::string::npos;
 }
 
-std::string Num(int64_t v)
-{
-    return std::to_string(v);
-}
-
 } // namespace
 
 TBrowserConfigBytes EncodeBrowserConfig(const TBrowserConfig& config)
@@ -106,8 +101,8 @@ TBrowserConfigBytes EncodeBrowserConfig(const TBrowserConfig& config)
 TBrowserConfig DecodeBrowserConfig(const uint8_t* data, std::size_t size)
 {
     if (size < static_cast<std::size_t>(BrowserConfigSize))
-        throw ESiteFormatError("Configuration record is " + Num(static_cast<int64_t>(size))
-                               + " bytes long, expected " + Num(BrowserConfigSize));
+        throw ESiteFormatError("Configuration record is " + IntToStr(static_cast<int64_t>(size))
+                               + " bytes long, expected " + IntToStr(BrowserConfigSize));
     static_assert(OfsStartPage + ShortStringField == OfsFlags);
     static_assert(OfsDllInfo + DllStreamInfoSize == OfsStartPage);
 
@@ -135,8 +130,8 @@ TBrowserConfig DecodeBrowserConfig(const uint8_t* data, std::size_t size)
 std::vector<uint8_t> EncodeArchiveIndex(const TArchiveIndex& index)
 {
     if (index.EntryOffsets.size() != index.Names.size())
-        throw ESiteFormatError("Archive index has " + Num(static_cast<int64_t>(index.EntryOffsets.size()))
-                               + " offsets for " + Num(index.Count()) + " names");
+        throw ESiteFormatError("Archive index has " + IntToStr(static_cast<int64_t>(index.EntryOffsets.size()))
+                               + " offsets for " + IntToStr(index.Count()) + " names");
     std::vector<uint8_t> out(4 + 4 * index.Names.size());
     PutInt32(out.data(), index.Count());
     for (std::size_t i = 0; i < index.EntryOffsets.size(); ++i)
@@ -155,13 +150,13 @@ std::vector<uint8_t> EncodeArchiveIndex(const TArchiveIndex& index)
 TArchiveIndex DecodeArchiveIndex(const uint8_t* data, std::size_t size, int32_t archiveLength)
 {
     if (size < 8)
-        throw ESiteFormatError("Archive index is " + Num(static_cast<int64_t>(size))
+        throw ESiteFormatError("Archive index is " + IntToStr(static_cast<int64_t>(size))
                                + " bytes long, too short for a count and its terminator");
     const int32_t count = GetInt32(data);
     const int64_t namesAt = 4 + 4 * int64_t{count};
     if (count < 0 || namesAt + 4 > static_cast<int64_t>(size))
-        throw ESiteFormatError("Archive index count " + Num(count) + " does not fit its "
-                               + Num(static_cast<int64_t>(size)) + " bytes");
+        throw ESiteFormatError("Archive index count " + IntToStr(count) + " does not fit its "
+                               + IntToStr(static_cast<int64_t>(size)) + " bytes");
 
     TArchiveIndex index;
     index.EntryOffsets.reserve(static_cast<std::size_t>(count));
@@ -179,7 +174,7 @@ TArchiveIndex DecodeArchiveIndex(const uint8_t* data, std::size_t size, int32_t 
         while (q < zero && *q != '\r' && *q != '\n')
             ++q;
         if (zero - q < 2 || q[0] != '\r' || q[1] != '\n')
-            throw ESiteFormatError("Archive index name " + Num(index.Count() + 1)
+            throw ESiteFormatError("Archive index name " + IntToStr(index.Count() + 1)
                                    + " is not ended by CR LF");
         std::string name(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
         if (!ValidIndexName(name))
@@ -188,8 +183,8 @@ TArchiveIndex DecodeArchiveIndex(const uint8_t* data, std::size_t size, int32_t 
         p = q + 2;
     }
     if (index.Count() != count)
-        throw ESiteFormatError("Archive index lists " + Num(count) + " offsets but "
-                               + Num(index.Count()) + " names");
+        throw ESiteFormatError("Archive index lists " + IntToStr(count) + " offsets but "
+                               + IntToStr(index.Count()) + " names");
 
     // An entry is its 25-byte record and its name, in archive order.
     int64_t previous = FirstEntryOffset - 1;
@@ -198,11 +193,11 @@ TArchiveIndex DecodeArchiveIndex(const uint8_t* data, std::size_t size, int32_t 
         const std::string& name = index.Names[static_cast<std::size_t>(i)];
         const int64_t recordEnd = ofs + 25 + static_cast<int64_t>(name.size());
         if (ofs <= previous)
-            throw ESiteFormatError("Archive index offset " + Num(ofs) + " of " + name
+            throw ESiteFormatError("Archive index offset " + IntToStr(ofs) + " of " + name
                                    + " is out of archive order");
         if (recordEnd > archiveLength)
-            throw ESiteFormatError("Archive index offset " + Num(ofs) + " of " + name
-                                   + " does not fit the archive of " + Num(archiveLength) + " bytes");
+            throw ESiteFormatError("Archive index offset " + IntToStr(ofs) + " of " + name
+                                   + " does not fit the archive of " + IntToStr(archiveLength) + " bytes");
         previous = ofs;
     }
     return index;
@@ -218,8 +213,8 @@ TArchiveIndex ReadArchiveIndex(TStream& archive, int32_t indexOffset)
 {
     const int32_t size = archive.Size();
     if (indexOffset < FirstEntryOffset || indexOffset > size)
-        throw ESiteFormatError("Archive index offset " + Num(indexOffset)
-                               + " lies outside the archive of " + Num(size) + " bytes");
+        throw ESiteFormatError("Archive index offset " + IntToStr(indexOffset)
+                               + " lies outside the archive of " + IntToStr(size) + " bytes");
     std::vector<uint8_t> bytes(static_cast<std::size_t>(size - indexOffset));
     archive.SetPosition(indexOffset);
     archive.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -237,13 +232,13 @@ int32_t ReadConfigOffset(TStream& siteExe)
 {
     const int32_t size = siteExe.Size();
     if (size <= ConfigTailSize)
-        throw ESiteFormatError("File of " + Num(size) + " bytes is too short for a site program");
+        throw ESiteFormatError("File of " + IntToStr(size) + " bytes is too short for a site program");
     uint8_t b[4];
     siteExe.SetPosition(size - 4);
     siteExe.ReadBuffer(b, 4);
     const int32_t k = GetInt32(b);
     if (k < 0 || k >= size - ConfigTailSize)
-        throw ESiteFormatError("Configuration offset " + Num(k) + " lies outside the file of "
-                               + Num(size) + " bytes");
+        throw ESiteFormatError("Configuration offset " + IntToStr(k) + " lies outside the file of "
+                               + IntToStr(size) + " bytes");
     return k;
 }

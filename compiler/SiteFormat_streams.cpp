@@ -1,14 +1,5 @@
 #include "SiteFormat.h"
 
-namespace {
-
-std::string Num(int64_t v)
-{
-    return std::to_string(v);
-}
-
-} // namespace
-
 TArchiveIndex IndexFromDirectory(const TStrings& directory)
 {
     TArchiveIndex index;
@@ -35,8 +26,8 @@ TBrowserConfig ReadConfigStream(TStream& siteExe, int32_t configOffset, TCompres
 {
     const int32_t size = siteExe.Size();
     if (configOffset < 0 || configOffset >= size - ConfigTailSize)
-        throw ESiteFormatError("Configuration offset " + Num(configOffset) + " lies outside the file of "
-                               + Num(size) + " bytes");
+        throw ESiteFormatError("Configuration offset " + IntToStr(configOffset) + " lies outside the file of "
+                               + IntToStr(size) + " bytes");
     TMemoryStream stored;
     siteExe.SetPosition(configOffset);
     stored.CopyFrom(siteExe, size - ConfigTailSize - configOffset);
@@ -45,8 +36,8 @@ TBrowserConfig ReadConfigStream(TStream& siteExe, int32_t configOffset, TCompres
     TStreamHeader header;
     if (stored.Size() > TStreamHeader::Size && header.FromBytes(stored.Memory())
         && header.FullSize != BrowserConfigSize)
-        throw ESiteFormatError("Configuration stream holds " + Num(header.FullSize) + " bytes, expected "
-                               + Num(BrowserConfigSize));
+        throw ESiteFormatError("Configuration stream holds " + IntToStr(header.FullSize) + " bytes, expected "
+                               + IntToStr(BrowserConfigSize));
     TMemoryStream record;
     stored.SetPosition(0);
     arc.ExpandSingleStream(record, stored);
@@ -63,8 +54,8 @@ void ExpandImageLibrary(TStream& siteExe, const TDllStreamInfo& dllInfo, TStream
     const int64_t size = siteExe.Size();
     if (dllInfo.Position < 0 || dllInfo.CompressedSize < 0
         || int64_t{dllInfo.Position} + dllInfo.CompressedSize > size)
-        throw ESiteFormatError("Image library of " + Num(dllInfo.CompressedSize) + " bytes at "
-                               + Num(dllInfo.Position) + " lies outside the file of " + Num(size) + " bytes");
+        throw ESiteFormatError("Image library of " + IntToStr(dllInfo.CompressedSize) + " bytes at "
+                               + IntToStr(dllInfo.Position) + " lies outside the file of " + IntToStr(size) + " bytes");
     if (dllInfo.FullSize < 0 || dllInfo.CompressMethod > static_cast<uint8_t>(coLZH5))
         throw ESiteFormatError("Damaged image library descriptor");
     siteExe.SetPosition(dllInfo.Position);
@@ -93,7 +84,7 @@ void ExtractSiteEntry(TStream& archive, const TArchiveIndex& index, int32_t i, T
     if (!name.empty())
         archive.ReadBuffer(name.data(), static_cast<int32_t>(name.size()));
     if (name != want)
-        throw ESiteFormatError("Archive entry at " + Num(offset) + " is not " + want);
+        throw ESiteFormatError("Archive entry at " + IntToStr(offset) + " is not " + want);
     const int64_t dataAt = offset + int64_t{TEntryRecord::Size} + record.NameLength;
     if (record.CompressedSize < 0 || record.FullSize < 0 || dataAt + record.CompressedSize > size
         || record.CompressMethod > static_cast<uint8_t>(coLZH5))
