@@ -8,6 +8,26 @@
 
 uint32_t ApplyRop(uint32_t rop, uint32_t p, uint32_t s, uint32_t d)
 {
+    switch (rop) {
+    case SRCCOPY:
+        return s;
+    case SRCAND:
+        return s & d;
+    case SRCPAINT:
+        return s | d;
+    case SRCINVERT:
+        return s ^ d;
+    case MERGEPAINT:
+        return ~s | d;
+    case DSTANDNOTSRC:
+        return d & ~s;
+    case NOTSRCCOPY:
+        return ~s;
+    case PATCOPY:
+        return p;
+    default:
+        break;
+    }
     const uint32_t index = (rop >> 16) & 0xFF;
     uint32_t r = 0;
     for (int i = 0; i < 8; ++i) {

@@ -426,3 +426,33 @@ void TCanvas::SetPixel(int32_t x, int32_t y, TColor color)
 {
     ::SetPixel(RequireHandle(), x, y, ColorToRGB(color));
 }
+
+// ---- Control canvas -------------------------------------------------------------
+
+TControlCanvas::TControlCanvas(QWidget* widget) : FWidget(widget), FMeasure(CreateMeasureDC())
+{
+    SetHandle(FMeasure);
+}
+
+TControlCanvas::~TControlCanvas()
+{
+    EndPaint();
+    SetHandle(nullptr);
+    DeleteDC(FMeasure);
+}
+
+void TControlCanvas::BeginPaint(const QPaintEvent* event)
+{
+    if (FPaint)
+        throw EInvalidGraphicOperation("Canvas is already painting");
+    FPaint = std::make_unique<TPaintScope>(FWidget, event);
+    SetHandle(FPaint->Handle());
+}
+
+void TControlCanvas::EndPaint()
+{
+    if (!FPaint)
+        return;
+    SetHandle(FMeasure);
+    FPaint.reset();
+}

@@ -250,6 +250,40 @@ private:
     bool FFontValid = false, FPenValid = false, FBrushValid = false;
 };
 
+// The canvas of a window control. Outside its paint event it measures (it
+// selects fonts and measures text; drawing raises); between BeginPaint and
+// EndPaint, inside the widget's paint event, it draws on the widget, clipped
+// to the event's region.
+class TControlCanvas : public TCanvas {
+public:
+    explicit TControlCanvas(QWidget* widget);
+    ~TControlCanvas() override;
+    void BeginPaint(const QPaintEvent* event);
+    void EndPaint();
+    bool Painting() const { return FPaint != nullptr; }
+    QWidget* Widget() const { return FWidget; }
+
+private:
+    QWidget* FWidget;
+    HDC FMeasure = nullptr;
+    std::unique_ptr<TPaintScope> FPaint;
+};
+
+// BeginPaint for the scope of a paint event handler.
+class TControlPaint {
+public:
+    TControlPaint(TControlCanvas& canvas, const QPaintEvent* event) : FCanvas(canvas)
+    {
+        FCanvas.BeginPaint(event);
+    }
+    ~TControlPaint() { FCanvas.EndPaint(); }
+    TControlPaint(const TControlPaint&) = delete;
+    TControlPaint& operator=(const TControlPaint&) = delete;
+
+private:
+    TControlCanvas& FCanvas;
+};
+
 // ---- Bitmaps ----------------------------------------------------------------
 
 // A bitmap over a device bitmap handle (32-bit pixels). Its canvas is a

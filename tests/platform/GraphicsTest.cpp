@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
@@ -533,4 +534,46 @@ TEST(Canvas, QtTextStaysInsideItsMeasuredBox)
         }
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outside, 0);
+}
+
+namespace {
+
+// A widget that paints a red square with its control canvas, and tries to
+// draw outside its paint event.
+class TPaintedWidget : public QWidget {
+public:
+    TPaintedWidget() : Canvas(this) { resize(20, 20); }
+    TControlCanvas Canvas;
+    TRect SeenClip;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        TControlPaint paint(Canvas, event);
+        SeenClip = Canvas.ClipRect();
+        Canvas.Brush().SetColor(clWhite);
+        Canvas.FillRect({0, 0, 20, 20});
+        Canvas.Brush().SetColor(clRed);
+        Canvas.FillRect({5, 5, 10, 10});
+    }
+};
+
+} // namespace
+
+TEST(ControlCanvas, DrawsOnlyInsideThePaintEvent)
+{
+    TPaintedWidget w;
+    EXPECT_FALSE(w.Canvas.Painting());
+    EXPECT_THROW(w.Canvas.FillRect({0, 0, 1, 1}), EInvalidGraphicOperation);
+    TFixedMeasurer fixed;
+    TMeasurerScope scope(fixed);
+    w.Canvas.Font().SetHeight(-8);
+    EXPECT_EQ(w.Canvas.TextWidth("a"), 5);
+    QImage shot = w.grab().toImage();
+    TVisualGuard guard([&] { return shot; });
+    EXPECT_EQ(w.SeenClip, Rect(0, 0, 20, 20));
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(9, 9), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::white));
+    EXPECT_FALSE(w.Canvas.Painting());
 }
