@@ -111,6 +111,11 @@ void TApplication::ShowException(const std::string& message)
 
 void TApplication::ShowPendingExceptions()
 {
+    if (FPaintDepth > 0) {
+        // A paint handler gave the loop a turn: the box waits for its end.
+        postEvent(this, new QEvent(ErrorBoxEventType()));
+        return;
+    }
     FErrorsPosted = false;
     std::vector<std::string> errors;
     errors.swap(FPendingErrors);
@@ -134,6 +139,16 @@ bool TApplication::event(QEvent* e)
 
 bool TApplication::notify(QObject* receiver, QEvent* e)
 {
+    struct PaintScope {
+        int* Depth;
+        ~PaintScope()
+        {
+            if (Depth)
+                --*Depth;
+        }
+    } paint{e->type() == QEvent::Paint ? &FPaintDepth : nullptr};
+    if (paint.Depth)
+        ++FPaintDepth;
     try {
         return QApplication::notify(receiver, e);
     } catch (...) {
@@ -326,6 +341,11 @@ void TForm::SetButtonModalResult(QAbstractButton* button, TModalResult result)
 void TForm::SetCancelButton(QAbstractButton* button)
 {
     FCancelButton = button;
+}
+
+bool TForm::Modal() const
+{
+    return FInShowModal;
 }
 
 bool TForm::event(QEvent* e)

@@ -98,6 +98,7 @@ private:
     TForm* FMainForm = nullptr;
     std::vector<std::string> FPendingErrors;
     bool FErrorsPosted = false;
+    int FPaintDepth = 0;
     int FHintPause = 500;
 };
 
@@ -153,7 +154,7 @@ public:
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult result);
     TModalResult ShowModal();
-    bool Modal() const { return FModalLoop != nullptr || FInShowModal; }
+    bool Modal() const;
     // A modal form: cancel. Otherwise the form hides (the main form ends the program).
     void Close();
 

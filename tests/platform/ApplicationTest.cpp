@@ -18,6 +18,19 @@
 
 namespace {
 
+// Sets the application's title for one test.
+class TitleFor {
+public:
+    explicit TitleFor(const std::string& title) : FBefore(Application->Title())
+    {
+        Application->SetTitle(title);
+    }
+    ~TitleFor() { Application->SetTitle(FBefore); }
+
+private:
+    std::string FBefore;
+};
+
 // Turns the loop until N boxes were asked for (or a bound of turns passed).
 void TurnUntilAsked(const TDialogScript& script, std::size_t n)
 {
@@ -108,7 +121,7 @@ TEST(HandleException, EveryKindOfHandlerReachesTheErrorBoxAfterTheEvent)
              return true;
          }},
     };
-    Application->SetTitle("Handler Test");
+    TitleFor title("Handler Test");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Throwing w;
@@ -206,7 +219,7 @@ TEST(SafeHandler, PassesTheSignalsArgumentsWhenTheHandlerTakesThem)
 
 TEST(Application, TitleIsCp1252Text)
 {
-    Application->SetTitle("QRV korvanix \xE9\x80");
+    TitleFor title("QRV korvanix \xE9\x80");
     EXPECT_EQ(Application->Title(), "QRV korvanix \xE9\x80");
 }
 
@@ -258,6 +271,59 @@ TEST(ApplicationDeathTest, ExitWorkRunsBeforeTheApplicationIsDestroyed)
             std::_Exit(sawApplication ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "second registered runs first\n(.|\n)*saw application: 1");
+}
+
+} // namespace
+
+namespace {
+
+TEST(HandleException, NoBoxWhileAPaintHandlerGivesTheLoopATurn)
+{
+    Throwing w;
+    w.resize(40, 30);
+    w.show();
+    Application->ProcessMessages();
+    TDialogScript script;
+    script.Box(IDOK);
+    std::size_t askedDuringPaint = 99;
+    w.OnPaint = [&] {
+        Guard([] { throw Exception("paint step failed"); });
+        // An image reader's progress callback does this in the middle of painting.
+        for (int i = 0; i < 3; ++i)
+            Application->ProcessMessages();
+        askedDuringPaint = script.Asked().size();
+    };
+    w.repaint();
+    w.OnPaint = nullptr;
+    EXPECT_EQ(askedDuringPaint, 0u);
+    TurnUntilAsked(script, 1);
+    ASSERT_EQ(script.Asked().size(), 1u);
+    EXPECT_EQ(script.Asked()[0].Text, "paint step failed");
+}
+
+// Terminate is for good: these run in a child process of their own.
+TEST(ApplicationDeathTest, ClosingTheMainFormEndsRunAndEveryModalLoop)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TForm* main = Application->CreateForm<TForm>();
+            TForm* second = Application->CreateForm<TForm>();
+            TModalResult modal = mrNone;
+            TDialogScript script;
+            script.RunForm(0);
+            // Inside the program's loop a modal form opens; then the main form closes.
+            QTimer::singleShot(0, [&] {
+                QTimer::singleShot(10, main, [main] { main->Close(); });
+                modal = second->ShowModal();
+            });
+            const int rc = Application->Run();
+            std::fprintf(stderr, "main=%d second=%d run=%d terminated=%d modal=%d\n",
+                         Application->MainForm() == main, Application->MainForm() != second, rc,
+                         Application->Terminated(), modal);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "main=1 second=1 run=0 terminated=1 modal=2");
 }
 
 } // namespace

@@ -206,7 +206,7 @@ TEST(QtDialogs, FolderDialog)
     WhenShown<QFileDialog>(
         [&](QFileDialog* fd) {
             EXPECT_EQ(fd->fileMode(), QFileDialog::Directory);
-            fd->selectFile(sub);
+            fd->setDirectory(sub);
             static_cast<QDialog*>(fd)->accept();
         },
         acted);

@@ -10,6 +10,19 @@
 
 namespace {
 
+// Sets the application's title for one test.
+class TitleFor {
+public:
+    explicit TitleFor(const std::string& title) : FBefore(Application->Title())
+    {
+        Application->SetTitle(title);
+    }
+    ~TitleFor() { Application->SetTitle(FBefore); }
+
+private:
+    std::string FBefore;
+};
+
 void Turn(int times = 3)
 {
     for (int i = 0; i < times; ++i)
@@ -32,7 +45,7 @@ TEST(DialogScript, MessageDlgTakesTheQueuedAnswerAndRecordsTheQuestion)
         {mtConfirmation, mbYesNoCancel, mrYes, "Confirmation"},
         {mtCustom, mbAbortRetryIgnore, mrRetry, ""},
     };
-    Application->SetTitle("Scripted App");
+    TitleFor title("Scripted App");
     for (const Case& c : cases) {
         TDialogScript script;
         script.Box(c.Answer);
@@ -50,7 +63,7 @@ TEST(DialogScript, MessageDlgTakesTheQueuedAnswerAndRecordsTheQuestion)
 
 TEST(DialogScript, MessageBoxAndShowMessage)
 {
-    Application->SetTitle("Box Owner");
+    TitleFor title("Box Owner");
     TDialogScript script;
     script.Box(IDNO);
     script.Box(mrOk);
