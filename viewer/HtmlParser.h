@@ -231,6 +231,9 @@ public:
 
     // ---- State of a parse ----
     TSectionList* Document = nullptr;
+    // Where finished blocks go. An element parser that points it at a cell
+    // of its own puts it back on every path, exceptions included, so that
+    // the clean-up never appends to a cell that is gone.
     TCell* CurrentCell = nullptr;
     std::unique_ptr<TSection> CurrentSection;
     TStringList* Anchors = nullptr;
