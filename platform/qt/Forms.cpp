@@ -106,7 +106,12 @@ void TApplication::HandleCurrentException()
 
 void TApplication::ShowException(const std::string& message)
 {
-    MessageBox(message, Title(), MB_OK | MB_ICONSTOP);
+    ::MessageBox(message, Title(), MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
+{
+    return ::MessageBox(text, caption, flags);
 }
 
 void TApplication::ShowPendingExceptions()

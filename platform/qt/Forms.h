@@ -62,6 +62,8 @@ public:
     void HandleCurrentException();
     // The error box at once: the message, the application's title, OK.
     void ShowException(const std::string& message);
+    // The application's message box (Dialogs' MessageBox, MB_ flags, ID results).
+    int MessageBox(const std::string& text, const std::string& caption, uint32_t flags);
 
     TForm* MainForm() const { return FMainForm; }
     // The first form created this way is the main form: closing it ends the program.

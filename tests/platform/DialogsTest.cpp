@@ -68,7 +68,7 @@ TEST(DialogScript, MessageBoxAndShowMessage)
     script.Box(IDNO);
     script.Box(mrOk);
     script.Box(IDRETRY);
-    EXPECT_EQ(MessageBox("Compiled OK.  Run your site?", "Compile Results",
+    EXPECT_EQ(Application->MessageBox("Compiled OK.  Run your site?", "Compile Results",
                          MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2),
               IDNO);
     ShowMessage("Just so you know");
