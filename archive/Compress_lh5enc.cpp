@@ -18,6 +18,23 @@ constexpr int StartPos = DicSize + MaxMatch;      // 8448
 constexpr unsigned MaxHashVal = 3 * DicSize + (DicSize / 512 + 1) * 255;  // 28911
 constexpr int CodeBufSize = 16 * 1024;
 
+// Number of equal bytes at a and b, at most n.
+inline unsigned MatchLength(const uint8_t* a, const uint8_t* b, unsigned n)
+{
+    unsigned k = 0;
+    while (k + 8 <= n) {
+        uint64_t x, y;
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        if (x != y)
+            return k + static_cast<unsigned>(__builtin_ctzll(x ^ y) >> 3);
+        k += 8;
+    }
+    while (k < n && a[k] == b[k])
+        ++k;
+    return k;
+}
+
 // Builds a Huffman code for n symbols; lengths go to len, codes to code.
 // The result is the root: a symbol when fewer than two symbols occur.
 class TCodeBuilder {
@@ -275,17 +292,16 @@ void TLh5Encoder::InsertNode()
         }
         if (FMatchPos >= FPos)
             FMatchPos -= DicSize;
-        const uint8_t* t1 = text + FPos + FMatchLen;
-        const uint8_t* t2 = text + FMatchPos + FMatchLen;
-        while (FMatchLen < limit) {
-            if (*t1 != *t2) {
+        if (FMatchLen < limit) {
+            const unsigned want = limit - FMatchLen;
+            const unsigned same = MatchLength(text + FPos + FMatchLen, text + FMatchPos + FMatchLen, want);
+            FMatchLen += same;
+            if (same < want) {
                 Split(r);
                 return;
             }
-            ++FMatchLen;
-            ++t1;
-            ++t2;
         }
+        const uint8_t* t1 = text + FPos + FMatchLen;
         if (FMatchLen >= MaxMatch)
             break;
         FPosition[r] = static_cast<uint16_t>(FPos);

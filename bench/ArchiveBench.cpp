@@ -1,0 +1,164 @@
+// Times our LH5 archive against the peer tools on one corpus folder and
+// prints each result as "RATIO <name> <value>" (ours over the peer's).
+//   ArchiveBench <corpus folder> <scratch folder>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Compress.h"
+#include "DosPath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Seconds(const std::function<void()>& work, int repeat)
+{
+    double best = 1e30;
+    for (int i = 0; i < repeat; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    }
+    return best;
+}
+
+void Shell(const std::string& cmd)
+{
+    if (std::system(cmd.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", cmd.c_str());
+        std::exit(1);
+    }
+}
+
+std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
+
+uintmax_t TreeSize(const fs::path& dir)
+{
+    uintmax_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            n += e.file_size();
+    return n;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b)
+{
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
+}
+
+void Ratio(const char* name, double value)
+{
+    std::printf("RATIO %s %.3f\n", name, value);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ArchiveBench <corpus folder> <scratch folder>\n");
+        return 2;
+    }
+    const fs::path corpus = fs::absolute(argv[1]);
+    const fs::path work = fs::absolute(argv[2]);
+    const int repeat = std::getenv("BENCH_REPEAT") ? std::atoi(std::getenv("BENCH_REPEAT")) : 3;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(corpus))
+        if (e.is_regular_file())
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const uintmax_t corpusBytes = TreeSize(corpus);
+    std::printf("corpus: %zu files, %.1f MB\n", names.size(), static_cast<double>(corpusBytes) / 1e6);
+
+    const std::string ours = (work / "ours.arc").string();
+    const std::string dosOurs = HostToDosPath(ours);
+    const fs::path oursOut = work / "ours-out";
+
+    // Our LH5 archive of every file.
+    TCompressor comp;
+    comp.SetTargetPath(HostToDosPath(corpus.string()));
+    const double ourPack = Seconds([&] {
+        TStringList list;
+        for (const auto& n : names)
+            list.Add(HostToDosPath((corpus / n).string()));
+        TFileStream dst(dosOurs, fmCreate);
+        comp.CompressFileList(dst, list, coLZH5);
+    }, repeat);
+    const uintmax_t ourSize = fs::file_size(ours);
+
+    const double ourUnpack = Seconds([&] {
+        fs::remove_all(oursOut);
+        fs::create_directories(oursOut);
+        const std::string dosOut = HostToDosPath(oursOut.string()) + "\\";
+        TFileStream src(dosOurs, fmOpenRead);
+        TStringList list;
+        comp.ReadArchiveDirectory(src, list);
+        for (int i = 0; i < list.Count(); ++i) {
+            const auto* info = static_cast<TCompressedFileInfo*>(static_cast<TObject*>(list.GetObject(i)));
+            TFileStream out(dosOut + list[i], fmCreate);
+            comp.ExpandArchiveEntry(out, src, info->EntryOffset);
+        }
+        comp.ReleaseDirectory(&list);
+    }, repeat);
+    for (const auto& n : names) {
+        if (!SameFile(corpus / n, oursOut / n)) {
+            std::fprintf(stderr, "expanded file differs: %s\n", n.c_str());
+            return 1;
+        }
+    }
+
+    // jlha's -lh5- archive of the same files, and lhasa expanding it.
+    const fs::path peer = work / "peer.lzh";
+    const double jlhaPack = Seconds([&] {
+        fs::remove(peer);
+        Shell("cd " + Quote(corpus.string()) + " && jlha a " + Quote(peer.string()) + " * >/dev/null 2>&1");
+    }, repeat);
+    const uintmax_t jlhaSize = fs::file_size(peer);
+    const fs::path peerOut = work / "peer-out";
+    const double lhasaUnpack = Seconds([&] {
+        fs::remove_all(peerOut);
+        fs::create_directories(peerOut);
+        Shell("cd " + Quote(peerOut.string()) + " && lhasa xq " + Quote(peer.string()) + " >/dev/null 2>&1");
+    }, repeat);
+
+    // gzip -6 of every file in one process, and back.
+    const fs::path gz = work / "gz";
+    fs::remove_all(gz);
+    fs::create_directories(gz);
+    double gzipPack = 1e30, gzipUnpack = 1e30;
+    uintmax_t gzipSize = 0;
+    for (int i = 0; i < repeat; ++i) {
+        Shell("cp " + Quote(corpus.string()) + "/* " + Quote(gz.string()));
+        gzipPack = std::min(gzipPack, Seconds([&] { Shell("gzip -6 -r " + Quote(gz.string())); }, 1));
+        gzipSize = TreeSize(gz);
+        gzipUnpack = std::min(gzipUnpack, Seconds([&] { Shell("gzip -d -r " + Quote(gz.string())); }, 1));
+        fs::remove_all(gz);
+        fs::create_directories(gz);
+    }
+
+    std::printf("lh5 ours: pack %.3f s, unpack %.3f s, %ju bytes\n", ourPack, ourUnpack, ourSize);
+    std::printf("jlha: pack %.3f s, %ju bytes; lhasa unpack %.3f s\n", jlhaPack, jlhaSize, lhasaUnpack);
+    std::printf("gzip -6: pack %.3f s, unpack %.3f s, %ju bytes\n", gzipPack, gzipUnpack, gzipSize);
+    Ratio("lh5_compress_time_vs_jlha", ourPack / jlhaPack);
+    Ratio("lh5_compress_time_vs_gzip6", ourPack / gzipPack);
+    Ratio("lh5_expand_time_vs_lhasa", ourUnpack / lhasaUnpack);
+    Ratio("lh5_expand_time_vs_gunzip", ourUnpack / gzipUnpack);
+    Ratio("lh5_size_vs_jlha", static_cast<double>(ourSize) / static_cast<double>(jlhaSize));
+    Ratio("lh5_size_vs_gzip6", static_cast<double>(ourSize) / static_cast<double>(gzipSize));
+    return 0;
+}
