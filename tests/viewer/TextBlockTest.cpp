@@ -317,3 +317,23 @@ TEST_F(TextBlock, PrintingCopyKeepsTextRunsAndImages)
 }
 
 }  // namespace
+
+namespace {
+
+// The unbroken width of a full block passes 16 bits and stays exact.
+TEST_F(TextBlock, TextWidthsAreMeasuredIn32Bits)
+{
+    std::unique_ptr<TSection> s(NewSection());
+    while (s->CharCount <= TextLimit)
+        s->AppendText(std::string(250, 'M'));
+    TBitmap b;
+    TCanvas& canvas = b.Canvas();
+    canvas.SetFont(*s->FontRuns->Run(0)->Font);
+    const int32_t perChar = TFixedMeasurer::CharWidth(canvas.Font().Desc(), 'M');
+    const int32_t width = GetTextWidth(canvas, s->TextBuffer.get(), s->CharCount);
+    EXPECT_GT(width, 32767);
+    EXPECT_EQ(width, perChar * s->CharCount);
+    EXPECT_EQ(GetTextWidth(canvas, "M", 0), 0);
+}
+
+}  // namespace
