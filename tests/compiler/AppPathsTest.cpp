@@ -71,6 +71,8 @@ TEST(IsSiteFileType, ExtensionsCutToFourCharacters)
 TEST(AppPaths, GlobalsFromAProgramPath)
 {
     TempFolder tmp;
+    const char* set = std::getenv("QRV_WINDOWS_DIR");
+    const std::string before = set ? set : "";
     setenv("QRV_WINDOWS_DIR", tmp.Host("win").c_str(), 1);
     ComputeProgramPaths("c:\\Tools\\Site Kit\\korvanix.exe");
     EXPECT_EQ(ProgramDir, "C:\\TOOLS\\SITE KIT\\");
@@ -83,7 +85,7 @@ TEST(AppPaths, GlobalsFromAProgramPath)
     ComputeProgramPaths("Prog.Exe");
     EXPECT_EQ(ProgramDir, "C:\\");
     EXPECT_EQ(IniFileName, "C:\\PROG.INI");
-    unsetenv("QRV_WINDOWS_DIR");
+    setenv("QRV_WINDOWS_DIR", before.c_str(), 1);
 }
 
 TEST(AppPaths, Win31FlagFollowsTheMinorVersion)
@@ -154,6 +156,10 @@ TEST_F(RunCommandTest, ResultFollowsTheShell)
     EXPECT_FALSE(RunCommand("KVX_HELP.EXE", SW_SHOWNORMAL));
     launcher.Result = 32;
     EXPECT_TRUE(RunCommand("KVX_HELP.EXE", SW_SHOWNORMAL));
+
+    launcher.Starts.clear();
+    EXPECT_FALSE(RunCommand("", SW_SHOWNORMAL));
+    EXPECT_TRUE(launcher.Starts.empty());
 
     // A program folder that has gone is a failed start, not an exception.
     ComputeProgramPaths(tmp.Dos("gone/KORVANIX.EXE"));
