@@ -259,6 +259,7 @@ QPainter& TDeviceContext::Painter()
             throw EInvalidGraphicOperation("Canvas does not allow drawing");
         p = FExternalPainter;
     } else {
+        Reclaim();
         if (!Bitmap || Bitmap->Image.isNull())
             throw EInvalidGraphicOperation("Canvas does not allow drawing");
         if (!FOwnPainter)
@@ -285,7 +286,10 @@ QPainter& TDeviceContext::Painter()
 
 QImage* TDeviceContext::Pixels()
 {
-    if (FKind != dkMemory || !Bitmap)
+    if (FKind != dkMemory)
+        return nullptr;
+    Reclaim();
+    if (!Bitmap)
         return nullptr;
     EndPainter();
     return &Bitmap->Image;
@@ -295,6 +299,19 @@ void TDeviceContext::EndPainter()
 {
     if (FOwnPainter && FOwnPainter->isActive())
         FOwnPainter->end();
+    FPainterStale = true;
+}
+
+void TDeviceContext::Reclaim()
+{
+    if (!Home || Bitmap == Home)
+        return;
+    ForceDeselect(Home);
+    EndPainter();
+    if (Bitmap)
+        Bitmap->SelectedInto = nullptr;
+    Bitmap = Home;
+    Home->SelectedInto = this;
     FPainterStale = true;
 }
 
@@ -463,8 +480,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj)
         auto* bmp = static_cast<HBITMAP>(obj);
         if (dc->Kind() != TDeviceContext::dkMemory)
             return nullptr;
-        if (bmp->SelectedInto && bmp->SelectedInto != dc)
-            return nullptr;
+        if (bmp->SelectedInto && bmp->SelectedInto != dc) {
+            if (bmp->SelectedInto->Home != bmp)
+                return nullptr;
+            ForceDeselect(bmp);  // a bitmap's canvas lends its bitmap
+        }
         dc->Flush();
         dc->EndPainter();
         HBITMAP old = dc->Bitmap;

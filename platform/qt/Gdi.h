@@ -266,6 +266,9 @@ public:
     HPEN Pen = nullptr;
     HFONT Font = nullptr;
     HBITMAP Bitmap = nullptr;   // memory DC: the selected bitmap
+    // A bitmap's own canvas DC: it yields the bitmap to a DC that selects it
+    // and takes it back when it draws again.
+    HBITMAP Home = nullptr;
     HPALETTE Palette = nullptr;
     bool HasClip = false;
     QRegion Clip;               // device coordinates
@@ -292,6 +295,8 @@ public:
     void EndPainter();
     // Mapping, clip or target changed: the painter takes them on next use.
     void StateChanged();
+    // Selects the home bitmap again when another DC borrowed it.
+    void Reclaim();
 
 private:
     friend HDC CreateCompatibleDC(HDC);

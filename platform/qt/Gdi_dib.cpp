@@ -2,6 +2,7 @@
 // StretchDIBits.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "Gdi.h"
 #include "Gdi_internal.h"
@@ -365,6 +366,16 @@ int GetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned scanLines, vo
         return height;
     const bool topDown = h.biHeight < 0;
     uint8_t* out = static_cast<uint8_t*>(bits);
+    // Pictures repeat their colours: remember the nearest entries found.
+    std::unordered_map<QRgb, uint32_t> nearest;
+    auto index = [&](QRgb px) {
+        auto it = nearest.find(px);
+        if (it != nearest.end())
+            return it->second;
+        uint32_t i = Nearest(table, px);
+        nearest.emplace(px, i);
+        return i;
+    };
     int done = 0;
     for (unsigned line = 0; line < scanLines; ++line) {
         const int dibRow = int(startScan + line);
@@ -378,14 +389,14 @@ int GetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned scanLines, vo
             const QRgb px = src[x];
             switch (bpp) {
             case 1:
-                if ((px & RgbMask) == RgbMask || (!bitmap->Monochrome && Nearest(table, px) == 1))
+                if ((px & RgbMask) == RgbMask || (!bitmap->Monochrome && index(px) == 1))
                     d[x / 8] |= uint8_t(0x80 >> (x % 8));
                 break;
             case 4:
-                d[x / 2] |= uint8_t(Nearest(table, px) << ((x & 1) ? 0 : 4));
+                d[x / 2] |= uint8_t(index(px) << ((x & 1) ? 0 : 4));
                 break;
             case 8:
-                d[x] = uint8_t(Nearest(table, px));
+                d[x] = uint8_t(index(px));
                 break;
             case 24:
                 d[3 * x] = uint8_t(qBlue(px));

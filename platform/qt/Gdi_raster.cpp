@@ -62,6 +62,7 @@ QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, i
     if (out.isNull())
         return out;
     out.fill(0u);
+    src->Reclaim();
     HBITMAP sb = src->Bitmap;
     const QImage& simg = SourcePixels(sb);
     const bool srcMono = sb->Monochrome;

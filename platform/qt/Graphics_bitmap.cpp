@@ -30,6 +30,7 @@ protected:
         ForceDeselect(FOwner.FHandle);
         HDC dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, FOwner.FHandle);
+        dc->Home = FOwner.FHandle;
         if (FOwner.FPalette)
             SelectPalette(dc, FOwner.FPalette, true);
         SetHandle(dc);

@@ -86,6 +86,13 @@ void TPrinter::BeginDoc()
     FPrinting = true;
     FAborted = false;
     FPageNumber = 1;
+    // The canvas font keeps its size in points at the printer's resolution.
+    TFont& font = Canvas().Font();
+    if (font.PixelsPerInch() != p.resolution()) {
+        const int32_t size = font.Size();
+        font.SetPixelsPerInch(p.resolution());
+        font.SetSize(size);
+    }
     OpenPage();
 }
 

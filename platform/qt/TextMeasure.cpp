@@ -25,7 +25,9 @@ TQtMeasurer& QtMeasurer()
     return measurer;
 }
 
-void RegisterSubstitutions()
+} // namespace
+
+void RegisterFontSubstitutes()
 {
     static bool done = false;
     if (done)
@@ -34,6 +36,8 @@ void RegisterSubstitutions()
     // fontconfig gives this face to DejaVu Sans; the metric-compatible face is Liberation Sans.
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
 }
+
+namespace {
 
 // A positive (cell) height is taken as this share of the em height.
 int32_t EmFromCell(int32_t cell) { return std::max(1, cell * 8 / 9); }
@@ -76,7 +80,7 @@ TMeasurerScope::~TMeasurerScope()
 
 QFont ToQFont(const TFontDesc& font)
 {
-    RegisterSubstitutions();
+    RegisterFontSubstitutes();
     QFont f(ToQString(font.Name));
     f.setPixelSize(EmOf(font));
     f.setBold((font.Style & fsBold) != 0);

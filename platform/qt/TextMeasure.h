@@ -131,6 +131,11 @@ private:
     int32_t FOverhang = 0;
 };
 
+// Registers the substitution of "MS Sans Serif" by Liberation Sans with Qt
+// (fontconfig resolves the other Windows faces by its metric aliases); ToQFont
+// does it on first use, a program calls it at start-up for its widgets.
+void RegisterFontSubstitutes();
+
 // The Qt font for a description: pixel size from the height, kerning off,
 // no shaping; "MS Sans Serif" is substituted by Liberation Sans.
 QFont ToQFont(const TFontDesc& font);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "Clipbrd.h"
 #include "Graphics.h"
 #include "Screen.h"
 #include "VisualCheck.h"
@@ -576,4 +578,30 @@ TEST(ControlCanvas, DrawsOnlyInsideThePaintEvent)
     EXPECT_EQ(shot.pixelColor(9, 9), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::white));
     EXPECT_FALSE(w.Canvas.Painting());
+}
+
+TEST(Bitmaps, CanvasLendsItsBitmapToAnotherDC)
+{
+    TBitmap b;
+    b.SetSize(4, 4);
+    Fill(b, clWhite);  // the canvas DC holds the bitmap now
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b.Handle());
+    ASSERT_NE(old, nullptr);
+    SetPixel(dc, 1, 1, RGB(255, 0, 0));
+    EXPECT_EQ(b.Canvas().Pixel(1, 1), clRed);  // the canvas takes it back
+    b.Canvas().SetPixel(2, 2, clBlue);
+    EXPECT_EQ(GetPixel(dc, 2, 2), CLR_INVALID);  // dc holds its 1x1 default again
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(b.Canvas().Pixel(2, 2), clBlue);
+}
+
+TEST(Clipboard, TextCrossesAsWindows1252)
+{
+    Clipboard().SetAsText("caf\xE9 \x80 5");
+    EXPECT_TRUE(Clipboard().HasText());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("café € 5"));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("na\u00EFve \u4E2D"));
+    EXPECT_EQ(Clipboard().AsText(), "na\xEFve ?");
 }
