@@ -90,7 +90,7 @@ struct TArchiveIndex {
 };
 
 // Raises ESiteFormatError when names and offsets are not paired or a name
-// cannot be stored (empty, or holding CR, LF or a zero byte).
+// cannot be stored (empty, or holding CR, LF, byte 26 or a zero byte).
 std::vector<uint8_t> EncodeArchiveIndex(const TArchiveIndex& index);
 // Decodes an index block of Size bytes (trailing bytes after the terminator
 // are ignored). ArchiveLength is the archive's length (IndexOffset): every
