@@ -80,16 +80,29 @@ int TIniFile::FindKey(int header, const std::string& key) const
     return -1;
 }
 
-void TIniFile::Save() const
+TIniFile::~TIniFile()
 {
+    try {
+        UpdateFile();
+    } catch (...) {
+        // Nothing leaves a destructor; the file stays as it was.
+    }
+}
+
+bool TIniFile::UpdateFile()
+{
+    if (!FModified)
+        return true;
     try {
         TStringList text;
         for (const std::string& line : FLines)
             text.Add(line);
         text.SaveToFile(FFileName);
     } catch (const Exception&) {
-        // As with the profile functions, a file that cannot be written is not reported.
+        return false;
     }
+    FModified = false;
+    return true;
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
@@ -140,7 +153,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
             --at;
         FLines.insert(FLines.begin() + at, key + "=" + value);
     }
-    Save();
+    Changed();
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value)
@@ -202,7 +215,7 @@ void TIniFile::EraseSection(const std::string& section)
     if (header < 0)
         return;
     FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
-    Save();
+    Changed();
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key)
@@ -211,5 +224,5 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key)
     if (i < 0)
         return;
     FLines.erase(FLines.begin() + i);
-    Save();
+    Changed();
 }

@@ -4,9 +4,10 @@
 // first occurrence of a repeated section or key counts. Writing keeps every
 // other line of the file as it was (comments, unknown lines and keys): a
 // changed key is rewritten in place, a new key goes after the last line of
-// its section, a new section at the end of the file. Each write updates the
-// file at once, with CR LF line ends; a file that cannot be written is not
-// reported, as the profile functions did not.
+// its section, a new section at the end of the file. Changes reach the file
+// (with CR LF line ends) through UpdateFile, which the destructor calls; a
+// file that cannot be written is not reported, as the profile functions did
+// not.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,12 @@ class TIniFile {
 public:
     // The file is read once here; a missing or unreadable file is empty.
     explicit TIniFile(const std::string& fileName);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    // Writes the changes made since the last update; false when it could not.
+    bool UpdateFile();
 
     const std::string& FileName() const { return FFileName; }
 
@@ -54,8 +61,9 @@ private:
     int FindSection(const std::string& section) const;
     int SectionEnd(int header) const;
     int FindKey(int header, const std::string& key) const;
-    void Save() const;
+    void Changed() { FModified = true; }
 
     std::string FFileName;
     std::vector<std::string> FLines;
+    bool FModified = false;
 };

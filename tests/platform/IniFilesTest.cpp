@@ -107,11 +107,14 @@ TEST_F(IniFileTest, NewFileInWriteOrder)
         ini.WriteInteger("Compiler Defaults", "CompressionType", 4);
         ini.WriteBool("Compiler Defaults", "MaximizedWindow", true);
         ini.WriteInteger("MRU", "Count", -3);
+        EXPECT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(Get(),
+                  "[Main]\r\nInstalled=0\r\n\r\n"
+                  "[Compiler Defaults]\r\nCompressionType=4\r\nMaximizedWindow=1\r\n\r\n"
+                  "[MRU]\r\nCount=-3\r\n");
+        ini.WriteInteger("MRU", "Count", 2);
     }
-    EXPECT_EQ(Get(),
-              "[Main]\r\nInstalled=0\r\n\r\n"
-              "[Compiler Defaults]\r\nCompressionType=4\r\nMaximizedWindow=1\r\n\r\n"
-              "[MRU]\r\nCount=-3\r\n");
+    EXPECT_EQ(Get().substr(Get().size() - 9), "Count=2\r\n");
 }
 
 TEST_F(IniFileTest, ReadsValuesAndDefaults)
@@ -176,5 +179,6 @@ TEST_F(IniFileTest, EraseSectionAndUnwritableFiles)
     EXPECT_EQ(lost.ReadString("A", "x", "none"), "none");
     EXPECT_NO_THROW(lost.WriteString("A", "x", "1"));
     EXPECT_EQ(lost.ReadString("A", "x", "none"), "1");
+    EXPECT_FALSE(lost.UpdateFile());
     EXPECT_FALSE(std::filesystem::exists(Dir + "/NoFolder"));
 }
