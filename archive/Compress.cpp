@@ -113,6 +113,33 @@ std::string StripDriveLetter(const std::string& name)
     return name;
 }
 
+void TCompressor::WriteProperties(TWriter& writer)
+{
+    TComponent::WriteProperties(writer);
+    writer.WriteStringProperty("TargetPath", FTargetPath);
+    writer.WriteBooleanProperty("MakeDirectories", MakeDirectories);
+    writer.WriteBooleanProperty("ExceptionOnFileError", ExceptionOnFileError);
+    writer.WriteIntegerProperty("Key", Key);
+    writer.WriteBooleanProperty("CheckSpaceBeforeExpand", CheckSpaceBeforeExpand);
+}
+
+bool TCompressor::ReadProperty(const std::string& name, TReader& reader)
+{
+    if (SameText(name, "TargetPath"))
+        SetTargetPath(reader.ReadString());
+    else if (SameText(name, "MakeDirectories"))
+        MakeDirectories = reader.ReadBoolean();
+    else if (SameText(name, "ExceptionOnFileError"))
+        ExceptionOnFileError = reader.ReadBoolean();
+    else if (SameText(name, "Key"))
+        Key = reader.ReadInteger();
+    else if (SameText(name, "CheckSpaceBeforeExpand"))
+        CheckSpaceBeforeExpand = reader.ReadBoolean();
+    else
+        return TComponent::ReadProperty(name, reader);
+    return true;
+}
+
 void TCompressor::SetTargetPath(const std::string& value)
 {
     FTargetPath = ShortStr(value);

@@ -129,12 +129,14 @@ using TFilenameCheckEvent = std::function<void(std::string& filepath, TCProcessM
 // Percent of Part in Whole, truncated; Whole is never 0.
 int16_t PercentOf(int32_t part, int32_t whole);
 
-class TCompressor {
+class TCompressor : public TComponent {
 public:
-    TCompressor() = default;
-    virtual ~TCompressor() = default;
-    TCompressor(const TCompressor&) = delete;
-    TCompressor& operator=(const TCompressor&) = delete;
+    explicit TCompressor(TComponent* owner = nullptr) : TComponent(owner) {}
+    std::string ClassName() const override { return "TCompressor"; }
+    // TargetPath, MakeDirectories, ExceptionOnFileError, Key and
+    // CheckSpaceBeforeExpand are stored; events are connected in code.
+    void WriteProperties(TWriter& writer) override;
+    bool ReadProperty(const std::string& name, TReader& reader) override;
 
     TCompressEvent OnCompress;
     TExpandEvent OnExpand;

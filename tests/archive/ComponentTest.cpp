@@ -314,3 +314,25 @@ TEST(CodecDriver, PercentOf)
     for (const auto& c : cases)
         EXPECT_EQ(PercentOf(c.part, c.whole), c.result) << c.part << "/" << c.whole;
 }
+
+TEST(SingleStream, StoredPropertiesOfTheComponent)
+{
+    TCompressor a;
+    a.SetName("arc");
+    a.SetTargetPath("C:\\SITE");
+    a.ExceptionOnFileError = true;
+    a.Key = -7;
+    TMemoryStream m;
+    TWriter w(m);
+    w.WriteRootComponent(a);
+
+    TCompressor b;
+    b.SetName("arc");
+    m.SetPosition(0);
+    TReader r(m);
+    r.ReadRootComponent(b);
+    EXPECT_EQ(b.TargetPath(), "C:\\SITE\\");
+    EXPECT_TRUE(b.ExceptionOnFileError);
+    EXPECT_FALSE(b.MakeDirectories);
+    EXPECT_EQ(b.Key, -7);
+}

@@ -1,0 +1,213 @@
+// TCompFileInMem: naming a file, the stored "MemStream" property, the
+// fields of coded and raw files, ExpandToFile and the packer's form data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ArchiveTestUtil.h"
+#include "C_cfile.h"
+#include "DosPath.h"
+
+namespace {
+
+class TTestForm : public TComponent {
+public:
+    TTestForm() : TComponent(nullptr) { SetName("frmMain"); }
+    std::string ClassName() const override { return "TfrmMain"; }
+};
+
+Bytes FormData(TComponent& root)
+{
+    TMemoryStream m;
+    TWriter w(m);
+    w.WriteRootComponent(root);
+    return StreamBytes(m);
+}
+
+void LoadForm(TComponent& root, const Bytes& data)
+{
+    TMemoryStream m;
+    SetStream(m, data);
+    TReader r(m);
+    r.ReadRootComponent(root);
+}
+
+bool Contains(const Bytes& hay, const std::string& needle)
+{
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+std::string Dos(const std::string& host)
+{
+    return HostToDosPath(host);
+}
+
+} // namespace
+
+TEST(CompFileInMem, NamedFileRoundTripsThroughFormData)
+{
+    TempDir dir;
+    const Bytes program = [] {
+        Bytes b = TextSample(120000);
+        const Bytes noise = Incompressible(30000);
+        b.insert(b.end(), noise.begin(), noise.end());
+        return b;
+    }();
+    WriteFile(dir.File("browser.exe"), program);
+
+    Bytes data;
+    {
+        TTestForm form;
+        auto* cf = new TCompFileInMem(&form);
+        cf->SetName("cfBrowser");
+        cf->SetFileName(Dos(dir.File("browser.exe")));
+        EXPECT_EQ(cf->FileName(), "browser.exe");
+        EXPECT_EQ(cf->Position, 21);
+        EXPECT_EQ(cf->CompressMethod, coLZH5);
+        EXPECT_EQ(cf->CompressID, "LH5");
+        EXPECT_EQ(cf->Locked, 0);
+        EXPECT_EQ(cf->FullSize, static_cast<int32_t>(program.size()));
+        EXPECT_EQ(static_cast<uint32_t>(cf->CheckSum), ByteSum(program));
+        EXPECT_EQ(cf->MemStream().Size(), 21 + cf->CompressedSize);
+        EXPECT_LT(cf->CompressedSize, cf->FullSize);
+        data = FormData(form);
+        EXPECT_TRUE(Contains(data, "MemStream"));
+        EXPECT_FALSE(Contains(data, dir.Path()));  // no folder in the stored name
+    }
+
+    TTestForm form;
+    auto* cf = new TCompFileInMem(&form);
+    cf->SetName("cfBrowser");
+    LoadForm(form, data);
+    EXPECT_EQ(cf->FileName(), "browser.exe");
+    EXPECT_EQ(cf->MemStream().Size(), 21 + cf->CompressedSize);
+
+    // The fields drive RunExpandMethod directly, as the compiler does.
+    TCompressor comp;
+    TMemoryStream out;
+    cf->MemStream().SetPosition(cf->Position);
+    comp.RunExpandMethod(out, cf->MemStream(), cf->CompressedSize, cf->FullSize,
+                         static_cast<uint32_t>(cf->CheckSum), cf->CompressMethod, cf->CompressID, cf->Locked);
+    EXPECT_EQ(StreamBytes(out), program);
+
+    cf->ExpandToFile(Dos(dir.File("copy.exe")));
+    const Bytes written = ReadFile(dir.File("copy.exe"));
+    EXPECT_EQ(written, program);
+    EXPECT_EQ(ByteSum(written), static_cast<uint32_t>(cf->CheckSum));
+}
+
+TEST(CompFileInMem, RawFilesAreCarriedWithTheirOwnFields)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        Bytes data;
+        int32_t position;
+    } cases[] = {
+        {"TINY.DAT", TextSample(20), 0},
+        {"NOISE.DAT", Incompressible(5000), 0},
+        {"EMPTY.DAT", {}, 0},
+        // Raw data that begins with the signature travels behind a NON header.
+        {"SIGNED.DAT", [] {
+             Bytes b(TStreamHeader::Signature, TStreamHeader::Signature + 5);
+             const Bytes n = Incompressible(300);
+             b.insert(b.end(), n.begin(), n.end());
+             return b;
+         }(), 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.File(c.name), c.data);
+        TCompFileInMem cf(nullptr);
+        cf.SetFileName(Dos(dir.File(c.name)));
+        EXPECT_EQ(cf.Position, c.position);
+        EXPECT_EQ(cf.CompressedSize, static_cast<int32_t>(c.data.size()));
+        EXPECT_EQ(cf.FullSize, static_cast<int32_t>(c.data.size()));
+        EXPECT_EQ(static_cast<uint32_t>(cf.CheckSum), ByteSum(c.data));
+        EXPECT_EQ(cf.Locked, 0);
+        EXPECT_EQ(cf.CompressMethod, coNone);
+        EXPECT_EQ(cf.CompressID, "NON");
+
+        TCompressor comp;
+        TMemoryStream out;
+        cf.MemStream().SetPosition(cf.Position);
+        comp.RunExpandMethod(out, cf.MemStream(), cf.CompressedSize, cf.FullSize,
+                             static_cast<uint32_t>(cf.CheckSum), cf.CompressMethod, cf.CompressID, cf.Locked);
+        EXPECT_EQ(StreamBytes(out), c.data);
+        cf.ExpandToFile(Dos(dir.File("out.dat")));
+        EXPECT_EQ(ReadFile(dir.File("out.dat")), c.data);
+    }
+}
+
+TEST(CompFileInMem, EmptyComponentWritesNoBinaryValue)
+{
+    TTestForm form;
+    auto* cf = new TCompFileInMem(&form);
+    cf->SetName("cfDLL");
+    EXPECT_FALSE(Contains(FormData(form), "MemStream"));
+}
+
+TEST(CompFileInMem, LongNamesAndOpenErrors)
+{
+    TempDir dir;
+    const std::string longName(90, 'n');
+    WriteFile(dir.File(longName), TextSample(3000));
+    TCompFileInMem cf(nullptr);
+    cf.SetFileName(Dos(dir.File(longName)));  // opened by its full path
+    EXPECT_EQ(cf.FileName(), std::string(79, 'n'));
+    EXPECT_EQ(cf.FullSize, 3000);
+
+    EXPECT_THROW(cf.SetFileName(Dos(dir.File("missing.exe"))), EFOpenError);
+    EXPECT_EQ(cf.MemStream().Size(), 0);
+    cf.SetFileName("");
+    EXPECT_EQ(cf.MemStream().Size(), 0);
+}
+
+TEST(CompFileInMem, ExpandToFileLeavesNoPartialFile)
+{
+    TempDir dir;
+    WriteFile(dir.File("lib.dll"), TextSample(40000));
+    WriteFile(dir.File("target.dll"), ToBytes("old contents"));
+    TCompFileInMem cf(nullptr);
+    cf.SetFileName(Dos(dir.File("lib.dll")));
+    // Damage the coded data: the expansion fails its checksum.
+    cf.MemStream().Memory()[cf.MemStream().Size() / 2] ^= 0x55;
+    EXPECT_ANY_THROW(cf.ExpandToFile(Dos(dir.File("new.dll"))));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("new.dll")));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 2);  // lib.dll and target.dll, no temporary left
+
+    // A good expansion replaces an existing file.
+    cf.SetFileName(Dos(dir.File("lib.dll")));
+    cf.ExpandToFile(Dos(dir.File("target.dll")));
+    EXPECT_EQ(ReadFile(dir.File("target.dll")), TextSample(40000));
+}
+
+TEST(CompFileInMem, PackedFormData)
+{
+    TempDir dir;
+    WriteFile(dir.File("browser.exe"), TextSample(60000));
+    WriteFile(dir.File("PIXLOADR.DLL"), Incompressible(2000));
+    TMemoryStream packed;
+    WritePackedFiles(packed, "TfrmMain", "frmMain",
+                     {{"cfBrowser", Dos(dir.File("browser.exe"))}, {"cfDLL", Dos(dir.File("PIXLOADR.DLL"))}});
+
+    TTestForm form;
+    auto* browser = new TCompFileInMem(&form);
+    browser->SetName("cfBrowser");
+    auto* dll = new TCompFileInMem(&form);
+    dll->SetName("cfDLL");
+    LoadForm(form, StreamBytes(packed));
+    EXPECT_EQ(browser->FileName(), "browser.exe");
+    EXPECT_EQ(dll->FileName(), "PIXLOADR.DLL");
+    EXPECT_EQ(browser->CompressMethod, coLZH5);
+    EXPECT_EQ(dll->CompressMethod, coNone);
+    browser->ExpandToFile(Dos(dir.File("b.out")));
+    dll->ExpandToFile(Dos(dir.File("d.out")));
+    EXPECT_EQ(ReadFile(dir.File("b.out")), TextSample(60000));
+    EXPECT_EQ(ReadFile(dir.File("d.out")), Incompressible(2000));
+}
