@@ -1,6 +1,7 @@
 // Name helpers, owning lists, attributes and the image cache.
 #include <gtest/gtest.h>
 
+#include "ImageDll.h"
 #include "Screen.h"
 #include "ViewerBase.h"
 
@@ -216,6 +217,31 @@ TEST(Make256Palette, ColourCubeAndGreysBetweenTheSystemColours)
         EXPECT_EQ(e[i], sys[i]) << i;
     FreeViewerPalette();
     EXPECT_EQ(ViewerPalette, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InitViewerBase, PaletteOnlyOnEightBitDisplays)
+{
+    struct {
+        int depth;
+        uint8_t colorBits;
+        bool palette;
+    } cases[] = {{8, 8, true}, {24, 24, false}, {4, 4, false}, {16, 24, false}};
+    for (auto c : cases) {
+        Screen.SetColorDepth(c.depth);
+        InitViewerBase();
+        EXPECT_EQ(ReaderColorBits, c.colorBits) << c.depth;
+        EXPECT_EQ(ReaderFlag, 1);
+        EXPECT_EQ(ViewerPalette != nullptr, c.palette) << c.depth;
+        EXPECT_EQ(ReaderPalette, ViewerPalette) << c.depth;
+        FreeViewerPalette();
+        EXPECT_EQ(ReaderPalette, nullptr);
+    }
+    Screen.SetColorDepth(24);
+    InitViewerBase();
 }
 
 }  // namespace
