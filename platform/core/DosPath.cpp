@@ -615,6 +615,17 @@ std::string LenientCp1252(const std::string& utf8)
     return out;
 }
 
+// An argument as the program sees it: an absolute host path in DOS form.
+std::string ArgumentOf(const std::string& utf8)
+{
+    std::string arg = LenientCp1252(utf8);
+    if (!arg.empty() && arg[0] == '/') {
+        std::replace(arg.begin(), arg.end(), '/', '\\');
+        arg = "C:" + arg;
+    }
+    return arg;
+}
+
 std::vector<std::string>& Arguments()
 {
     static std::vector<std::string> args = [] {
@@ -626,7 +637,7 @@ std::vector<std::string>& Arguments()
             std::size_t j = all.find('\0', i);
             if (j == std::string::npos)
                 j = all.size();
-            v.push_back(LenientCp1252(all.substr(i, j - i)));
+            v.push_back(ArgumentOf(all.substr(i, j - i)));
             i = j + 1;
         }
         if (!v.empty())
@@ -642,7 +653,7 @@ void SetCommandLine(int argc, const char* const* argv)
 {
     std::vector<std::string> v;
     for (int i = 1; i < argc; ++i)
-        v.push_back(LenientCp1252(argv[i]));
+        v.push_back(ArgumentOf(argv[i]));
     Arguments() = v;
 }
 

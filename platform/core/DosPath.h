@@ -127,7 +127,8 @@ bool MatchesMask(const std::string& name, const std::string& pattern);
 // ---- The program's command line --------------------------------------------
 
 // ParamStr(0) is the running program's own file in DOS form; 1.. are the
-// arguments in Windows-1252 (a character the code page lacks becomes '?').
+// arguments in Windows-1252 (a character the code page lacks becomes '?'),
+// an absolute host path turned into DOS form ("/tmp/a" is "C:\tmp\a").
 std::string ParamStr(int index);
 int ParamCount();
 // The arguments that the program sees when they differ from the process's

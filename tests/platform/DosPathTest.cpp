@@ -313,7 +313,7 @@ TEST(HostBoundary, ProgramFileAndArguments)
     SetCommandLine(4, argv);
     EXPECT_EQ(ParamCount(), 3);
     EXPECT_EQ(ParamStr(1), "TESTING");
-    EXPECT_EQ(ParamStr(2), "/tmp/caf\xE9.htm");
+    EXPECT_EQ(ParamStr(2), "C:\\tmp\\caf\xE9.htm");
     EXPECT_EQ(ParamStr(3), "?");
     EXPECT_EQ(ParamStr(4), "");
     EXPECT_FALSE(FileExists(ParamStr(3)));
