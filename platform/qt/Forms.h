@@ -1,4 +1,14 @@
 // The application object, the exception guard of handlers, and the form base.
+//
+// A program starts so:
+//   TApplication app(argc, argv);
+//   InitApplicationStyle();
+//   ... the units' Init functions, in the system's order ...
+//   Application->SetTitle("...");
+//   Application->CreateForm<TfrmMain>();   // the first one is the main form
+//   return Application->Run();
+// Handlers connected to Qt signals go through SafeHandler, event overrides
+// run their body inside Guard.
 #pragma once
 
 #include <QApplication>
