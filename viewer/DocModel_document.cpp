@@ -105,8 +105,7 @@ class TPaletteScope {
 public:
     explicit TPaletteScope(TCanvas& canvas)
     {
-        if (ViewerPalette && canvas.HandleAllocated()) {
-            FDC = canvas.Handle();
+        if (ViewerPalette && (FDC = canvas.Handle()) != nullptr) {
             FOld = SelectPalette(FDC, ViewerPalette, true);
             RealizePalette(FDC);
         }

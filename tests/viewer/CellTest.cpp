@@ -3,6 +3,7 @@
 #include "DocModelTestUtil.h"
 
 #include "Dialogs.h"
+#include "Screen.h"
 
 namespace {
 
@@ -309,6 +310,36 @@ TEST_F(Cell, RuleDrawsAGrooveCentredInTheWidth)
     };
     for (auto p : pixels)
         EXPECT_EQ(Bitmap.Canvas().Pixel(p.x, p.y), p.color) << p.x << "," << p.y;
+}
+
+// Notes the palette selected while it draws.
+class PaletteProbe : public TSectionBase {
+public:
+    TSectionBase* Clone(TSectionList*) const override { return new PaletteProbe; }
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
+                 int32_t y) override
+    {
+        Seen = canvas.Handle()->Palette;
+        return TSectionBase::Draw(canvas, clip, indents, x, y);
+    }
+    HPALETTE Seen = nullptr;
+};
+
+TEST_F(Cell, DrawSelectsTheSharedPaletteAndPutsTheOldOneBack)
+{
+    Screen.SetColorDepth(8);
+    InitViewerBase();
+    ASSERT_NE(ViewerPalette, nullptr);
+    auto* probe = new PaletteProbe;
+    Doc.AppendSection(probe);
+    Bitmap.SetSize(10, 10);
+    HPALETTE before = Canvas().Handle()->Palette;
+    Doc.Draw(Canvas(), Rect(0, 0, 10, 10), 1300, 0, 0);
+    EXPECT_EQ(probe->Seen, ViewerPalette);
+    EXPECT_EQ(Canvas().Handle()->Palette, before);
+    Screen.SetColorDepth(24);
+    FreeViewerPalette();
+    InitViewerBase();
 }
 
 }  // namespace
