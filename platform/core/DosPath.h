@@ -50,7 +50,8 @@ std::string HostToDosPath(const std::string& hostPath);
 // The full DOS-form name in upper case: drive, folders, "." and ".."
 // resolved, relative names taken against the working folder.
 std::string ExpandFileName(const std::string& fileName);
-// Up to and including the last backslash or colon.
+// The parts below split a name at its last backslash, slash or colon.
+// The path: up to and including that delimiter.
 std::string ExtractFilePath(const std::string& fileName);
 // The folder without its final backslash, unless it is a drive's root.
 std::string ExtractFileDir(const std::string& fileName);

@@ -118,11 +118,12 @@ TLauncher*& CurrentLauncher()
     return launcher;
 }
 
-TLauncher& Launcher()
+HINSTANCE Launch(const TLaunchRequest& request)
 {
     static DetachedLauncher detached;
     TLauncher* l = CurrentLauncher();
-    return l ? *l : detached;
+    int code = (l ? *l : detached).Launch(request);
+    return static_cast<HINSTANCE>(code < 0 ? 0 : code);
 }
 
 bool StartsWithText(const std::string& s, const std::string& prefix)
@@ -194,7 +195,7 @@ HINSTANCE ShellExecute(void* /*wndParent*/, const std::string& operation, const 
     if (IsUrl(file)) {
         request.Program = "xdg-open";
         request.Arguments.push_back(Cp1252ToUtf8(file));
-        return static_cast<HINSTANCE>(Launcher().Launch(request));
+        return Launch(request);
     }
 
     std::string dos = file;
@@ -219,5 +220,5 @@ HINSTANCE ShellExecute(void* /*wndParent*/, const std::string& operation, const 
         request.Program = "xdg-open";
         request.Arguments.push_back(host);
     }
-    return static_cast<HINSTANCE>(Launcher().Launch(request));
+    return Launch(request);
 }
