@@ -245,3 +245,21 @@ TEST(InitViewerBase, PaletteOnlyOnEightBitDisplays)
 }
 
 }  // namespace
+
+#include <QMetaObject>
+
+#include "Forms.h"
+
+namespace {
+
+TEST(ImageReadProgress, GivesTheEventLoopATurn)
+{
+    ASSERT_NE(Application, nullptr);
+    ASSERT_FALSE(Application->Terminated());
+    bool ran = false;
+    QMetaObject::invokeMethod(Application, [&ran] { ran = true; }, Qt::QueuedConnection);
+    EXPECT_EQ(ImageReadProgress(), 1);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
