@@ -321,3 +321,88 @@ TEST_F(TextDraw, LineTopAt)
 }
 
 }  // namespace
+
+namespace {
+
+// A control of a given size that records where the block puts its window.
+class FakeControl : public TFormControlObj {
+public:
+    FakeControl(TParserShared& shared, TSectionList* doc, int16_t pos, int w, int h, bool middle,
+                bool radio)
+        : TFormControlObj(shared, doc, pos, TAttributeList()), W(w), H(h), Radio(radio)
+    {
+        MiddleAlign = middle;
+    }
+    int32_t ControlWidth() const override { return W; }
+    int32_t ControlHeight() const override { return H; }
+    bool HasWindow() const override { return true; }
+    bool IsRadioButton() const override { return Radio; }
+    void ShowWindowAt(int32_t left, int32_t top) override
+    {
+        Left = left;
+        Top = top;
+        ++Shows;
+    }
+    int W, H;
+    bool Radio;
+    int32_t Left = -1, Top = -1;
+    int Shows = 0;
+};
+
+class TextControls : public TextDraw {
+protected:
+    FakeControl* AddControl(TSection& s, int w, int h, bool middle, bool radio)
+    {
+        auto* c = new FakeControl(Shared, &Doc, Sat16(s.CharCount), w, h, middle, radio);
+        c->Form->AddControl(c);
+        s.Controls->Add(c);
+        s.AppendText(std::string(1, ControlMarker));
+        return c;
+    }
+};
+
+TEST_F(TextControls, ControlsStandOnTheTextBottomOrTheBaseline)
+{
+    TSection* s = Para("ab ");
+    FakeControl* edit = AddControl(*s, 30, 25, false, false);
+    FakeControl* radio = AddControl(*s, 13, 13, true, true);
+    Add(s);
+    Lay(300);
+    ASSERT_EQ(s->TextLines.Count(), 1);
+    EXPECT_EQ(Line(*s, 0).SpaceAbove, 25 - LineH);
+    EXPECT_EQ(s->MeasureText(Bitmap.Canvas(), 0, 5, false), 26 + 30 + 13);
+
+    Draw();     // text bottom at 25, baseline at 21
+    EXPECT_TRUE(edit->Shown);
+    EXPECT_EQ(edit->Shows, 1);
+    EXPECT_EQ(edit->Left, 10 + 26);
+    EXPECT_EQ(edit->Top, 0);
+    EXPECT_EQ(radio->Left, 10 + 26 + 30);
+    EXPECT_EQ(radio->Top, 21 - 13);
+
+    // Printing outlines their places instead of showing the windows.
+    Clear();
+    Doc.IsPrinting = true;
+    Draw();
+    EXPECT_EQ(edit->Shows, 1);
+    EXPECT_EQ(Px(36, 12), Black);       // the rectangle's left edge
+    EXPECT_EQ(Px(50, 12), White);       // not filled
+    EXPECT_EQ(Px(66 + 6, 8 + 6), White);
+    bool outlined = false;
+    for (int x = 66; x < 66 + 13; ++x)
+        outlined = outlined || Px(x, 8) == Black || Px(x, 9) == Black;
+    EXPECT_TRUE(outlined);
+}
+
+TEST_F(TextDraw, BlockOutsideTheClipIsNotDrawn)
+{
+    TSection* s = LinkPara();
+    Lay(300);
+    Doc.Draw(Bitmap.Canvas(), Rect(0, 20, 300, 80), 1300, 10, 0);
+    EXPECT_EQ(Px(12, 8), White);
+    EXPECT_EQ(Line(*s, 0).DrawX, 0);
+    Doc.Draw(Bitmap.Canvas(), Rect(0, 18, 300, 80), 1300, 10, 0);
+    EXPECT_EQ(Line(*s, 0).DrawX, 10);
+}
+
+}  // namespace
