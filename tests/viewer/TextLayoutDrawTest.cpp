@@ -320,9 +320,6 @@ TEST_F(TextDraw, LineTopAt)
     }
 }
 
-}  // namespace
-
-namespace {
 
 // A control of a given size that records where the block puts its window.
 class FakeControl : public TFormControlObj {
@@ -403,6 +400,25 @@ TEST_F(TextDraw, BlockOutsideTheClipIsNotDrawn)
     EXPECT_EQ(Line(*s, 0).DrawX, 0);
     Doc.Draw(Bitmap.Canvas(), Rect(0, 18, 300, 80), 1300, 10, 0);
     EXPECT_EQ(Line(*s, 0).DrawX, 10);
+}
+
+
+TEST_F(TextDraw, PreformattedTextIsClippedAndSelectsOnlyItsStretch)
+{
+    TVisualGuard guard([this] { return Bitmap.Image(); });
+    Add(Para<TPreFormated>("aaaaaaaaaa"));     // 100 wide
+    Lay(300);
+    Doc.SelStart = 2;
+    Doc.SelEnd = 4;
+    Doc.Draw(Bitmap.Canvas(), Rect(0, 0, 300, 80), 70, 0, 0);
+    EXPECT_EQ(Px(2, 8), Black);
+    EXPECT_EQ(Px(62, 8), Black);
+    EXPECT_EQ(Px(72, 8), White);    // past the clip width
+    // The selected stretch fills the line's box from its top, nothing more.
+    EXPECT_EQ(Px(29, 0), Black);
+    EXPECT_EQ(Px(22, 8), White);
+    EXPECT_EQ(Px(19, 0), White);
+    EXPECT_EQ(Px(45, 0), White);
 }
 
 }  // namespace
