@@ -172,12 +172,17 @@ private:
     TBitWriter FBits;
 
     std::vector<uint8_t> FText;
-    std::vector<uint8_t> FLevel;
-    std::vector<uint8_t> FChildCount;
-    std::vector<uint16_t> FPosition;
-    std::vector<uint16_t> FParent;
-    std::vector<uint16_t> FPrev;
-    std::vector<uint16_t> FNext;
+    // One record per node (internal nodes, roots, leaves) and per head of a
+    // child list: the fields of a node are read together.
+    struct TNode {
+        uint16_t parent;
+        uint16_t next;
+        uint16_t prev;
+        uint16_t position;
+        uint8_t level;
+        uint8_t childCount;
+    };
+    std::vector<TNode> FNodes;
     unsigned FPos = 0;
     unsigned FMatchPos = 0;
     unsigned FAvail = 1;
@@ -199,54 +204,53 @@ private:
 };
 
 TLh5Encoder::TLh5Encoder(TCodecIO& io)
-    : FIO(io), FBits(io), FText(TextSize, 0), FLevel(DicSize + 256, 0), FChildCount(DicSize + 256, 0),
-      FPosition(DicSize + 256, 0), FParent(DicSize * 2, 0), FPrev(DicSize * 2, 0), FNext(MaxHashVal + 1, 0),
+    : FIO(io), FBits(io), FText(TextSize, 0), FNodes(MaxHashVal + 1, TNode{}),
       FBuf(CodeBufSize, 0)
 {
     for (unsigned i = DicSize; i <= DicSize + 255; ++i) {
-        FLevel[i] = 1;
-        FPosition[i] = Nil;
+        FNodes[i].level = 1;
+        FNodes[i].position = Nil;
     }
     for (unsigned i = 1; i < DicSize - 1; ++i)
-        FNext[i] = static_cast<uint16_t>(i + 1);
-    FNext[DicSize - 1] = Nil;
+        FNodes[i].next = static_cast<uint16_t>(i + 1);
+    FNodes[DicSize - 1].next = Nil;
 }
 
 unsigned TLh5Encoder::Child(unsigned q, unsigned c)
 {
-    unsigned r = FNext[Hash(q, c)];
-    FParent[Nil] = static_cast<uint16_t>(q);  // sentinel
-    while (FParent[r] != q)
-        r = FNext[r];
+    unsigned r = FNodes[Hash(q, c)].next;
+    FNodes[Nil].parent = static_cast<uint16_t>(q);  // sentinel
+    while (FNodes[r].parent != q)
+        r = FNodes[r].next;
     return r;
 }
 
 void TLh5Encoder::MakeChild(unsigned q, unsigned c, unsigned r)
 {
     const unsigned h = Hash(q, c);
-    const unsigned t = FNext[h];
-    FNext[h] = static_cast<uint16_t>(r);
-    FNext[r] = static_cast<uint16_t>(t);
-    FPrev[t] = static_cast<uint16_t>(r);
-    FPrev[r] = static_cast<uint16_t>(h);
-    FParent[r] = static_cast<uint16_t>(q);
-    ++FChildCount[q];
+    const unsigned t = FNodes[h].next;
+    FNodes[h].next = static_cast<uint16_t>(r);
+    FNodes[r].next = static_cast<uint16_t>(t);
+    FNodes[t].prev = static_cast<uint16_t>(r);
+    FNodes[r].prev = static_cast<uint16_t>(h);
+    FNodes[r].parent = static_cast<uint16_t>(q);
+    ++FNodes[q].childCount;
 }
 
 void TLh5Encoder::Split(unsigned old)
 {
     const unsigned n = FAvail;
-    FAvail = FNext[n];
-    FChildCount[n] = 0;
-    unsigned t = FPrev[old];
-    FPrev[n] = static_cast<uint16_t>(t);
-    FNext[t] = static_cast<uint16_t>(n);
-    t = FNext[old];
-    FNext[n] = static_cast<uint16_t>(t);
-    FPrev[t] = static_cast<uint16_t>(n);
-    FParent[n] = FParent[old];
-    FLevel[n] = static_cast<uint8_t>(FMatchLen);
-    FPosition[n] = static_cast<uint16_t>(FPos);
+    FAvail = FNodes[n].next;
+    FNodes[n].childCount = 0;
+    unsigned t = FNodes[old].prev;
+    FNodes[n].prev = static_cast<uint16_t>(t);
+    FNodes[t].next = static_cast<uint16_t>(n);
+    t = FNodes[old].next;
+    FNodes[n].next = static_cast<uint16_t>(t);
+    FNodes[t].prev = static_cast<uint16_t>(n);
+    FNodes[n].parent = FNodes[old].parent;
+    FNodes[n].level = static_cast<uint8_t>(FMatchLen);
+    FNodes[n].position = static_cast<uint16_t>(FPos);
     MakeChild(n, FText[FMatchPos + FMatchLen], old);
     MakeChild(n, FText[FPos + FMatchLen], FPos);
 }
@@ -258,19 +262,19 @@ void TLh5Encoder::InsertNode()
     if (FMatchLen >= 4) {
         --FMatchLen;
         r = (FMatchPos + 1) | DicSize;
-        while ((q = FParent[r]) == Nil)
-            r = FNext[r];
-        while (FLevel[q] >= FMatchLen) {
+        while ((q = FNodes[r].parent) == Nil)
+            r = FNodes[r].next;
+        while (FNodes[q].level >= FMatchLen) {
             r = q;
-            q = FParent[q];
+            q = FNodes[q].parent;
         }
         unsigned t = q;
-        while (FPosition[t] & PendingFlag) {
-            FPosition[t] = static_cast<uint16_t>(FPos);
-            t = FParent[t];
+        while (FNodes[t].position & PendingFlag) {
+            FNodes[t].position = static_cast<uint16_t>(FPos);
+            t = FNodes[t].parent;
         }
         if (t < DicSize)
-            FPosition[t] = static_cast<uint16_t>(FPos | PendingFlag);
+            FNodes[t].position = static_cast<uint16_t>(FPos | PendingFlag);
     } else {
         q = text[FPos] + DicSize;
         const unsigned c = text[FPos + 1];
@@ -287,8 +291,8 @@ void TLh5Encoder::InsertNode()
             limit = MaxMatch;
             FMatchPos = r;
         } else {
-            limit = FLevel[r];
-            FMatchPos = FPosition[r] & ~PendingFlag;
+            limit = FNodes[r].level;
+            FMatchPos = FNodes[r].position & ~PendingFlag;
         }
         if (FMatchPos >= FPos)
             FMatchPos -= DicSize;
@@ -304,7 +308,7 @@ void TLh5Encoder::InsertNode()
         const uint8_t* t1 = text + FPos + FMatchLen;
         if (FMatchLen >= MaxMatch)
             break;
-        FPosition[r] = static_cast<uint16_t>(FPos);
+        FNodes[r].position = static_cast<uint16_t>(FPos);
         q = r;
         if ((r = Child(q, *t1)) == Nil) {
             MakeChild(q, *t1, FPos);
@@ -313,65 +317,65 @@ void TLh5Encoder::InsertNode()
         ++FMatchLen;
     }
     // The whole look-ahead matches: pos replaces leaf r.
-    unsigned t = FPrev[r];
-    FPrev[FPos] = static_cast<uint16_t>(t);
-    FNext[t] = static_cast<uint16_t>(FPos);
-    t = FNext[r];
-    FNext[FPos] = static_cast<uint16_t>(t);
-    FPrev[t] = static_cast<uint16_t>(FPos);
-    FParent[FPos] = FParent[r];
-    FParent[r] = Nil;
-    FNext[r] = static_cast<uint16_t>(FPos);
+    unsigned t = FNodes[r].prev;
+    FNodes[FPos].prev = static_cast<uint16_t>(t);
+    FNodes[t].next = static_cast<uint16_t>(FPos);
+    t = FNodes[r].next;
+    FNodes[FPos].next = static_cast<uint16_t>(t);
+    FNodes[t].prev = static_cast<uint16_t>(FPos);
+    FNodes[FPos].parent = FNodes[r].parent;
+    FNodes[r].parent = Nil;
+    FNodes[r].next = static_cast<uint16_t>(FPos);
 }
 
 void TLh5Encoder::DeleteNode()
 {
-    if (FParent[FPos] == Nil)
+    if (FNodes[FPos].parent == Nil)
         return;
-    unsigned r = FPrev[FPos];
-    unsigned s = FNext[FPos];
-    FNext[r] = static_cast<uint16_t>(s);
-    FPrev[s] = static_cast<uint16_t>(r);
-    r = FParent[FPos];
-    FParent[FPos] = Nil;
-    if (r >= DicSize || --FChildCount[r] > 1)
+    unsigned r = FNodes[FPos].prev;
+    unsigned s = FNodes[FPos].next;
+    FNodes[r].next = static_cast<uint16_t>(s);
+    FNodes[s].prev = static_cast<uint16_t>(r);
+    r = FNodes[FPos].parent;
+    FNodes[FPos].parent = Nil;
+    if (r >= DicSize || --FNodes[r].childCount > 1)
         return;
-    unsigned t = FPosition[r] & ~PendingFlag;
+    unsigned t = FNodes[r].position & ~PendingFlag;
     if (t >= FPos)
         t -= DicSize;
     s = t;
-    unsigned q = FParent[r];
+    unsigned q = FNodes[r].parent;
     unsigned u;
-    while ((u = FPosition[q]) & PendingFlag) {
+    while ((u = FNodes[q].position) & PendingFlag) {
         u &= ~PendingFlag;
         if (u >= FPos)
             u -= DicSize;
         if (u > s)
             s = u;
-        FPosition[q] = static_cast<uint16_t>(s | DicSize);
-        q = FParent[q];
+        FNodes[q].position = static_cast<uint16_t>(s | DicSize);
+        q = FNodes[q].parent;
     }
     if (q < DicSize) {
         if (u >= FPos)
             u -= DicSize;
         if (u > s)
             s = u;
-        FPosition[q] = static_cast<uint16_t>(s | DicSize | PendingFlag);
+        FNodes[q].position = static_cast<uint16_t>(s | DicSize | PendingFlag);
     }
-    s = Child(r, FText[t + FLevel[r]]);
-    t = FPrev[s];
-    u = FNext[s];
-    FNext[t] = static_cast<uint16_t>(u);
-    FPrev[u] = static_cast<uint16_t>(t);
-    t = FPrev[r];
-    FNext[t] = static_cast<uint16_t>(s);
-    FPrev[s] = static_cast<uint16_t>(t);
-    t = FNext[r];
-    FPrev[t] = static_cast<uint16_t>(s);
-    FNext[s] = static_cast<uint16_t>(t);
-    FParent[s] = FParent[r];
-    FParent[r] = Nil;
-    FNext[r] = static_cast<uint16_t>(FAvail);
+    s = Child(r, FText[t + FNodes[r].level]);
+    t = FNodes[s].prev;
+    u = FNodes[s].next;
+    FNodes[t].next = static_cast<uint16_t>(u);
+    FNodes[u].prev = static_cast<uint16_t>(t);
+    t = FNodes[r].prev;
+    FNodes[t].next = static_cast<uint16_t>(s);
+    FNodes[s].prev = static_cast<uint16_t>(t);
+    t = FNodes[r].next;
+    FNodes[t].prev = static_cast<uint16_t>(s);
+    FNodes[s].next = static_cast<uint16_t>(t);
+    FNodes[s].parent = FNodes[r].parent;
+    FNodes[r].parent = Nil;
+    FNodes[r].next = static_cast<uint16_t>(FAvail);
     FAvail = r;
 }
 

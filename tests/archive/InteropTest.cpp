@@ -127,7 +127,9 @@ TEST(Interop, WeExpandJlhaEntries)
     std::vector<Sample> samples = Samples();
     std::string names;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const std::string name = "f" + std::to_string(i) + ".bin";
+        std::string name = std::to_string(i);
+        name.insert(0, 1, 'f');
+        name += ".bin";
         WriteFile(dir.File(name), samples[i].data);
         names += " " + name;
     }
