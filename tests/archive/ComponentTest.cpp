@@ -188,6 +188,10 @@ TEST(SingleStream, KeyLock)
 
         // A key does not unscramble data whose lock flag is 0.
         EXPECT_EQ(ExpandStream(CompressStream(input, m), 99), input);
+
+        // Locked data that ends early reports the key, as a wrong key would.
+        const Bytes cut(locked.begin(), locked.begin() + static_cast<long>(locked.size() / 2));
+        EXPECT_THROW(ExpandStream(cut, 0x5EED), EInvalidKey);
     }
 }
 
