@@ -41,6 +41,9 @@ void TCompFileInMem::SetFileName(const std::string& value)
 {
     if (!Loading()) {
         FMemStream->Clear();
+        Position = CompressedSize = FullSize = CheckSum = Locked = 0;
+        CompressMethod = coNone;
+        CompressID.clear();
         if (!value.empty())
             CompressFile(value);
     }

@@ -159,6 +159,8 @@ TEST(CompFileInMem, LongNamesAndOpenErrors)
 
     EXPECT_THROW(cf.SetFileName(Dos(dir.File("missing.exe"))), EFOpenError);
     EXPECT_EQ(cf.MemStream().Size(), 0);
+    EXPECT_EQ(cf.FullSize, 0);  // the fields no longer describe a carried file
+    EXPECT_EQ(cf.CompressedSize, 0);
     cf.SetFileName("");
     EXPECT_EQ(cf.MemStream().Size(), 0);
 }
