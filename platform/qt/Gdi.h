@@ -302,7 +302,7 @@ private:
     friend HDC CreateCompatibleDC(HDC);
     friend HDC CreatePainterDC(QPainter*, int, int, int);
     friend HDC CreateMeasureDC();
-    friend class TRasterLayer;
+    friend struct TRasterLayer;
     explicit TDeviceContext(TKind kind);
 
     TKind FKind;

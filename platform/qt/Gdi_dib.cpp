@@ -221,10 +221,17 @@ QImage DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
         }
     }
 
+    const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+    const size_t rowBytes = size_t(DibRowBytesOf(int32_t(width) * bpp));
+    if (!rle && (!bits || bitsSize / rowBytes < size_t(height)))
+        Bad("pixel data");
+    // Runs reach at most 255 pixels per two bytes, and deltas skip little.
+    if (rle && uint64_t(width) * uint64_t(height) > std::max<uint64_t>(65536, uint64_t(bitsSize) * 256))
+        Bad("pixel data");
     QImage img(width, height, QImage::Format_RGB32);
     if (img.isNull())
         throw EOutOfMemory();
-    if (compression == BI_RLE8 || compression == BI_RLE4) {
+    if (rle) {
         if (topDown)
             Bad("top-down RLE");
         std::vector<uint8_t> idx;
@@ -236,9 +243,6 @@ QImage DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
         }
         return img;
     }
-    const size_t rowBytes = size_t(DibRowBytesOf(int32_t(width) * bpp));
-    if (!bits || bitsSize / rowBytes < size_t(height))
-        Bad("pixel data");
     for (int y = 0; y < height; ++y) {
         const uint8_t* s = bits + rowBytes * y;
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(topDown ? y : height - 1 - y));

@@ -220,7 +220,7 @@ void TBitmap::LoadFromStream(TStream& stream)
         throw EInvalidGraphic("Bitmap image is not valid");
     const uint32_t hsize = uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) |
                            (uint32_t(data[3]) << 24);
-    if (hsize > data.size())
+    if (hsize > data.size() || (hsize != 12 && hsize < 40))
         throw EInvalidGraphic("Bitmap image is not valid");
     // Pixels at the offset the file header gives, else straight after the table.
     size_t bitsAt = offBits >= 14 + hsize && offBits - 14 < data.size() ? offBits - 14 : 0;
