@@ -1,0 +1,313 @@
+// The viewer control: a widget that shows an HTML page, a plain-text file or
+// a single image through a parsed document, with its paint panel, frame,
+// scroll bars, anchors and history.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DocModel.h"
+#include "HtmlParser.h"
+#include "Messages.h"
+#include "Screen.h"
+
+class QScrollBar;
+class QTimer;
+class TControlCanvas;
+class TPageViewer;
+
+// ---- Types of the control ----------------------------------------------------
+
+enum THTMLBorderStyle : uint8_t { htFocused = 0, htNone = 1, htSingle = 2 };
+enum TPageKind : uint8_t { pkHtml = 0, pkText = 1, pkImage = 2 };
+// Which scroll bars may appear.
+enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+// A set of shift-state bits.
+using TShiftState = uint8_t;
+constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16,
+                      ssMiddle = 32, ssDouble = 64;
+
+// Virtual-key codes the viewer reads.
+constexpr uint16_t VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
+                   VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28;
+constexpr intptr_t DLGC_WANTARROWS = 1;
+
+// The viewer's own messages.
+constexpr uint32_t WM_FORMSUBMIT = WM_USER + 100;
+constexpr uint32_t WM_AUTOSCROLL = WM_USER + 102;
+// Font and layout changes that waited for the end of a load.
+constexpr uint32_t WM_PENDINGLAYOUT = WM_USER + 103;
+
+using THotSpotEvent = std::function<void(TPageViewer& sender, const std::string& src)>;
+using THotSpotClickEvent =
+    std::function<void(TPageViewer& sender, const std::string& src, bool& handled)>;
+using TProcessingEvent = std::function<void(TPageViewer& sender, bool processingOn)>;
+// Bitmap handed over (or left none) and its transparent colour (-1 for none).
+using TGetBitmapEvent = std::function<void(TPageViewer& sender, const std::string& src,
+                                           TBitmap*& bitmap, TColor& color)>;
+// The handler owns the result lines.
+using TFormSubmitEvent =
+    std::function<void(TPageViewer& sender, const std::string& action, const std::string& method,
+                       std::unique_ptr<TStringList> results)>;
+using TViewerNotifyEvent = std::function<void(TPageViewer& sender)>;
+using TViewerMouseEvent = std::function<void(TPageViewer& sender, TMouseButton button,
+                                             TShiftState shift, int x, int y)>;
+using TViewerMouseMoveEvent =
+    std::function<void(TPageViewer& sender, TShiftState shift, int x, int y)>;
+using TViewerKeyEvent = std::function<void(TPageViewer& sender, uint16_t& key, TShiftState shift)>;
+using TViewerKeyPressEvent = std::function<void(TPageViewer& sender, char& key)>;
+
+// The view position and page kind of a history entry.
+class PositionObj : public TObject {
+public:
+    PositionObj(int32_t viewPos, TPageKind pageKind) : ViewPos(viewPos), PageKind(pageKind) {}
+    int32_t ViewPos;
+    TPageKind PageKind;
+};
+
+// ---- Paint panel -----------------------------------------------------------------
+
+// The child that shows the document: each repaint is composed in a memory
+// bitmap of the part to repaint (background, then the document) and copied
+// to the screen in one step. It is opaque, so that a scroll moves its pixels
+// and only the uncovered strip is painted.
+class TPaintPanel : public QWidget {
+public:
+    TPaintPanel(QWidget* parent, TPageViewer* viewer);
+    ~TPaintPanel() override;
+
+    // The background of the clip rectangle (panel coordinates) into Canvas:
+    // the colour, or the background picture tiled on a grid anchored at
+    // document point (0, 0).
+    void DrawBackground(TCanvas& canvas, const TRect& clip);
+    // The panel's canvas: it measures outside the paint event.
+    TControlCanvas& Canvas() { return *FCanvas; }
+
+    std::function<void(TPaintPanel& sender)> PaintHandler;
+    TPageViewer* Viewer;
+    // The memory bitmap's canvas; only while the panel paints.
+    TCanvas* MemCanvas = nullptr;
+    // Set after a width change; the next paint clears it.
+    bool EraseOnce = false;
+    // The page background colour (palette-relative).
+    TColor Color = PaletteRelative(clBtnFace);
+    // Largest memory bitmap the panel makes; a larger repaint raises "Out of
+    // Resources" (tests lower it).
+    int32_t MaxBitmapPixels = 16384 * 16384;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void Paint(const QPaintEvent* e);
+    std::unique_ptr<TControlCanvas> FCanvas;
+    int FWheelRest = 0;
+};
+
+// ---- Viewer ------------------------------------------------------------------------
+
+class TPageViewer : public QWidget, public TMessageTarget, public TDocumentHost {
+public:
+    explicit TPageViewer(QWidget* parent = nullptr);
+    ~TPageViewer() override;
+    TPageViewer(const TPageViewer&) = delete;
+    TPageViewer& operator=(const TPageViewer&) = delete;
+
+    // ---- Loading ----
+    // Name may end in '#' and an anchor. Nothing while Processing or for an
+    // empty name; a missing file raises EInOutError "Can't locate file: ".
+    void OpenHtmlFile(const std::string& name);
+    void OpenTextFile(const std::string& name);
+    void OpenImageFile(const std::string& name);
+    // Empties the page; CurrentFile, PageKind and the history stay.
+    virtual void Clear();
+    bool GoToAnchor(const std::string& dest);
+
+    // ---- Properties ----
+    const std::string& GetCurrentFile() const { return CurrentFile; }
+    const std::string& GetPageTitle() const { return PageTitle; }
+    const std::string& GetLinkUrl() const { return LinkUrl; }
+    bool GetViewImages() const { return Document->ViewImages; }
+    void SetViewImages(bool value);
+    void SetDefBackground(TColor value);
+    void SetBorderStyle(THTMLBorderStyle value);
+    void SetHistoryMaxCount(int16_t value);
+    std::string GetDefFontName() const { return DefFontName; }
+    std::string GetDefPreFontName() const { return DefPreFontName; }
+    void SetDefFontName(const std::string& value);
+    void SetDefPreFontName(const std::string& value);
+    void SetDefFontSize(int16_t value);
+    void SetDefFontColor(TColor value);
+    void SetDefHotSpotColor(TColor value);
+    void SetOnBitmapRequest(TGetBitmapEvent value) { OnBitmapRequest = std::move(value); }
+    void SetOnFormSubmit(TFormSubmitEvent value) { OnFormSubmit = std::move(value); }
+    void SetNoSelect(bool value);
+    void SetImageCacheCount(int16_t value);
+    void SetScrollBars(TScrollStyle value);
+    void SetCaretIndex(int32_t pos);
+    bool GetProcessing() const { return Processing; }
+    // The control's own colour; the frame takes it where it is not shown.
+    TColor Color = clBtnFace;
+    // The platform's tab stop: the viewer takes the focus by Tab too.
+    void SetTabStop(bool value);
+    void EmptyHistory();
+
+    // ---- View ----
+    // Block index in the high 16 bits, pixel offset in that block in the
+    // low 16 bits, unsigned. A view below block 65,535 is saved as block
+    // 65,535 with its offset capped at 65,535 pixels.
+    int32_t GetViewPosition() const;
+    void SetViewPosition(int32_t pos);
+    // The vertical position in 16-pixel units.
+    int16_t GetScrollPos() const;
+    void SetScrollPos(int16_t value);
+    // The top of top-level block N (32-bit arithmetic for any block count).
+    int32_t BlockTopOf(int index) const;
+
+    // A link or image reference as a full file name (BASE applied).
+    std::string ExpandLinkName(const std::string& name) override;
+
+    // ---- Events ----
+    THotSpotEvent OnHotSpotCovered;
+    THotSpotClickEvent OnHotSpotClick;
+    TGetBitmapEvent OnBitmapRequest;
+    TFormSubmitEvent OnFormSubmit;
+    TViewerNotifyEvent OnHistoryChange;
+    TProcessingEvent OnProcessing;
+    TViewerMouseEvent OnMouseDown;
+    TViewerMouseEvent OnMouseUp;
+    TViewerMouseMoveEvent OnMouseMove;
+    TViewerKeyEvent OnKeyDown;
+    TViewerKeyEvent OnKeyUp;
+    TViewerKeyPressEvent OnKeyPress;
+    TViewerNotifyEvent OnEnter;
+
+    // ---- Fields ----
+    bool Layouting = false;
+    std::string PageTitle;
+    std::string Base;
+    std::unique_ptr<TStringList> Anchors;      // sorted, upper case, block as object
+    std::unique_ptr<TStringList> HistoryFiles;
+    std::unique_ptr<TStringList> HistoryTitles;
+    int16_t HistoryMaxCount = 0;
+    std::string DefFontName;
+    std::string DefPreFontName;
+    TColor DefFontColor = clBtnText;
+    TColor DefHotSpotColor = clBlue;
+    TColor DefBackground = clBtnFace;
+    int16_t DefFontSize = 12;
+    bool Processing = false;
+    std::string FormAction;
+    std::string FormMethod;
+    std::unique_ptr<TStringList> FormResults;
+    int16_t LastWidth = 0;
+    int16_t ImageCacheCount = 0;
+    bool NoSelect = false;
+    TScrollStyle ScrollBars = TScrollStyle::ssBoth;
+    THTMLBorderStyle BorderStyle = htFocused;
+    int32_t CaretIndex = 0;
+    int16_t ScrollBarWidth = 0;
+    int16_t MaxWidth = 0;
+    int32_t DocHeight = 0;
+    bool AutoScrolling = false;
+    bool SelectArmed = false;
+    std::string LinkUrl;
+    std::string CurrentFile;
+    TFreeList HistoryPositions;
+    int16_t HistoryCurrent = 0;
+    TPageKind PageKind = pkHtml;
+    TCursor Cursor = crIBeam;
+    std::unique_ptr<TSectionList> Document;
+    TPaintPanel* PaintPanel = nullptr;
+    QScrollBar* VScrollBar = nullptr;
+    QScrollBar* HScrollBar = nullptr;
+    int32_t MouseDownPos = -1;
+    // The parser of the pages (its title and BASE are read by FinishLoad).
+    std::unique_ptr<THtmlParser> Parser;
+
+    // Auto-scroll: the clock in milliseconds and the pointer in panel
+    // coordinates; tests replace them.
+    std::function<uint32_t()> TickCount;
+    std::function<QPoint()> PointerPos;
+
+    // ---- Panel events (bound through the virtual operations) ----
+    virtual void PanelPaint(TPaintPanel& sender);
+    virtual void PanelMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void PanelMouseMove(TShiftState shift, int x, int y);
+    virtual void PanelMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void PanelWheel(int steps);
+    // Key handling: Key 0 after OnKeyDown stops it.
+    void HandleKeyDown(uint16_t& key, TShiftState shift);
+    // The scroll bars' handler: Pos is the bar's new position.
+    void ScrollBarScroll(QScrollBar* sender, int pos);
+    // One pass of the drag auto-scroll (the timer calls it).
+    void AutoScrollTick();
+    bool GetUrlAt(int x, int y, std::unique_ptr<TUrlTarget>& target);
+    void ExtendSelection(int x, int y);
+
+protected:
+    // ---- Loading, layout and history, for subclasses ----
+    void LoadDocument(const std::string& name, TPageKind kind);
+    void FinishLoad();
+    void SetProcessing(bool value);
+    void AgeImageCache();
+    void PushHistory(const std::string& oldFile, const std::string& oldTitle, int32_t oldPos,
+                     TPageKind oldKind);
+    void SetViewTop(int32_t y);
+    void LayoutDocument();
+    void LayoutScrollBars();
+    void Relayout();
+
+    virtual bool DoHotSpotClick();
+    virtual void FollowLink();
+    // Moves the panel's pixels (the platform's scroll); the uncovered strip
+    // is painted at once.
+    virtual void ScrollPanel(int dx, int dy);
+
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    // TDocumentHost
+    bool RequestBitmap(const std::string& src, TBitmap*& bitmap, TColor& color) override;
+    bool CanSubmit() const override { return static_cast<bool>(OnFormSubmit); }
+    void SubmitForm(const std::string& action, const std::string& method,
+                    std::unique_ptr<TStringList> results) override;
+    void BackgroundChanged(TSectionList& doc) override;
+    void BlockRemoved(TSectionBase& block) override;
+
+    void OpenFile(const std::string& name, TPageKind kind);
+    void Invalidate();
+    void DrawBorder();
+    void WMFormSubmit();
+    void WMAutoScroll();
+    void WMPendingLayout();
+    void ApplyDefaultStyle();
+    int32_t CharAt(int x, int y);
+    uint32_t Now() const;
+    QPoint Pointer() const;
+
+    // Changes that arrived while Processing, run once it falls.
+    bool FFontsPending = false;
+    bool FRelayoutPending = false;
+    std::unique_ptr<QTimer> FAutoTimer;
+    uint32_t FLastStep = 0;
+    bool FFirstStep = false;
+    std::unique_ptr<TControlCanvas> FCanvas;
+};
