@@ -804,6 +804,18 @@ HPALETTE CreatePalette(const LOGPALETTE& palette)
     return pal;
 }
 
+HPALETTE CreatePaletteFromImage(const QImage& image)
+{
+    const QList<QRgb> table = image.colorTable();
+    if (table.isEmpty() || table.size() > 256)
+        return nullptr;
+    LOGPALETTE lp;
+    lp.palNumEntries = static_cast<uint16_t>(table.size());
+    for (qsizetype i = 0; i < table.size(); ++i)
+        lp.palPalEntry[i] = {uint8_t(qRed(table[i])), uint8_t(qGreen(table[i])), uint8_t(qBlue(table[i])), 0};
+    return CreatePalette(lp);
+}
+
 unsigned GetPaletteEntries(HPALETTE pal, unsigned start, unsigned count, PALETTEENTRY* entries)
 {
     if (!pal || start >= pal->Entries.size())

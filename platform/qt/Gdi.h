@@ -459,6 +459,8 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC& tm);
 // ---- Palettes -------------------------------------------------------------
 
 HPALETTE CreatePalette(const LOGPALETTE& palette);
+// The colour table of an indexed image as a palette; nullptr for other images.
+HPALETTE CreatePaletteFromImage(const QImage& image);
 unsigned GetPaletteEntries(HPALETTE pal, unsigned start, unsigned count, PALETTEENTRY* entries);
 // The 20 static colours at 0..9 and 246..255, black between.
 unsigned GetSystemPaletteEntries(HDC dc, unsigned start, unsigned count, PALETTEENTRY* entries);

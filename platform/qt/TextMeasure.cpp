@@ -108,6 +108,9 @@ struct TQtMeasurer::TEntry {
 
 struct TQtMeasurer::TCache {
     QImage Device{1, 1, QImage::Format_RGB32};
+    // Layout measures many runs in one font: the last entry answers first.
+    TFontDesc LastFont;
+    TEntry* Last = nullptr;
     std::map<std::tuple<std::string, int32_t, int, int>, std::unique_ptr<TEntry>> Entries;
 };
 
@@ -122,10 +125,15 @@ TQtMeasurer::~TQtMeasurer() = default;
 
 TQtMeasurer::TEntry& TQtMeasurer::Entry(const TFontDesc& font)
 {
+    if (FCache->Last && FCache->LastFont == font)
+        return *FCache->Last;
     auto key = std::make_tuple(font.Name, font.Height, int(font.Style), int(font.Pitch));
     auto it = FCache->Entries.find(key);
-    if (it != FCache->Entries.end())
+    if (it != FCache->Entries.end()) {
+        FCache->LastFont = font;
+        FCache->Last = it->second.get();
         return *it->second;
+    }
 
     auto e = std::make_unique<TEntry>();
     e->Font = ToQFont(font);
@@ -153,6 +161,8 @@ TQtMeasurer::TEntry& TQtMeasurer::Entry(const TFontDesc& font)
     m.tmOverhang = 0;
     TEntry& ref = *e;
     FCache->Entries.emplace(key, std::move(e));
+    FCache->LastFont = font;
+    FCache->Last = &ref;
     return ref;
 }
 

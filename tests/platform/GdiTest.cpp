@@ -392,6 +392,14 @@ TEST(Palettes, KeptAsData)
     EXPECT_EQ(dc.At(0, 0), RGB(1, 2, 3));
     SelectPalette(dc.DC, old, false);
     DeleteObject(pal);
+    QImage indexed(2, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(9, 8, 7), qRgb(1, 2, 3)});
+    pal = CreatePaletteFromImage(indexed);
+    ASSERT_NE(pal, nullptr);
+    EXPECT_EQ(GetPaletteEntries(pal, 0, 256, e), 2u);
+    EXPECT_EQ(e[0], (PALETTEENTRY{9, 8, 7, 0}));
+    DeleteObject(pal);
+    EXPECT_EQ(CreatePaletteFromImage(QImage(2, 2, QImage::Format_RGB32)), nullptr);
     Screen.SetColorDepth(8);
     HDC dc8 = CreateCompatibleDC(nullptr);
     lp.palNumEntries = 256;
@@ -418,4 +426,36 @@ TEST(Objects, SelectionAndDeletionRules)
     EXPECT_EQ(GetDeviceCaps(a, HORZRES), 1);  // the default 1x1 bitmap
     DeleteDC(a);
     DeleteDC(b);
+}
+
+TEST(Dibs, EightBitRowsMapToTheSelectedPalette)
+{
+    TMemDC src(3, 1);
+    SetPixel(src.DC, 0, 0, RGB(250, 10, 10));
+    SetPixel(src.DC, 1, 0, RGB(0, 0, 0));
+    SetPixel(src.DC, 2, 0, RGB(20, 20, 240));
+    LOGPALETTE lp;
+    lp.palNumEntries = 4;
+    lp.palPalEntry[0] = {255, 255, 255, 0};
+    lp.palPalEntry[1] = {255, 0, 0, 0};
+    lp.palPalEntry[2] = {0, 0, 255, 0};
+    lp.palPalEntry[3] = {0, 0, 0, 0};
+    HPALETTE pal = CreatePalette(lp);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectPalette(dc, pal, true);
+    std::vector<uint8_t> info(40 + 4 * 256), bits(4);
+    BITMAPINFOHEADER h;
+    h.biWidth = 3;
+    h.biHeight = 1;
+    h.biBitCount = 8;
+    WriteBitmapInfoHeader(info.data(), h);
+    ASSERT_EQ(GetDIBits(dc, src.Bitmap, 0, 1, bits.data(), info.data(), DIB_RGB_COLORS), 1);
+    EXPECT_EQ(bits[0], 1);
+    EXPECT_EQ(bits[1], 3);
+    EXPECT_EQ(bits[2], 2);
+    // The colour table holds the palette, blue first.
+    EXPECT_EQ(info[40 + 4 * 2 + 0], 255);
+    EXPECT_EQ(info[40 + 4 * 1 + 2], 255);
+    DeleteDC(dc);
+    DeleteObject(pal);
 }
