@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Compress.h"
+#include "Compress_codec.h"
 #include "DosPath.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,36 @@ bool SameFile(const fs::path& a, const fs::path& b)
     std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
     return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
+}
+
+// Expands every entry of an LHA archive with level-2 headers (what jlha
+// writes) into Out/<index>: -lh5- entries with our decoder, -lh0- copied.
+void ExpandPeerArchive(const fs::path& archive, const fs::path& out, TCompressor& comp)
+{
+    TFileStream src(HostToDosPath(archive.string()), fmOpenRead);
+    const std::string dosOut = HostToDosPath(out.string()) + "\\";
+    const int32_t size = src.Size();
+    int index = 0;
+    for (int32_t at = 0; at + 24 <= size;) {
+        uint8_t h[24];
+        src.SetPosition(at);
+        src.ReadBuffer(h, 24);
+        const int32_t headerSize = h[0] | h[1] << 8;
+        if (headerSize == 0)
+            break;
+        const int32_t packed = static_cast<int32_t>(h[7] | h[8] << 8 | h[9] << 16 | uint32_t{h[10]} << 24);
+        const int32_t original = static_cast<int32_t>(h[11] | h[12] << 8 | h[13] << 16 | uint32_t{h[14]} << 24);
+        const std::string method(reinterpret_cast<const char*>(h) + 2, 5);
+        src.SetPosition(int64_t{at} + headerSize);
+        TFileStream dst(dosOut + std::to_string(index++), fmCreate);
+        if (method == "-lh5-") {
+            uint32_t sum = 0;
+            compress_detail::RunCodec(dst, src, packed, original, coLZH5, sum, true, false, comp);
+        } else if (packed > 0) {
+            dst.CopyFrom(src, packed);
+        }
+        at += headerSize + packed;
+    }
 }
 
 void Ratio(const char* name, double value)
@@ -136,6 +167,20 @@ int main(int argc, char** argv)
         Shell("cd " + Quote(peerOut.string()) + " && lhasa xq " + Quote(peer.string()) + " >/dev/null 2>&1");
     }, repeat);
 
+    // Our decoder on jlha's archive: the very data that lhasa expands.
+    const fs::path oursOfPeer = work / "ours-of-peer";
+    const double ourUnpackPeer = Seconds([&] {
+        fs::remove_all(oursOfPeer);
+        fs::create_directories(oursOfPeer);
+        ExpandPeerArchive(peer, oursOfPeer, comp);
+    }, repeat);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!SameFile(corpus / names[i], oursOfPeer / std::to_string(i))) {
+            std::fprintf(stderr, "jlha entry expanded wrongly: %s\n", names[i].c_str());
+            return 1;
+        }
+    }
+
     // gzip -6 of every file in one process, and back.
     const fs::path gz = work / "gz";
     fs::remove_all(gz);
@@ -152,11 +197,13 @@ int main(int argc, char** argv)
     }
 
     std::printf("lh5 ours: pack %.3f s, unpack %.3f s, %ju bytes\n", ourPack, ourUnpack, ourSize);
-    std::printf("jlha: pack %.3f s, %ju bytes; lhasa unpack %.3f s\n", jlhaPack, jlhaSize, lhasaUnpack);
+    std::printf("jlha: pack %.3f s, %ju bytes; lhasa unpack %.3f s; our unpack of it %.3f s\n", jlhaPack,
+                jlhaSize, lhasaUnpack, ourUnpackPeer);
     std::printf("gzip -6: pack %.3f s, unpack %.3f s, %ju bytes\n", gzipPack, gzipUnpack, gzipSize);
     Ratio("lh5_compress_time_vs_jlha", ourPack / jlhaPack);
     Ratio("lh5_compress_time_vs_gzip6", ourPack / gzipPack);
     Ratio("lh5_expand_time_vs_lhasa", ourUnpack / lhasaUnpack);
+    Ratio("lh5_expand_jlha_archive_time_vs_lhasa", ourUnpackPeer / lhasaUnpack);
     Ratio("lh5_expand_time_vs_gunzip", ourUnpack / gzipUnpack);
     Ratio("lh5_size_vs_jlha", static_cast<double>(ourSize) / static_cast<double>(jlhaSize));
     Ratio("lh5_size_vs_gzip6", static_cast<double>(ourSize) / static_cast<double>(gzipSize));
