@@ -2,6 +2,7 @@
 // bitmaps, regions, mapping modes and DIBs.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <vector>
 
 #include "Gdi.h"
@@ -458,4 +459,46 @@ TEST(Dibs, EightBitRowsMapToTheSelectedPalette)
     EXPECT_EQ(info[40 + 4 * 1 + 2], 255);
     DeleteDC(dc);
     DeleteObject(pal);
+}
+
+TEST(RasterOp, ComposedOnADeviceWithoutReadablePixels)
+{
+    // A painter DC cannot read its pixels: operations that need the
+    // destination are composed and painted when other drawing follows.
+    QImage page(12, 4, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TVisualGuard guard([&] { return page; });
+    {
+        QPainter painter(&page);
+        HDC dc = CreatePainterDC(&painter);
+        HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+        FillRect(dc, {0, 0, 12, 4}, yellow);
+        DeleteObject(yellow);
+        // Mask: white where the picture is transparent (columns 1 and 3).
+        TMemDC mask(4, 1, true), pic(4, 1), src(4, 1);
+        SetPixel(mask.DC, 1, 0, RGB(255, 255, 255));
+        SetPixel(mask.DC, 3, 0, RGB(255, 255, 255));
+        pic.Fill(RGB(0, 0, 255));
+        SetPixel(pic.DC, 1, 0, RGB(0, 0, 0));
+        SetPixel(pic.DC, 3, 0, RGB(0, 0, 0));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(255, 255, 255));
+        BitBlt(dc, 0, 0, 4, 1, mask.DC, 0, 0, SRCAND);
+        BitBlt(dc, 0, 0, 4, 1, pic.DC, 0, 0, SRCPAINT);
+        // Inverting twice leaves the destination.
+        src.Fill(RGB(12, 200, 99));
+        BitBlt(dc, 4, 1, 4, 1, src.DC, 0, 0, SRCINVERT);
+        BitBlt(dc, 4, 1, 4, 1, src.DC, 0, 0, SRCINVERT);
+        // A plain copy elsewhere paints the pending work first.
+        BitBlt(dc, 8, 2, 4, 1, src.DC, 0, 0, SRCCOPY);
+        DeleteDC(dc);
+    }
+    auto at = [&](int x, int y) { return page.pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(at(0, 0), 0x0000FFu);
+    EXPECT_EQ(at(1, 0), 0xFFFF00u);
+    EXPECT_EQ(at(2, 0), 0x0000FFu);
+    EXPECT_EQ(at(3, 0), 0xFFFF00u);
+    EXPECT_EQ(at(5, 1), 0xFFFF00u);
+    EXPECT_EQ(at(9, 2), 0x0CC863u);
+    EXPECT_EQ(at(9, 3), 0xFFFF00u);
 }
