@@ -421,4 +421,33 @@ TEST_F(TextDraw, PreformattedTextIsClippedAndSelectsOnlyItsStretch)
     EXPECT_EQ(Px(45, 0), White);
 }
 
+// A block that records the list-marker calls of drawing.
+class MarkedSection : public TSection {
+public:
+    using TSection::TSection;
+    void DrawItemMarker(TCanvas&, const LineRec& line, int16_t x, int32_t y) override
+    {
+        Calls.push_back({&line, x, y});
+    }
+    struct Call {
+        const LineRec* line;
+        int16_t x;
+        int32_t y;
+    };
+    std::vector<Call> Calls;
+};
+
+TEST_F(TextDraw, ListMarkerOnlyBeforeTheFirstLine)
+{
+    auto* s = Add(Para<MarkedSection>("aaa bbb ccc", 1));
+    Lay(80);    // 45 free beside the list indent: three lines
+    ASSERT_EQ(s->TextLines.Count(), 3);
+    Draw(10);
+    ASSERT_EQ(s->Calls.size(), 1u);
+    EXPECT_EQ(s->Calls[0].line, &Line(*s, 0));
+    EXPECT_EQ(s->Calls[0].x, 10);
+    EXPECT_EQ(s->Calls[0].y, LineH);
+    EXPECT_EQ(s->MarkerX, 35);
+}
+
 }  // namespace
