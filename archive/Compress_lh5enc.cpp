@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "Compress_codec.h"
-#include "Compress_lh5.h"
 
 namespace compress_detail {
 
