@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Viewer benchmark: the load of HTML held in memory plus its layout at 800
+# pixels, ours against Qt's rich-text engine, on a generated page of more than
+# 1 MB and on the HTML pages under /usr/share/doc. Each engine runs in its own
+# process, so each peak memory is its own.
+#   bash bench/viewer.sh <build folder>
+set -euo pipefail
+BUILD=$(cd "${1:?usage: viewer.sh <build folder>}" && pwd)
+BENCH=$BUILD/bench/ViewerBench
+if [ ! -x "$BENCH" ]; then
+  echo "ViewerBench is not built in $BUILD" >&2
+  exit 1
+fi
+export QT_QPA_PLATFORM=offscreen
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kvx-viewer-bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 0700 "$WORK/runtime"
+  export XDG_RUNTIME_DIR=$WORK/runtime
+fi
+PAGE=$WORK/generated.htm
+
+# Sections of headings, paragraphs with links and inline styles, and
+# lists (some nested), until the page passes 1.5 MB.
+awk 'BEGIN {
+  srand(7);
+  split("the of viewer page layout table text line word font list link anchor " \
+        "history scroll margin block cell image colour heading paragraph item " \
+        "document parser element width height border style window program", w, " ");
+  nw = length(w);
+  print "<html><head><title>Generated page</title></head><body>";
+  size = 0; sec = 0;
+  while (size < 1500000) {
+    sec++;
+    line = sprintf("<h%d><a name=\"s%d\">Section %d</a></h%d>", 1 + sec % 3, sec, sec, 1 + sec % 3);
+    print line; size += length(line) + 1;
+    for (p = 0; p < 4; p++) {
+      line = "<p>";
+      n = 40 + int(rand() * 60);
+      for (i = 0; i < n; i++) {
+        word = w[1 + int(rand() * nw)];
+        r = rand();
+        if (r < 0.04) word = "<a href=\"page" int(rand() * 500) ".htm#s" i "\">" word "</a>";
+        else if (r < 0.07) word = "<b>" word "</b>";
+        else if (r < 0.09) word = "<i>" word "</i>";
+        line = line word " ";
+      }
+      line = line "</p>";
+      print line; size += length(line) + 1;
+    }
+    tag = (sec % 2) ? "ul" : "ol";
+    line = "<" tag ">";
+    for (i = 0; i < 6; i++) {
+      line = line "<li>" w[1 + int(rand() * nw)] " " w[1 + int(rand() * nw)] " <a href=\"#s" sec "\">back</a>";
+      if (i == 3) line = line "<ul><li>inner one<li>inner two</ul>";
+    }
+    line = line "</" tag ">";
+    print line; size += length(line) + 1;
+  }
+  print "</body></html>";
+}' > "$PAGE"
+
+DOCS=()
+while IFS= read -r -d '' f; do
+  DOCS+=("$f")
+done < <(find /usr/share/doc -type f \( -iname '*.html' -o -iname '*.htm' \) -print0 2>/dev/null | sort -z)
+
+field() { # name, output
+  awk -v k="$1" '$1 == k { print $2 }' <<<"$2"
+}
+
+# Runs both engines on the files; prints the figures and leaves the times in
+# OURS_S and QT_S.
+measure() { # label, files...
+  local label=$1; shift
+  local ours qt
+  ours=$("$BENCH" ours "$@")
+  qt=$("$BENCH" qt "$@")
+  OURS_S=$(field SECONDS "$ours")
+  QT_S=$(field SECONDS "$qt")
+  local bytes largest
+  bytes=$(field BYTES "$ours")
+  largest=$(field LARGEST "$ours")
+  echo "$label: $# file(s), $bytes bytes of HTML, largest $largest"
+  for engine in ours qt; do
+    local out
+    if [ $engine = ours ]; then out=$ours; else out=$qt; fi
+    awk -v e=$engine -v s="$(field SECONDS "$out")" -v start="$(field START_KB "$out")" \
+        -v peak="$(field PEAK_KB "$out")" -v big="$largest" -v h="$(field HEIGHT "$out")" 'BEGIN {
+      printf "  %-4s %8.3f s  peak %7.1f MB (%.1f MB over the start) = %.1f MB per MB of the largest page; height %d px\n",
+        e, s, peak / 1024, (peak - start) / 1024, (peak - start) / 1024 / (big / 1048576), h }'
+  done
+}
+
+measure "generated page" "$PAGE"
+GEN_OURS=$OURS_S
+GEN_QT=$QT_S
+awk -v o="$GEN_OURS" -v q="$GEN_QT" 'BEGIN { printf "RATIO load-layout-generated %.3f\n", o / q }'
+
+if [ ${#DOCS[@]} -eq 0 ]; then
+  echo "No HTML pages under /usr/share/doc: only the generated page is measured."
+  awk -v o="$GEN_OURS" -v q="$GEN_QT" 'BEGIN { printf "RATIO load-layout %.3f\n", o / q }'
+else
+  measure "/usr/share/doc pages" "${DOCS[@]}"
+  awk -v o="$OURS_S" -v q="$QT_S" 'BEGIN { printf "RATIO load-layout-doc-pages %.3f\n", o / q }'
+  awk -v o="$(awk -v a="$GEN_OURS" -v b="$OURS_S" 'BEGIN { print a + b }')" \
+      -v q="$(awk -v a="$GEN_QT" -v b="$QT_S" 'BEGIN { print a + b }')" \
+      'BEGIN { printf "RATIO load-layout %.3f\n", o / q }'
+fi
