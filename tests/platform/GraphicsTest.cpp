@@ -605,3 +605,52 @@ TEST(Clipboard, TextCrossesAsWindows1252)
     QGuiApplication::clipboard()->setText(QString::fromUtf8("na\u00EFve \u4E2D"));
     EXPECT_EQ(Clipboard().AsText(), "na\xEFve ?");
 }
+
+namespace {
+
+// Composes each repaint in a memory bitmap of the repainted rectangle, in
+// widget coordinates through the window origin, then copies it in one step.
+class TBufferedWidget : public QWidget {
+public:
+    TBufferedWidget() : Canvas(this) { resize(40, 30); }
+    TControlCanvas Canvas;
+    TRect Seen;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        TControlPaint paint(Canvas, event);
+        const TRect r = Canvas.ClipRect();
+        Seen = r;
+        HDC mem = CreateCompatibleDC(Canvas.Handle());
+        HBITMAP b = CreateCompatibleBitmap(Canvas.Handle(), r.Width(), r.Height());
+        HGDIOBJ old = SelectObject(mem, b);
+        SetWindowOrgEx(mem, r.Left, r.Top, nullptr);
+        TCanvas m;
+        m.SetHandle(mem);
+        m.Brush().SetColor(clAqua);
+        m.FillRect({0, 0, 40, 30});
+        m.Brush().SetColor(clPurple);
+        m.FillRect({20, 10, 30, 20});
+        m.SetHandle(nullptr);
+        BitBlt(Canvas.Handle(), r.Left, r.Top, r.Width(), r.Height(), mem, r.Left, r.Top, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteObject(b);
+        DeleteDC(mem);
+    }
+};
+
+} // namespace
+
+TEST(ControlCanvas, RepaintComposedInAMemoryBitmapOfTheClip)
+{
+    TBufferedWidget w;
+    QImage part = w.grab(QRect(15, 5, 20, 20)).toImage();
+    TVisualGuard guard([&] { return part; });
+    EXPECT_EQ(w.Seen, Rect(15, 5, 35, 25));
+    ASSERT_EQ(part.size(), QSize(20, 20));
+    EXPECT_EQ(part.pixelColor(0, 0), QColor(0, 255, 255));       // widget (15, 5)
+    EXPECT_EQ(part.pixelColor(5, 5), QColor(128, 0, 128));       // widget (20, 10)
+    EXPECT_EQ(part.pixelColor(14, 14), QColor(128, 0, 128));     // widget (29, 19)
+    EXPECT_EQ(part.pixelColor(15, 15), QColor(0, 255, 255));     // widget (30, 20)
+}
