@@ -346,6 +346,20 @@ private:
     HDC FDC = nullptr;
 };
 
+// ---- Windows ----------------------------------------------------------------
+
+// Asks for a repaint of R (the whole window for nullptr); painting happens in
+// the paint event. Erase has no effect: widgets paint their own background.
+bool InvalidateRect(HWND wnd, const TRect* r, bool erase);
+// Paints the window at once (its paint event runs before this returns).
+bool UpdateWindow(HWND wnd);
+// Moves the window's pixels by (DX, DY) (only those inside Scroll when
+// given) and asks for a repaint of the uncovered part.
+bool ScrollWindow(HWND wnd, int dx, int dy, const TRect* scroll, const TRect* clip);
+bool GetCursorPos(TPoint& p);
+bool ScreenToClient(HWND wnd, TPoint& p);
+bool ClientToScreen(HWND wnd, TPoint& p);
+
 // ---- Objects --------------------------------------------------------------
 
 // A bitmap in the format of the DC's device (monochrome for a memory DC

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPaintEvent>
 #include <QWidget>
 #include <QTemporaryDir>
 #include <cstring>
@@ -653,4 +654,50 @@ TEST(ControlCanvas, RepaintComposedInAMemoryBitmapOfTheClip)
     EXPECT_EQ(part.pixelColor(5, 5), QColor(128, 0, 128));       // widget (20, 10)
     EXPECT_EQ(part.pixelColor(14, 14), QColor(128, 0, 128));     // widget (29, 19)
     EXPECT_EQ(part.pixelColor(15, 15), QColor(0, 255, 255));     // widget (30, 20)
+}
+
+namespace {
+
+class TRegionRecorder : public QWidget {
+public:
+    TRegionRecorder()
+    {
+        resize(50, 40);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    QRegion Painted;
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Painted += event->region();
+        ++Paints;
+    }
+};
+
+} // namespace
+
+TEST(Windows, InvalidateUpdateAndScrollAskForTheRightRepaints)
+{
+    TRegionRecorder w;
+    w.show();
+    QCoreApplication::processEvents();
+    w.Painted = QRegion();
+    TRect r{5, 6, 15, 16};
+    InvalidateRect(&w, &r, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Painted, QRegion(5, 6, 10, 10));
+    const int before = w.Paints;
+    UpdateWindow(&w);
+    EXPECT_EQ(w.Paints, before + 1);
+    w.Painted = QRegion();
+    ScrollWindow(&w, 0, -8, nullptr, nullptr);
+    QCoreApplication::processEvents();
+    // Only the uncovered strip at the bottom is painted again.
+    EXPECT_EQ(w.Painted.boundingRect(), QRect(0, 32, 50, 8));
+    TPoint p{3, 4};
+    ClientToScreen(&w, p);
+    ScreenToClient(&w, p);
+    EXPECT_EQ(p, Point(3, 4));
 }
