@@ -41,12 +41,6 @@ uint32_t ApplyRop(uint32_t rop, uint32_t p, uint32_t s, uint32_t d)
 
 namespace {
 
-bool UsesDest(uint32_t rop)
-{
-    const uint32_t index = (rop >> 16) & 0xFF;
-    return ((index >> 1) & 0x55) != (index & 0x55);
-}
-
 bool UsesSource(uint32_t rop)
 {
     const uint32_t index = (rop >> 16) & 0xFF;
@@ -237,26 +231,9 @@ void Blit(HDC dest, int x, int y, int w, int h, const QImage* source, uint32_t p
         ApplyToPixels(dest, logical, source, pattern, rop);
         return;
     }
-    if (UsesDest(rop) || TDeviceContextAccess::Internals(*dest).Layer) {
-        ComposeLayer(dest, logical, source, pattern, rop);
-        if (UsesDest(rop))
-            return;
-        dest->Flush();
-        return;
-    }
-    // The result does not depend on the destination: paint it.
-    QImage result(logical.size(), QImage::Format_ARGB32);
-    result.fill(0u);
-    for (int yy = 0; yy < logical.height(); ++yy) {
-        QRgb* rr = reinterpret_cast<QRgb*>(result.scanLine(yy));
-        const QRgb* sr = source ? reinterpret_cast<const QRgb*>(source->constScanLine(yy)) : nullptr;
-        for (int xx = 0; xx < logical.width(); ++xx) {
-            if (sr && !(sr[xx] & 0xFF000000u))
-                continue;
-            rr[xx] = 0xFF000000u | (ApplyRop(rop, pattern, sr ? sr[xx] & RgbMask : 0u, 0u) & RgbMask);
-        }
-    }
-    dest->Painter().drawImage(logical, result);
+    // Composed until other drawing follows, so that operations on the same
+    // rectangle combine exactly.
+    ComposeLayer(dest, logical, source, pattern, rop);
 }
 
 } // namespace

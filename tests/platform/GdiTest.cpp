@@ -491,6 +491,9 @@ TEST(RasterOp, ComposedOnADeviceWithoutReadablePixels)
         BitBlt(dc, 4, 1, 4, 1, src.DC, 0, 0, SRCINVERT);
         // A plain copy elsewhere paints the pending work first.
         BitBlt(dc, 8, 2, 4, 1, src.DC, 0, 0, SRCCOPY);
+        // A copy and an operation on the same rectangle combine exactly.
+        BitBlt(dc, 0, 3, 4, 1, src.DC, 0, 0, SRCCOPY);
+        BitBlt(dc, 0, 3, 4, 1, pic.DC, 0, 0, SRCAND);
         DeleteDC(dc);
     }
     auto at = [&](int x, int y) { return page.pixel(x, y) & 0xFFFFFF; };
@@ -501,4 +504,6 @@ TEST(RasterOp, ComposedOnADeviceWithoutReadablePixels)
     EXPECT_EQ(at(5, 1), 0xFFFF00u);
     EXPECT_EQ(at(9, 2), 0x0CC863u);
     EXPECT_EQ(at(9, 3), 0xFFFF00u);
+    EXPECT_EQ(at(0, 3), 0x000063u);  // (12, 200, 99) AND blue
+    EXPECT_EQ(at(1, 3), 0x000000u);
 }
