@@ -701,3 +701,18 @@ TEST(Windows, InvalidateUpdateAndScrollAskForTheRightRepaints)
     ScreenToClient(&w, p);
     EXPECT_EQ(p, Point(3, 4));
 }
+
+TEST(VisualCheck, SavesThePictureUnderTheTestsName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("KVX_TEST_OUTPUT", dir.path().toLocal8Bit());
+    QImage img(3, 2, QImage::Format_RGB32);
+    img.fill(qRgb(1, 2, 3));
+    const QString path = SaveVisual(img, "sample");
+    qunsetenv("KVX_TEST_OUTPUT");
+    EXPECT_EQ(path, dir.path() + "/visual/VisualCheck.SavesThePictureUnderTheTestsName-sample.png");
+    QImage back(path);
+    ASSERT_EQ(back.size(), QSize(3, 2));
+    EXPECT_EQ(back.pixel(2, 1) & 0xFFFFFF, 0x010203u);
+}
