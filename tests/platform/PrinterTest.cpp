@@ -137,3 +137,19 @@ TEST_F(TPrinterFixture, TextFileDeviceWritesLinesDownThePage)
     out.Close();
     EXPECT_EQ(PdfPages(Pdf), 2);
 }
+
+TEST_F(TPrinterFixture, PrinterServesOneJobAfterAnother)
+{
+    for (int pages : {3, 1}) {
+        Prn.BeginDoc();
+        for (int i = 1; i < pages; ++i)
+            Prn.NewPage();
+        Prn.Canvas().TextOut(10, 10, "x");
+        Prn.EndDoc();
+        EXPECT_EQ(PdfPages(Pdf), pages);
+    }
+    // The font keeps its size in points at the printer's resolution.
+    EXPECT_EQ(Prn.Canvas().Font().PixelsPerInch(), 192);
+    EXPECT_EQ(Prn.Canvas().Font().Size(), 8);
+    EXPECT_EQ(Prn.Canvas().Font().Height(), -21);
+}
