@@ -180,16 +180,7 @@ HBRUSH TBrush::Handle()
 
 // ---- Canvas -------------------------------------------------------------------
 
-TCanvas::TCanvas()
-{
-    FFont.OnChange = [this] {
-        FFontValid = false;
-        if (OnChange)
-            OnChange();
-    };
-    FPen.OnChange = [this] { FPenValid = false; };
-    FBrush.OnChange = [this] { FBrushValid = false; };
-}
+TCanvas::TCanvas() = default;
 
 TCanvas::~TCanvas()
 {
@@ -222,30 +213,38 @@ HDC TCanvas::RequireHandle()
 void TCanvas::RequireFont()
 {
     HDC dc = RequireHandle();
-    if (FFontValid)
+    if (FFontValid && FSelFont == FFont.Desc() && FSelFontColor == FFont.Color())
         return;
     SelectObject(dc, FFont.Handle());
     SetTextColor(dc, ColorToRGB(FFont.Color()));
+    FSelFont = FFont.Desc();
+    FSelFontColor = FFont.Color();
     FFontValid = true;
 }
 
 void TCanvas::RequirePen()
 {
     HDC dc = RequireHandle();
-    if (FPenValid)
+    if (FPenValid && FSelPenColor == FPen.Color() && FSelPenWidth == FPen.Width() &&
+        FSelPenStyle == FPen.Style())
         return;
     SelectObject(dc, FPen.Handle());
+    FSelPenColor = FPen.Color();
+    FSelPenWidth = FPen.Width();
+    FSelPenStyle = FPen.Style();
     FPenValid = true;
 }
 
 void TCanvas::RequireBrush()
 {
     HDC dc = RequireHandle();
-    if (FBrushValid)
+    if (FBrushValid && FSelBrushColor == FBrush.Color() && FSelBrushStyle == FBrush.Style())
         return;
     SelectObject(dc, FBrush.Handle());
     SetBkColor(dc, ColorToRGB(FBrush.Color()));
     SetBkMode(dc, FBrush.Style() == bsClear ? TRANSPARENT : OPAQUE);
+    FSelBrushColor = FBrush.Color();
+    FSelBrushStyle = FBrush.Style();
     FBrushValid = true;
 }
 
@@ -264,8 +263,6 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text)
     RequireFont();
     RequireBrush();
     ::TextOut(FHandle, x, y, text.data(), static_cast<int>(text.size()));
-    if (OnChange)
-        OnChange();
 }
 
 void TCanvas::TextRect(const TRect& r, int32_t x, int32_t y, const std::string& text)

@@ -172,7 +172,8 @@ using TCopyMode = uint32_t;
 // selected into the DC when the next operation needs them (a brush also sets
 // the DC's background colour, and its mode: transparent for bsClear, else
 // opaque; a font sets the text colour), so calls on the Handle in between
-// hold until then.
+// hold until then. The canvas notices changes by value: the objects'
+// OnChange stays free for their users.
 class TCanvas {
 public:
     TCanvas();
@@ -229,8 +230,6 @@ public:
     TColor Pixel(int32_t x, int32_t y);
     void SetPixel(int32_t x, int32_t y, TColor color);
 
-    std::function<void()> OnChange;
-
 protected:
     // Makes the handle when the canvas has none (a bitmap's canvas); raises
     // when there is still none.
@@ -248,6 +247,12 @@ private:
     TBrush FBrush;
     TCopyMode FCopyMode = SRCCOPY;
     bool FFontValid = false, FPenValid = false, FBrushValid = false;
+    // What was last selected into the DC.
+    TFontDesc FSelFont;
+    TColor FSelFontColor = 0, FSelPenColor = 0, FSelBrushColor = 0;
+    int32_t FSelPenWidth = 0;
+    TPenStyle FSelPenStyle = psSolid;
+    TBrushStyle FSelBrushStyle = bsSolid;
 };
 
 // The canvas of a window control. Outside its paint event it measures (it
