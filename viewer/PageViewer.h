@@ -163,6 +163,16 @@ public:
     void SetTabStop(bool value);
     void EmptyHistory();
 
+    // ---- History moves, reload and find ----
+    // Shows history entry Index (0 = newest); nothing while Processing or
+    // for an index outside the lists.
+    void SetHistoryCurrent(int16_t index);
+    // Loads the shown file again and keeps the view position.
+    void Reload();
+    // Selects the next match of S after CaretIndex and brings it into view;
+    // false (selection and caret unchanged) when there is none.
+    bool Find(const std::string& s, bool matchCase);
+
     // ---- View ----
     // Block index in the high 16 bits, pixel offset in that block in the
     // low 16 bits, unsigned. A view below block 65,535 is saved as block

@@ -9,17 +9,19 @@ void TPageViewer::PushHistory(const std::string& oldFile, const std::string& old
     const int32_t here = GetViewPosition();
     if (oldFile == CurrentFile && oldKind == PageKind && oldPos == here)
         return;
-    if (HistoryFiles->Count() > 0 && !oldFile.empty()) {
-        HistoryFiles->Put(HistoryCurrent, oldFile);
+    // The current entry is brought up to date only when it names the page
+    // left: after a failed load the page left is not the entry's, which stays.
+    if (HistoryFiles->Count() > 0 && !oldFile.empty() &&
+        HistoryFiles->Strings(HistoryCurrent) == oldFile) {
         HistoryTitles->Put(HistoryCurrent, oldTitle);
         auto* entry = HistoryPositions.At<PositionObj>(HistoryCurrent);
         entry->ViewPos = oldPos;
         entry->PageKind = oldKind;
-        for (int i = 0; i < HistoryCurrent; ++i) {
-            HistoryFiles->Delete(0);
-            HistoryTitles->Delete(0);
-            HistoryPositions.FreeAt(0);
-        }
+    }
+    for (int i = 0; i < HistoryCurrent; ++i) {
+        HistoryFiles->Delete(0);
+        HistoryTitles->Delete(0);
+        HistoryPositions.FreeAt(0);
     }
     HistoryCurrent = 0;
     HistoryFiles->Insert(0, CurrentFile);
@@ -52,4 +54,40 @@ void TPageViewer::EmptyHistory()
     HistoryCurrent = 0;
     if (n > 0 && OnHistoryChange)
         OnHistoryChange(*this);
+}
+
+void TPageViewer::SetHistoryCurrent(int16_t index)
+{
+    if (index == HistoryCurrent || index < 0 || index >= HistoryFiles->Count() || Processing)
+        return;
+    // As in PushHistory, the entry left is updated only when it names the
+    // shown file: a page that failed to load never takes another's entry.
+    if (!CurrentFile.empty() && HistoryFiles->Strings(HistoryCurrent) == CurrentFile) {
+        HistoryTitles->Put(HistoryCurrent, PageTitle);
+        auto* left = HistoryPositions.At<PositionObj>(HistoryCurrent);
+        left->ViewPos = GetViewPosition();
+        left->PageKind = PageKind;
+    }
+    const std::string file = HistoryFiles->Strings(index);
+    const PositionObj entry = *HistoryPositions.At<PositionObj>(index);
+    if (file != CurrentFile || entry.PageKind != PageKind)
+        LoadDocument(file, entry.PageKind);
+    SetViewPosition(entry.ViewPos);
+    HistoryCurrent = index;
+    if (OnHistoryChange)
+        OnHistoryChange(*this);
+}
+
+void TPageViewer::Reload()
+{
+    if (CurrentFile.empty())
+        return;
+    const int32_t pos = GetViewPosition();
+    const std::string file = CurrentFile;
+    switch (PageKind) {
+    case pkHtml: OpenHtmlFile(file); break;
+    case pkText: OpenTextFile(file); break;
+    case pkImage: OpenImageFile(file); break;
+    }
+    SetViewPosition(pos);
 }
