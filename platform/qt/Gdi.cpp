@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "Gdi_internal.h"
 #include "Screen.h"
@@ -171,6 +172,13 @@ TGdiPalette* StockPalette()
     return &pal;
 }
 
+// The live device contexts, as Windows keeps its handle table.
+std::unordered_set<const TDeviceContext*>& LiveDCs()
+{
+    static std::unordered_set<const TDeviceContext*> live;
+    return live;
+}
+
 QRect DeviceBounds(const TDeviceContext& dc)
 {
     TSize s = dc.DeviceSize();
@@ -189,10 +197,12 @@ TDeviceContext::TDeviceContext(TKind kind) : FKind(kind), FPending(std::make_uni
     Palette = StockPalette();
     BrushState.Color = Brush->Color;
     FDeviceBits = Screen.ColorDepth();
+    LiveDCs().insert(this);
 }
 
 TDeviceContext::~TDeviceContext()
 {
+    LiveDCs().erase(this);
     try {
         Flush();
     } catch (...) {
@@ -357,6 +367,11 @@ bool DeleteDC(HDC dc)
         return false;
     delete dc;
     return true;
+}
+
+bool IsValidDC(HDC dc)
+{
+    return dc && LiveDCs().count(dc) != 0;
 }
 
 HDC GetDC(HWND)

@@ -326,6 +326,8 @@ HDC CreatePainterDC(QPainter* painter, int logPixelsX = 96, int logPixelsY = 96,
 HDC CreateMeasureDC();
 // Paints what is pending, then frees the DC; a selected bitmap stays.
 bool DeleteDC(HDC dc);
+// Whether DC is a live device context (not yet deleted).
+bool IsValidDC(HDC dc);
 
 // The screen's DC: a measuring DC of the screen's resolution and depth.
 HDC GetDC(HWND wnd);

@@ -191,7 +191,7 @@ void TCanvas::SetHandle(HDC dc)
 {
     if (dc == FHandle)
         return;
-    if (FHandle) {
+    if (IsValidDC(FHandle)) {
         // The DC keeps no reference to this canvas's objects.
         SelectObject(FHandle, GetStockObject(WHITE_BRUSH));
         SelectObject(FHandle, GetStockObject(BLACK_PEN));

@@ -272,8 +272,9 @@ TEST(Canvas, MeasuringCanvasMeasuresButDoesNotDraw)
     EXPECT_EQ(c.TextWidth("aa"), 10);
     EXPECT_THROW(c.TextOut(0, 0, "a"), EInvalidGraphicOperation);
     EXPECT_THROW(c.FillRect({0, 0, 2, 2}), EInvalidGraphicOperation);
+    DeleteDC(dc);  // before the canvas lets go of it: the canvas must not touch it
+    EXPECT_FALSE(IsValidDC(dc));
     c.SetHandle(nullptr);
-    DeleteDC(dc);
     TCanvas none;
     EXPECT_THROW(none.LineTo(1, 1), EInvalidGraphicOperation);
 }
