@@ -200,7 +200,12 @@ void TPageViewer::FollowLink()
     if (const auto dot = s.find_last_of('.'); dot != std::string::npos &&
                                               s.find_first_of(":\\", dot) == std::string::npos)
         ext = UpperCase(s.substr(dot)).substr(0, 5);
-    if (ext == ".HTM" || ext == ".HTML") {
+    if (ext == ".HTML") {
+        // Followed as the .htm name, which the file layer maps to a .html file.
+        s.pop_back();
+        ext = ".HTM";
+    }
+    if (ext == ".HTM") {
         // The same page whatever the form of the link's name.
         if (ExpandFileName(s) != CurrentFile) {
             OpenHtmlFile(s + dest);

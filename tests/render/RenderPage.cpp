@@ -36,13 +36,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "RenderPage: the size must be at least 20 x 20\n");
         return 2;
     }
-    std::string error;
-    const QImage picture = RenderPage(request, &error);
-    if (picture.isNull()) {
-        std::fprintf(stderr, "RenderPage: %s\n", error.c_str());
+    TPageRender render(request);
+    if (render.Picture.isNull()) {
+        std::fprintf(stderr, "RenderPage: %s\n", render.Error.c_str());
         return 1;
     }
-    if (!picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    if (!render.Picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "RenderPage: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -1,6 +1,7 @@
 // Renders a page through the viewer into a picture: the viewer at the given
 // size, the file loaded as HTML (as text for .txt), scrolled to a document
-// row, then painted. Shared by the render program and the visual tests.
+// row and a horizontal position, then painted. Shared by the render program
+// and the visual tests, which also look at the viewer's layout.
 #pragma once
 
 #include <QApplication>
@@ -20,27 +21,33 @@ struct TRenderRequest {
     int ScrollX = 0;        // horizontal position in pixels
 };
 
-// Nullptr for the picture when the page cannot be loaded; Error then says why.
-inline QImage RenderPage(const TRenderRequest& request, std::string* error = nullptr)
-{
-    TqrvHTML viewer;
-    viewer.resize(request.Width, request.Height);
-    viewer.show();
-    QApplication::processEvents();
-    const std::string dosName = HostToDosPath(request.HostFile);
-    try {
-        const QString host = QString::fromStdString(request.HostFile);
-        if (host.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-            viewer.OpenTextFile(dosName);
-        else
-            viewer.OpenHtmlFile(dosName);
-    } catch (const std::exception& e) {
-        if (error)
-            *error = e.what();
-        return QImage();
+// The viewer with the page and its picture; a page that cannot be loaded
+// leaves the picture null and says why in Error.
+class TPageRender {
+public:
+    explicit TPageRender(const TRenderRequest& request)
+    {
+        Viewer.resize(request.Width, request.Height);
+        Viewer.show();
+        QApplication::processEvents();
+        const std::string dosName = HostToDosPath(request.HostFile);
+        try {
+            if (QString::fromStdString(request.HostFile).endsWith(QLatin1String(".txt"),
+                                                                  Qt::CaseInsensitive))
+                Viewer.OpenTextFile(dosName);
+            else
+                Viewer.OpenHtmlFile(dosName);
+        } catch (const std::exception& e) {
+            Error = e.what();
+            return;
+        }
+        Viewer.SetViewTop(request.ScrollY);
+        Viewer.HScrollBar->setValue(request.ScrollX);
+        QApplication::processEvents();
+        Picture = Viewer.grab().toImage();
     }
-    viewer.SetViewTop(request.ScrollY);
-    viewer.HScrollBar->setValue(request.ScrollX);
-    QApplication::processEvents();
-    return viewer.grab().toImage();
-}
+
+    TqrvHTML Viewer;
+    QImage Picture;
+    std::string Error;
+};
