@@ -115,6 +115,30 @@ public:
 // Count bytes at Buffer, then CR LF.
 void WriteTextLine(TTextSink& sink, const char* buffer, int32_t count);
 
+// ---- Client-side image maps ------------------------------------------------
+
+// A MAP element: its name and its areas. AreaHrefs holds each area's link
+// (empty for none) with the area's region, in image pixels, as its object;
+// AreaTargetNames the targets in the same order. The map owns the regions.
+class TMapItem : public TObject {
+public:
+    TMapItem() = default;
+    ~TMapItem() override;
+    TMapItem(const TMapItem&) = delete;
+    TMapItem& operator=(const TMapItem&) = delete;
+
+    // One area from the attributes of an AREA tag; an area whose shape
+    // cannot be made is left out.
+    void AddArea(const TAttributeList& attributes);
+    // The link of the first area that holds (X, Y); false when that area has
+    // no link or no area holds the point (Url then untouched).
+    bool UrlAt(int16_t x, int16_t y, std::unique_ptr<TUrlTarget>& url) const;
+    int AreaCount() const { return AreaHrefs.Count(); }
+
+    std::string Name;
+    TStringList AreaHrefs;
+    TStringList AreaTargetNames;
+};
 
 // ---- Image cache -------------------------------------------------------------
 
