@@ -218,6 +218,22 @@ TEST_F(PageViewerLoad, HistoryPushRecordsTheShownPages)
     EXPECT_EQ(changes, 4);
 }
 
+TEST_F(PageViewerLoad, SetCurrentFileLoadsNothing)
+{
+    const std::string a = Write("a.htm", "<title>A</title><p>a");
+    V->SetHistoryMaxCount(5);
+    V->OpenHtmlFile(a);
+    const TSectionBase* block = V->Document->Block(0);
+    V->SetCurrentFile("C:\\ELSE\\B.HTM");
+    EXPECT_EQ(V->GetCurrentFile(), "C:\\ELSE\\B.HTM");
+    EXPECT_EQ(V->Document->Block(0), block);
+    EXPECT_EQ(V->GetPageTitle(), "A");
+    EXPECT_EQ(V->HistoryFiles->Count(), 1);
+    // The next load compares with the name set: a move, so an entry.
+    V->OpenHtmlFile(a);
+    EXPECT_EQ(V->HistoryFiles->Count(), 2);
+}
+
 // Changes that come while a page loads wait until it is done.
 TEST_F(PageViewerLoad, FontAndWidthChangesWhileBusyRunAfterwards)
 {
