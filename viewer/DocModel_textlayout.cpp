@@ -388,9 +388,10 @@ int32_t TSection::Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int
         int32_t brk = c;
         while (!b.IsBreak(brk) && brk > b.PStart)
             --brk;
-        if (b.IsBreak(brk) && (brk > b.PStart || brk == c)) {
-            // The line ends with that blank or marker; a marker alone at the
-            // line start (an image wider than the line) keeps its own line.
+        if (b.IsBreak(brk) && (brk > b.PStart || b.Buf[brk] != ' ')) {
+            // The line ends with that blank or marker; an image or control at
+            // the line start keeps a line of its own rather than pulling the
+            // next word past the width.
             b.FinishLine(brk - b.PStart + 1);
             continue;
         }

@@ -159,16 +159,18 @@ TEST_F(TextLayout, InlineImageMovesToTheNextLineOrGetsOneOfItsOwn)
 {
     struct Case {
         int imageWidth;
+        const char* after;
         Strings lines;
     } cases[] = {
-        {40, {"aaa ", "\x04" "bb"}},     // does not fit after aaa
-        {300, {"aaa ", "\x04", "bb"}},   // wider than the whole line
+        {40, "bb", {"aaa ", "\x04" "bb"}},         // does not fit after aaa
+        {300, "bb", {"aaa ", "\x04", "bb"}},       // wider than the whole line
+        {40, "bbbbb", {"aaa ", "\x04", "bbbbb"}},  // the word does not fit after it
     };
     for (const Case& c : cases) {
         Doc.Clear();
         TSection* s = Para("aaa ");
         AddImage(*s, "", c.imageWidth, 10);
-        Append(*s, "bb");
+        Append(*s, c.after);
         Add(s);
         Lay(60);
         EXPECT_EQ(Lines(*s), c.lines) << c.imageWidth;
