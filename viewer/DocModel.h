@@ -494,6 +494,39 @@ public:
     void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth) override;
 };
 
+// ---- List items ------------------------------------------------------------------
+
+// An item of an unordered list: a bullet before its first line unless Plain.
+// The ordered and definition items share it; ItemKind picks the marker.
+class TUListItem : public TSection {
+public:
+    TUListItem(TParserShared& shared, int16_t level, const TMyFont& afont, const TUrlTarget* url);
+    TUListItem(TSectionList* doc, const TUListItem& source);
+    TSectionBase* Clone(TSectionList* doc) const override;
+    void DrawItemMarker(TCanvas& canvas, const LineRec& line, int16_t x, int32_t y) override;
+    // A circle 5 pixels across centred at (CX, CY), in the canvas's colours.
+    void DrawBullet(TCanvas& canvas, int32_t cx, int32_t cy);
+
+    bool Plain = false;
+};
+
+// An item of an ordered list: ItemNumber and a point before its first line.
+class TOListItem : public TUListItem {
+public:
+    TOListItem(TParserShared& shared, int16_t level, int16_t number, const TMyFont& afont,
+               const TUrlTarget* url);
+    TOListItem(TSectionList* doc, const TOListItem& source) : TUListItem(doc, source) {}
+    TSectionBase* Clone(TSectionList* doc) const override;
+};
+
+// A term or description of a definition list: no marker.
+class TDListItem : public TUListItem {
+public:
+    TDListItem(TParserShared& shared, int16_t level, const TMyFont& afont, const TUrlTarget* url);
+    TDListItem(TSectionList* doc, const TDListItem& source) : TUListItem(doc, source) {}
+    TSectionBase* Clone(TSectionList* doc) const override;
+};
+
 // ---- Spacing blocks and rules ------------------------------------------------
 
 // The gap where paragraphs begin and end.

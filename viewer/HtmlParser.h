@@ -251,6 +251,34 @@ public:
     void ParseElement(int level);
     void ParseTextBody();
 
+    // Lists (OL, UL, DIR, MENU, DL and BLOCKQUOTE) and preformatted text.
+    // ParseList returns with the symbol that ended the list current: a list
+    // end tag, end of input or a symbol of StopSet.
+    void ParseList(int level, THtmlSymbol listSymbol, const TSymbolSet& stopSet);
+    // Opens the list whose start tag is current at Level and reads past its
+    // end tag. False, with nothing read, when lists and tables already nest
+    // MaxNesting deep.
+    bool OpenList(int level, const TSymbolSet& stopSet);
+    // Called with the PRE start tag just read; returns with the symbol after
+    // /PRE current.
+    void ParsePre(int level);
+
+    // Lists and tables nest by recursion: each open one counts here, and
+    // none opens past MaxNesting, so hostile pages cannot exhaust the stack.
+    static constexpr int MaxNesting = 100;
+    int NestingDepth = 0;
+    // Counts one level of NestingDepth while it lives.
+    class TNestingLevel {
+    public:
+        explicit TNestingLevel(THtmlParser& parser) : FDepth(parser.NestingDepth) { ++FDepth; }
+        ~TNestingLevel() { --FDepth; }
+        TNestingLevel(const TNestingLevel&) = delete;
+        TNestingLevel& operator=(const TNestingLevel&) = delete;
+
+    private:
+        int& FDepth;
+    };
+
     TMyFont& TopFont() { return *FontStack[FontDepth - 1]; }
     bool PushFont();
     void PopFont();
@@ -267,6 +295,8 @@ public:
     bool ChangeSizeStep(THtmlSymbol sym);
     uint8_t ReadParaAlign();
 
+    // True for the symbols ParseElement handles.
+    static bool IsElementSymbol(THtmlSymbol sym);
     static int FontSizeStep(bool fixed, int points);
     static std::unique_ptr<TMyFont> CreateHeadingFont(const TSectionList* doc, int level,
                                                       const TMyFont& baseFont);
@@ -280,6 +310,9 @@ private:
     void ParseFile(TSectionList* document, TStringList* anchors, const std::string& fileName,
                    bool asText);
     void NewTextLine(std::string& line);
+    void NewPreLine(std::string& line, int level);
+    void HandOver(std::string& line);
+    void ParsePreTag(std::string& line, int level, bool& done);
 
     std::unique_ptr<TParserShared> FShared;
 };

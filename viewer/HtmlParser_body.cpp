@@ -18,11 +18,16 @@ const TSymbolSet ElementSymbols = SymbolSet({
     syText, tgB, enB, tgStrong, enStrong, tgI, enI, tgEm, enEm, tgCite, enCite, tgVar, enVar,
     tgU, enU, tgSub, enSub, tgSup, enSup, tgTt, tgCode, tgKbd, tgSamp, enTt, enCode, enKbd,
     enSamp, enFont, enBig, enSmall, tgFont, tgBasefont, tgBig, tgSmall, tgP, enP, tgBr,
-    tgCenter, enCenter, tgH, enH, tgAddress, enAddress, tgA, enA, tgImg, tgPage});
+    tgCenter, enCenter, tgH, enH, tgAddress, enAddress, tgA, enA, tgImg, tgPage, tgPre});
 
 std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 } // namespace
+
+bool THtmlParser::IsElementSymbol(THtmlSymbol sym)
+{
+    return ElementSymbols.test(sym);
+}
 
 TSymbolSet SymbolSet(std::initializer_list<THtmlSymbol> symbols)
 {
@@ -195,6 +200,10 @@ void THtmlParser::ParseBody(const TSymbolSet& stopSet)
             break;
         case tgBase:
             ParseBase();
+            break;
+        case tgOl: case tgUl: case tgDir: case tgMenu: case tgDl: case tgBlockquote:
+            if (!OpenList(1, stopSet))
+                ReadToken();
             break;
         default:
             if (ElementSymbols.test(Symbol))
@@ -383,6 +392,9 @@ void THtmlParser::ParseElement(int level)
         CloseBlock();
         CurrentCell->AppendSection(new TPage());
         break;
+    case tgPre:
+        ParsePre(level);
+        return;
     default:
         break;
     }

@@ -30,6 +30,7 @@ void THtmlParser::InitParser(TSectionList* document, TStringList* anchors)
     CurrentCell = document;
     Anchors = anchors;
     InPre = false;
+    NestingDepth = 0;
     for (auto& font : FontStack)
         font.reset();
     FontDepth = 1;

@@ -86,6 +86,24 @@ std::string BlockLine(const TSectionList& doc, const TSectionBase& b)
 {
     if (const auto* pre = dynamic_cast<const TPreFormated*>(&b))
         return "pre" + std::to_string(pre->ListLevel) + ": " + TextOf(doc, *pre);
+    if (const auto* li = dynamic_cast<const TUListItem*>(&b)) {
+        std::string out;
+        uint8_t kind = 2;
+        if (dynamic_cast<const TOListItem*>(li)) {
+            out = "ol" + std::to_string(li->ListLevel) + " #" + std::to_string(li->ItemNumber);
+            kind = 1;
+        } else if (dynamic_cast<const TDListItem*>(li)) {
+            out = "dl" + std::to_string(li->ListLevel);
+            kind = 3;
+        } else {
+            out = "ul" + std::to_string(li->ListLevel) + (li->Plain ? " plain" : "");
+        }
+        if (li->ItemKind != kind)
+            out += " kind" + std::to_string(li->ItemKind);
+        if (li->Alignment != 1)
+            out += " a" + std::to_string(li->Alignment);
+        return out + ": " + TextOf(doc, *li);
+    }
     if (const auto* s = dynamic_cast<const TSection*>(&b)) {
         std::string out = "S" + std::to_string(s->ListLevel) + " a" + std::to_string(s->Alignment);
         if (s->BreakClear)

@@ -11,6 +11,9 @@ class TStringList;
 // One line per block, in document order:
 //   text blocks   "S<level> a<align>[ clear<n>][ kind<n> #<item>]: " then the runs
 //   preformatted  "pre<level>: " then the runs
+//   list items    "ul<level>[ plain]", "ol<level> #<number>" or "dl<level>", then
+//                 " kind<n>" when ItemKind is not the class's and " a<align>"
+//                 when not left, then ": " and the runs
 //   spaces        "para", "hspace<level>"; rules "hr <thickness> <width>[%]"; "page"
 // A run that holds characters (or the first run of an empty block) is
 // "[<nominal><B><I><U><F>[ sub|sup][ '<face>'][ #<colour>][ -><href>][ @<target>]]"
