@@ -2,6 +2,7 @@
 // keys, view positions, the bars' user path, the wheel and pixel scrolls.
 #include "PageViewerTestUtil.h"
 
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWheelEvent>
 
@@ -123,6 +124,12 @@ TEST_F(PageViewerLayout, KeysMoveTheView)
     Key(VK_LEFT);
     Key(VK_LEFT);
     EXPECT_EQ(V->HScrollBar->value(), 0);
+
+    // The widget's key events take the same path.
+    V->SetViewTop(0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(V.get(), &down);
+    EXPECT_EQ(V->VScrollBar->value(), page);
 
     // An owner that takes Page Down stops the viewer.
     V->OnKeyDown = [](TPageViewer&, uint16_t& key, TShiftState) {

@@ -2,6 +2,8 @@
 // the layout puts its text, the tiles of a background picture, wide text.
 #include "PageViewerTestUtil.h"
 
+#include "Dialogs.h"
+
 namespace {
 
 using PageViewerPaint = ViewerFixture;
@@ -153,6 +155,43 @@ TEST_F(PageViewerPaint, WideTextIsDrawnToItsEnd)
     ASSERT_GT(last.x(), 0);
     ASSERT_LT(last.x(), V->PaintPanel->width());
     EXPECT_EQ(PanelPixel(shot, *V, last), Rgb(V->DefFontColor));
+}
+
+// A memory bitmap that cannot be had: the error box, shown after the paint.
+TEST_F(PageViewerPaint, OutOfResourcesIsReportedAfterThePaint)
+{
+    V->OpenHtmlFile(Write("page.htm", "<p>x"));
+    V->PaintPanel->MaxBitmapPixels = 1;
+    TDialogScript script;
+    script.Box(IDOK);
+    Paint();
+    EXPECT_TRUE(script.Asked().empty()) << "never from inside the paint";
+    QApplication::processEvents();
+    ASSERT_EQ(script.Asked().size(), 1u);
+    EXPECT_EQ(script.Asked()[0].Text, "Out of Resources");
+}
+
+// Switching images on lays the page out with its pictures and fetches the
+// background once.
+TEST_F(PageViewerPaint, ImagesSwitchedOn)
+{
+    TPageViewer plain;
+    std::vector<std::string> asked;
+    plain.OnBitmapRequest = [&](TPageViewer&, const std::string& src, TBitmap*& bitmap, TColor&) {
+        asked.push_back(src);
+        bitmap = new TBitmap;
+        bitmap->SetSize(60, 50);
+    };
+    plain.OpenHtmlFile(Write("page.htm", "<body background=\"bg\"><p><img src=\"pic\">"));
+    ASSERT_FALSE(plain.GetViewImages());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(plain.Document->BackgroundBitmap, nullptr);
+    const int32_t off = plain.DocHeight;
+    plain.SetViewImages(true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"pic", "bg"}));
+    EXPECT_NE(plain.Document->BackgroundBitmap, nullptr);
+    EXPECT_NE(plain.DocHeight, off) << "laid out with the 60 x 50 picture";
+    EXPECT_FALSE(plain.Processing);
 }
 
 } // namespace
