@@ -138,18 +138,32 @@ bool Guard(Fn&& fn) noexcept
 }
 
 // Wraps a handler for connect(): it takes the signal's arguments when it
-// can, else none, and runs inside Guard.
+// can, else none, and runs inside Guard. The constraints keep arities the
+// handler cannot take out of overload resolution, so Qt's argument-count
+// probe never instantiates a call that does not compile.
+template <class Fn>
+struct TSafeHandler {
+    Fn fn;
+
+    template <class... A>
+        requires std::is_invocable_v<Fn&, A...>
+    void operator()(A&&... args)
+    {
+        Guard([&] { fn(std::forward<A>(args)...); });
+    }
+
+    template <class... A>
+        requires(!std::is_invocable_v<Fn&, A...> && std::is_invocable_v<Fn&>)
+    void operator()(A&&...)
+    {
+        Guard([&] { fn(); });
+    }
+};
+
 template <class Fn>
 auto SafeHandler(Fn fn)
 {
-    return [fn = std::move(fn)](auto&&... args) mutable {
-        Guard([&] {
-            if constexpr (std::is_invocable_v<Fn&, decltype(args)...>)
-                fn(std::forward<decltype(args)>(args)...);
-            else
-                fn();
-        });
-    };
+    return TSafeHandler<Fn>{std::move(fn)};
 }
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
