@@ -60,10 +60,6 @@ TUrlTarget* CopyLink(const TUrlTarget& source)
     return url;
 }
 
-// An image draws itself on its line: the inline-image code, wired in here
-// when it lands (TImageObj::Draw with the same arguments).
-void DrawImage(TImageObj&, TCanvas&, int16_t, int32_t, int32_t, const TFontObj&) {}
-
 // Puts the canvas's text alignment, brush and font colour back after drawing.
 class TCanvasStateScope {
 public:
@@ -170,10 +166,9 @@ void TLineDrawer::DrawLineText(LineRec& line, int32_t start, int32_t count, int1
             Canvas.SetFont(*run->Font);
             if (img->Floats()) {
                 int32_t lineTop = atStart ? Y - line.TextHeight - line.SpaceAbove : Y;
-                DrawImage(*img, Canvas, Sat16(Indents.LeftEdge + img->Indent), lineTop, Y - descent,
-                          *run);
+                img->Draw(Canvas, Sat16(Indents.LeftEdge + img->Indent), lineTop, Y - descent, *run);
             } else {
-                DrawImage(*img, Canvas, Sat16(xx), Y - line.TextHeight, Y - descent, *run);
+                img->Draw(Canvas, Sat16(xx), Y - line.TextHeight, Y - descent, *run);
                 xx += img->BoxWidth;
                 atStart = false;
             }
@@ -295,13 +290,31 @@ int LineAtY(const TSection& block, int32_t y, int32_t& top, int32_t& before)
     return -1;
 }
 
-// The images decide a point that falls on one of them: an image map, or the
-// link of the image's run (with the point's coordinates for ISMAP). That
-// test belongs to the inline images; until it is wired in no image decides.
-bool ImageDecides(TSection&, int16_t, int32_t, std::unique_ptr<TUrlTarget>&, bool& result)
+// The images decide a point that falls on one of them (Y in document
+// pixels): an image map, or the link of the image's run, with the point
+// inside the image appended for ISMAP.
+bool ImageDecides(TSection& block, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url,
+                  bool& result)
 {
     result = false;
-    return false;
+    int16_t ix = 0, iy = 0, charPos = 0;
+    bool isMap = false, mapFound = false;
+    TMapItem* map = nullptr;
+    if (!block.InlineImages->HitTest(x, y, ix, iy, charPos, isMap, mapFound, map))
+        return false;
+    if (mapFound) {
+        result = map->UrlAt(ix, iy, url);
+        return true;
+    }
+    int16_t index = 0;
+    const TFontObj* run = block.FontRuns->RunAtPos(charPos, index);
+    if (run && !run->LinkDest->Href.empty()) {
+        url.reset(CopyLink(*run->LinkDest));
+        if (isMap)
+            url->Href = ShortStr(url->Href + "?" + std::to_string(ix) + "," + std::to_string(iy));
+        result = true;
+    }
+    return true;
 }
 
 }  // namespace
