@@ -631,56 +631,45 @@ int SetMapMode(HDC dc, int mode)
 
 int GetMapMode(HDC dc) { return dc ? dc->MapMode : 0; }
 
-bool SetWindowExtEx(HDC dc, int x, int y, TSize* old)
+namespace {
+
+// The mapping extents change only in MM_ANISOTROPIC and are never zero.
+template <class T, class Field>
+bool SetMapping(HDC dc, Field field, int x, int y, T* old, bool isExtent)
 {
     if (!dc)
         return false;
     if (old)
-        *old = dc->WindowExt;
-    if (dc->MapMode != MM_ANISOTROPIC)
+        *old = dc->*field;
+    if (isExtent && dc->MapMode != MM_ANISOTROPIC)
         return true;
-    if (x == 0 || y == 0)
+    if (isExtent && (x == 0 || y == 0))
         return false;
     dc->StateChanged();
-    dc->WindowExt = {x, y};
+    dc->*field = {x, y};
     return true;
+}
+
+} // namespace
+
+bool SetWindowExtEx(HDC dc, int x, int y, TSize* old)
+{
+    return SetMapping(dc, &std::remove_pointer_t<HDC>::WindowExt, x, y, old, true);
 }
 
 bool SetViewportExtEx(HDC dc, int x, int y, TSize* old)
 {
-    if (!dc)
-        return false;
-    if (old)
-        *old = dc->ViewportExt;
-    if (dc->MapMode != MM_ANISOTROPIC)
-        return true;
-    if (x == 0 || y == 0)
-        return false;
-    dc->StateChanged();
-    dc->ViewportExt = {x, y};
-    return true;
+    return SetMapping(dc, &std::remove_pointer_t<HDC>::ViewportExt, x, y, old, true);
 }
 
 bool SetWindowOrgEx(HDC dc, int x, int y, TPoint* old)
 {
-    if (!dc)
-        return false;
-    if (old)
-        *old = dc->WindowOrg;
-    dc->StateChanged();
-    dc->WindowOrg = {x, y};
-    return true;
+    return SetMapping(dc, &std::remove_pointer_t<HDC>::WindowOrg, x, y, old, false);
 }
 
 bool SetViewportOrgEx(HDC dc, int x, int y, TPoint* old)
 {
-    if (!dc)
-        return false;
-    if (old)
-        *old = dc->ViewportOrg;
-    dc->StateChanged();
-    dc->ViewportOrg = {x, y};
-    return true;
+    return SetMapping(dc, &std::remove_pointer_t<HDC>::ViewportOrg, x, y, old, false);
 }
 
 bool LPtoDP(HDC dc, TPoint* points, int count)
