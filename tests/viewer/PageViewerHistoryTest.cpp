@@ -162,7 +162,7 @@ TEST_F(PageViewerHistory, AnAnchorJumpIsAnEntryOfTheSameFile)
 
 TEST_F(PageViewerHistory, MovesThatDoNothing)
 {
-    const std::string a = Page("a.htm", "A", 3), b = Page("b.htm", "B", 3);
+    const std::string a = Page("a.htm", "A", 3), b = Page("b.htm", "B", 40);
     V->SetHistoryMaxCount(5);
     V->OpenHtmlFile(a);
     V->OpenHtmlFile(b);
@@ -177,6 +177,19 @@ TEST_F(PageViewerHistory, MovesThatDoNothing)
     V->SetProcessing(false);
     EXPECT_EQ(V->HistoryCurrent, 0);
     EXPECT_EQ(V->GetCurrentFile(), b);
+    EXPECT_EQ(Changes, before);
+
+    // The entry's file is gone: the error reaches the caller, the entry left
+    // is up to date and the current index stays.
+    V->SetScrollPos(3);
+    const int32_t atB = V->GetViewPosition();
+    ASSERT_NE(atB, Entry(0).ViewPos);
+    ASSERT_TRUE(QFile::remove(Dir.filePath("a.htm")));
+    EXPECT_THROW(V->SetHistoryCurrent(1), EInOutError);
+    EXPECT_EQ(V->HistoryCurrent, 0);
+    EXPECT_EQ(Entry(0).ViewPos, atB);
+    EXPECT_EQ(V->GetCurrentFile(), b);
+    EXPECT_FALSE(V->GetProcessing());
     EXPECT_EQ(Changes, before);
 }
 
