@@ -97,7 +97,8 @@ void TImageObj::Draw(TCanvas& canvas, int16_t x, int32_t lineTop, int32_t baseli
         const int32_t textBase = top + BoxHeight - (BoxHeight / 2 - tm.tmHeight / 2 + tm.tmDescent);
         HDC dc = canvas.Handle();
         const unsigned oldAlign = SetTextAlign(dc, TA_BASELINE);
-        canvas.TextOut(x + shown.Picture->Width() + 2, textBase, *AltText);
+        const int32_t picWidth = shown.Picture ? shown.Picture->Width() : 0;
+        canvas.TextOut(x + picWidth + 2, textBase, *AltText);
         SetTextAlign(dc, oldAlign);
     }
     canvas.Rectangle(x, top, x + BoxWidth, top + BoxHeight);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <optional>
@@ -448,6 +449,21 @@ TEST_F(ImagesTransparency, TransparentGifShowsTheBackgroundOnScreenAndWhiteOnPap
     EXPECT_EQ(printed->PicMask, own->PicMask);
     for (const Case& c : cases)
         EXPECT_EQ(Px(c.x, c.y), c.paper) << "paper " << c.x << "," << c.y;
+
+    // A printer's device has no pixels to read back: the same through a painter.
+    QImage page(40, 10, QImage::Format_RGB32);
+    page.fill(qRgb(0, 0, 255));
+    {
+        QPainter painter(&page);
+        HDC dc = CreatePainterDC(&painter);
+        TCanvas printer;
+        printer.SetHandle(dc);
+        copy.Draw(printer, Rect(0, 0, 40, 10), 1300, 0, 0);
+        printer.SetHandle(nullptr);
+        DeleteDC(dc);
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(page.pixel(c.x, c.y) & 0xFFFFFFu, c.paper) << "printer " << c.x << "," << c.y;
 }
 
 }  // namespace
