@@ -94,18 +94,23 @@ protected:
     TBitmap Bitmap;
 };
 
-TEST_F(ImagesDraw, InlineImageSitsOnTheBaselineAtItsOwnOrItsGivenSize)
+TEST_F(ImagesDraw, InlineImageStandsByItsAlignmentAtItsOwnOrGivenSize)
 {
     TVisualGuard guard([this] { return Bitmap.Image(); });
     struct Case {
         const char* name;
         std::initializer_list<AttrSpec> attrs;
         int w, h;       // the box
-        int top;        // baseline 30 with a 30 high box, else 15
+        int top;        // the box's top in the line
     } cases[] = {
+        // On the baseline: 30 with a 30 high box, else 15.
         {"own size", {{atSrc, 0, "20x30"}}, 20, 30, 0},
         {"given size", {{atSrc, 0, "20x30"}, {atWidth, 40, "40"}, {atHeight, 10, "10"}}, 40, 10, 5},
         {"width alone", {{atSrc, 0, "20x30"}, {atWidth, 40, "40"}}, 20, 30, 0},
+        // At the text's top; centred on the text's middle, the line growing
+        // 6 above and 5 below its text (baseline 21).
+        {"top", {{atSrc, 0, "20x30"}, {atAlign, 0, "top"}}, 20, 30, 0},
+        {"middle", {{atSrc, 0, "20x30"}, {atAlign, 0, "Middle"}}, 20, 30, 1},
     };
     for (const Case& c : cases) {
         Doc.Clear();
@@ -131,8 +136,12 @@ TEST_F(ImagesDraw, InlineImageSitsOnTheBaselineAtItsOwnOrItsGivenSize)
             EXPECT_EQ(Px(left, top - 1), White) << c.name;
         }
         EXPECT_EQ(Px(left, bottom + 1), White) << c.name;
-        // The text after the image: a blank, then c from 26 + w + 6.
-        EXPECT_EQ(Px(right + 1 + 6 + 2, top + c.h - 2), Black) << c.name;
+        // The text after the image on the line's baseline: a blank, then c
+        // from 26 + w + 6.
+        const LineRec& line = Line(*s, 0);
+        const int baseline = line.SpaceAbove + line.TextHeight - line.Descent;
+        EXPECT_EQ(Px(right + 1 + 6 + 2, baseline - 1), Black) << c.name;
+        EXPECT_EQ(Px(right + 1 + 6 + 2, baseline), White) << c.name;
     }
 }
 
