@@ -161,6 +161,12 @@ private:
     // Block coding.
     void Output(unsigned c, unsigned p);
     void SendBlock();
+    // The number of literal/length codes up to the last one in use.
+    int CLenCount() const;
+    // Visits the code lengths as the table coding sees them: Visit(k, 1) for
+    // a length k > 0, Visit(0, count) for a run of count unused codes.
+    template <class Fn>
+    void ForEachCLen(int n, Fn&& visit) const;
     void CountTFreq();
     void WritePtLen(int n, int countBits, int special);
     void WriteCLen();
@@ -419,36 +425,47 @@ void TLh5Encoder::Output(unsigned c, unsigned p)
     }
 }
 
-void TLh5Encoder::CountTFreq()
+int TLh5Encoder::CLenCount() const
 {
-    for (int i = 0; i < NT; ++i)
-        FTFreq[i] = 0;
     int n = NC;
     while (n > 0 && FCLen[n - 1] == 0)
         --n;
+    return n;
+}
+
+template <class Fn>
+void TLh5Encoder::ForEachCLen(int n, Fn&& visit) const
+{
     int i = 0;
     while (i < n) {
         const int k = FCLen[i++];
-        if (k == 0) {
-            int count = 1;
+        int count = 1;
+        if (k == 0)
             while (i < n && FCLen[i] == 0) {
                 ++i;
                 ++count;
             }
-            if (count <= 2) {
-                FTFreq[0] = static_cast<uint16_t>(FTFreq[0] + count);
-            } else if (count <= 18) {
-                ++FTFreq[1];
-            } else if (count == 19) {
-                ++FTFreq[0];
-                ++FTFreq[1];
-            } else {
-                ++FTFreq[2];
-            }
-        } else {
-            ++FTFreq[k + 2];
-        }
+        visit(k, count);
     }
+}
+
+void TLh5Encoder::CountTFreq()
+{
+    for (int i = 0; i < NT; ++i)
+        FTFreq[i] = 0;
+    ForEachCLen(CLenCount(), [this](int k, int count) {
+        if (k != 0)
+            ++FTFreq[k + 2];
+        else if (count <= 2)
+            FTFreq[0] = static_cast<uint16_t>(FTFreq[0] + count);
+        else if (count <= 18)
+            ++FTFreq[1];
+        else if (count == 19) {
+            ++FTFreq[0];
+            ++FTFreq[1];
+        } else
+            ++FTFreq[2];
+    });
 }
 
 void TLh5Encoder::WritePtLen(int n, int countBits, int special)
@@ -473,37 +490,26 @@ void TLh5Encoder::WritePtLen(int n, int countBits, int special)
 
 void TLh5Encoder::WriteCLen()
 {
-    int n = NC;
-    while (n > 0 && FCLen[n - 1] == 0)
-        --n;
+    const int n = CLenCount();
     FBits.Put(CBit, static_cast<uint32_t>(n));
-    int i = 0;
-    while (i < n) {
-        const int k = FCLen[i++];
-        if (k == 0) {
-            int count = 1;
-            while (i < n && FCLen[i] == 0) {
-                ++i;
-                ++count;
-            }
-            if (count <= 2) {
-                for (int j = 0; j < count; ++j)
-                    FBits.Put(FPtLen[0], FPtCode[0]);
-            } else if (count <= 18) {
-                FBits.Put(FPtLen[1], FPtCode[1]);
-                FBits.Put(4, static_cast<uint32_t>(count - 3));
-            } else if (count == 19) {
-                FBits.Put(FPtLen[0], FPtCode[0]);
-                FBits.Put(FPtLen[1], FPtCode[1]);
-                FBits.Put(4, 15);
-            } else {
-                FBits.Put(FPtLen[2], FPtCode[2]);
-                FBits.Put(CBit, static_cast<uint32_t>(count - 20));
-            }
-        } else {
+    ForEachCLen(n, [this](int k, int count) {
+        if (k != 0) {
             FBits.Put(FPtLen[k + 2], FPtCode[k + 2]);
+        } else if (count <= 2) {
+            for (int j = 0; j < count; ++j)
+                FBits.Put(FPtLen[0], FPtCode[0]);
+        } else if (count <= 18) {
+            FBits.Put(FPtLen[1], FPtCode[1]);
+            FBits.Put(4, static_cast<uint32_t>(count - 3));
+        } else if (count == 19) {
+            FBits.Put(FPtLen[0], FPtCode[0]);
+            FBits.Put(FPtLen[1], FPtCode[1]);
+            FBits.Put(4, 15);
+        } else {
+            FBits.Put(FPtLen[2], FPtCode[2]);
+            FBits.Put(CBit, static_cast<uint32_t>(count - 20));
         }
-    }
+    });
 }
 
 void TLh5Encoder::EncodeP(unsigned p)

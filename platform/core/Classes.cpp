@@ -65,14 +65,14 @@ int32_t TStream::CopyFrom(TStream& source, int32_t count)
 
 // ---- THandleStream ---------------------------------------------------------
 
-int32_t THandleStream::Read(void* buffer, int32_t count)
+// Repeats a read or write until Count bytes moved, the call moved none, or
+// it failed with other than an interrupt.
+template <class Byte, class Call>
+static int32_t TransferAll(Byte* p, int32_t count, Call call)
 {
-    if (count <= 0)
-        return 0;
-    auto* p = static_cast<uint8_t*>(buffer);
     int32_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(FHandle, p + done, static_cast<std::size_t>(count - done));
+        ssize_t n = call(p + done, static_cast<std::size_t>(count - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -82,21 +82,20 @@ int32_t THandleStream::Read(void* buffer, int32_t count)
     return done;
 }
 
+int32_t THandleStream::Read(void* buffer, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    return TransferAll(static_cast<uint8_t*>(buffer), count,
+                       [this](uint8_t* p, std::size_t n) { return ::read(FHandle, p, n); });
+}
+
 int32_t THandleStream::Write(const void* buffer, int32_t count)
 {
     if (count <= 0)
         return 0;
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    int32_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(FHandle, p + done, static_cast<std::size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return TransferAll(static_cast<const uint8_t*>(buffer), count,
+                       [this](const uint8_t* p, std::size_t n) { return ::write(FHandle, p, n); });
 }
 
 int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin)
