@@ -1,0 +1,73 @@
+// Pictures of a page shown by the viewer: the link under a point of an
+// ISMAP or USEMAP picture, also when the view is scrolled.
+#include <QImage>
+
+#include "DocModelTestUtil.h"
+#include "PageViewerTestUtil.h"
+
+namespace {
+
+class ImagesViewer : public ViewerFixture {
+protected:
+    // A page with ISMAP and USEMAP pictures (20 x 30) after Lines paragraphs.
+    void Load(int lines)
+    {
+        QImage picture(20, 30, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 160, 0));
+        ASSERT_TRUE(picture.save(Dir.filePath("p.bmp"), "BMP"));
+        std::string page = "<html><body>";
+        for (int i = 0; i < lines; ++i)
+            page += "<p>line " + std::to_string(i) + "\n";
+        page += "<p>ab <a href=\"m.htm\" target=\"f\"><img src=\"p.bmp\" border=0 ismap></a>"
+                " <img src=\"p.bmp\" usemap=\"#Nav\"> cd</body></html>";
+        V->OpenHtmlFile(Write("page.htm", page));
+        auto* map = new TMapItem;
+        map->Name = "NAV";
+        map->AddArea(*Attrs({{atHref, 0, "left.htm"}, {atCoords, 0, "0,0,9,29"}}));
+        V->Document->ImageMaps.Add(map);
+    }
+    TImageObj* Picture(int index)
+    {
+        for (int i = V->Document->Count() - 1; i >= 0; --i)
+            if (auto* s = dynamic_cast<TSection*>(V->Document->Block(i)); s && s->InlineImages->Count())
+                return s->InlineImages->Image(index);
+        return nullptr;
+    }
+    std::string HrefAt(int x, int y)
+    {
+        std::unique_ptr<TUrlTarget> url;
+        if (!V->GetUrlAt(x, y, url) || !url)
+            return "(none)";
+        return url->Href + (url->TargetName.empty() ? "" : " > " + url->TargetName);
+    }
+};
+
+TEST_F(ImagesViewer, PointsOnPicturesGiveTheirLinks)
+{
+    TVisualGuard guard([this] { return Paint(); });
+    struct Case {
+        const char* name;
+        int lines;
+        int viewTop;
+    } cases[] = {{"at the top", 0, 0}, {"scrolled to the end", 30, 100000}};
+    for (const Case& c : cases) {
+        Load(c.lines);
+        V->SetViewTop(c.viewTop);
+        Paint();
+        const int32_t scrollY = V->Document->ScrollY;
+        EXPECT_EQ(scrollY > 0, c.viewTop > 0) << c.name;
+        TImageObj* isMap = Picture(0);
+        TImageObj* useMap = Picture(1);
+        ASSERT_NE(isMap, nullptr) << c.name;
+        ASSERT_NE(useMap, nullptr) << c.name;
+        ASSERT_EQ(isMap->PicWidth, 20) << c.name;
+        const int y = isMap->PaintY - scrollY;
+        EXPECT_EQ(HrefAt(isMap->PaintX + 12, y + 7), "m.htm?12,7 > f") << c.name;
+        EXPECT_EQ(HrefAt(isMap->PaintX + 19, y + 29), "m.htm?19,29 > f") << c.name;
+        const int uy = useMap->PaintY - scrollY;
+        EXPECT_EQ(HrefAt(useMap->PaintX + 9, uy + 29), "left.htm") << c.name;
+        EXPECT_EQ(HrefAt(useMap->PaintX + 10, uy), "(none)") << c.name;
+    }
+}
+
+}  // namespace
