@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Graphics.h"
 #include "ViewerBase.h"
@@ -104,7 +105,24 @@ public:
     int16_t RightEdge = 0;
 
 private:
+    // The bands of one margin that can still cover a row at or below PruneY:
+    // layout asks from the top down, so a query at or below PruneY scans only
+    // these; a query above it scans the whole list.
+    struct TLiveBands {
+        std::vector<IndentRec*> Recs;
+        int32_t PruneY = INT32_MIN;
+        void Clear()
+        {
+            Recs.clear();
+            PruneY = INT32_MIN;
+        }
+    };
+
     IndentRec* AddRec(TFreeList& list, int32_t x, int32_t top, int32_t bottom, int16_t level);
+    static int32_t EdgeAt(const TFreeList& all, TLiveBands& live, int32_t y, bool left);
+
+    mutable TLiveBands FLeftLive;
+    mutable TLiveBands FRightLive;
 };
 
 // ---- Block interface ---------------------------------------------------------

@@ -12,6 +12,7 @@ IndentRec* IndentManager::AddRec(TFreeList& list, int32_t x, int32_t top, int32_
     rec->Bottom = bottom;
     rec->Level = level;
     list.Add(rec.get());
+    (&list == &LeftRecs ? FLeftLive : FRightLive).Recs.push_back(rec.get());
     return rec.release();
 }
 
@@ -19,6 +20,8 @@ void IndentManager::Clear()
 {
     LeftRecs.Clear();
     RightRecs.Clear();
+    FLeftLive.Clear();
+    FRightLive.Clear();
 }
 
 void IndentManager::Reset(int16_t left, int16_t right)
@@ -28,26 +31,43 @@ void IndentManager::Reset(int16_t left, int16_t right)
     OpenLevel = 0;
 }
 
+// The widest band of a margin covering row Y: the largest X on the left,
+// the smallest (most negative) on the right, 0 when none covers it.
+int32_t IndentManager::EdgeAt(const TFreeList& all, TLiveBands& live, int32_t y, bool left)
+{
+    auto take = [&](int32_t x, const IndentRec* r) {
+        if (r->Top <= y && y <= r->Bottom)
+            x = left ? std::max<int32_t>(x, r->X) : std::min<int32_t>(x, r->X);
+        return x;
+    };
+    int32_t x = 0;
+    if (y < live.PruneY) {
+        for (int i = 0; i < all.Count(); ++i)
+            x = take(x, all.At<IndentRec>(i));
+        return x;
+    }
+    // Bottoms only ever move up, so a band that ends above Y never covers a
+    // later row at or below Y.
+    std::size_t kept = 0;
+    for (IndentRec* r : live.Recs) {
+        if (r->Bottom < y)
+            continue;
+        live.Recs[kept++] = r;
+        x = take(x, r);
+    }
+    live.Recs.resize(kept);
+    live.PruneY = y;
+    return x;
+}
+
 int16_t IndentManager::LeftAt(int32_t y) const
 {
-    int32_t x = 0;
-    for (int i = 0; i < LeftRecs.Count(); ++i) {
-        auto* r = LeftRecs.At<IndentRec>(i);
-        if (r->Top <= y && y <= r->Bottom)
-            x = std::max<int32_t>(x, r->X);
-    }
-    return Sat16(x + LeftEdge);
+    return Sat16(EdgeAt(LeftRecs, FLeftLive, y, true) + LeftEdge);
 }
 
 int16_t IndentManager::RightAt(int32_t y) const
 {
-    int32_t x = 0;
-    for (int i = 0; i < RightRecs.Count(); ++i) {
-        auto* r = RightRecs.At<IndentRec>(i);
-        if (r->Top <= y && y <= r->Bottom)
-            x = std::min<int32_t>(x, r->X);
-    }
-    return Sat16(x + RightEdge);
+    return Sat16(EdgeAt(RightRecs, FRightLive, y, false) + RightEdge);
 }
 
 void IndentManager::AddFloat(int32_t y, TImageObj* img)

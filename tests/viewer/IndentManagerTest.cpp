@@ -129,3 +129,47 @@ TEST(IndentManager, NestedLevelIndentsPastAFloat)
 }
 
 }  // namespace
+
+// Layout asks from the top down, but hit tests and drawing may ask above an
+// earlier question: every answer must be the one a scan of all bands gives.
+TEST(IndentManager, EdgesAreExactInAnyQueryOrder)
+{
+    IndentManager m;
+    m.Reset(10, 500);
+    std::vector<std::unique_ptr<TImageObj>> imgs;
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % n);
+    };
+    auto brute = [](const TFreeList& recs, int32_t y, bool left) {
+        int32_t x = 0;
+        for (int i = 0; i < recs.Count(); ++i) {
+            auto* r = recs.At<IndentRec>(i);
+            if (r->Top <= y && y <= r->Bottom)
+                x = left ? std::max<int32_t>(x, r->X) : std::min<int32_t>(x, r->X);
+        }
+        return x;
+    };
+    int32_t y = 0;
+    for (int step = 0; step < 400; ++step) {
+        switch (next(4)) {
+        case 0:
+            imgs.push_back(Float(next(2) ? iaLeft : iaRight, static_cast<int16_t>(10 + next(50)),
+                                 static_cast<int16_t>(5 + next(60)), 2));
+            m.AddFloat(y, imgs.back().get());
+            break;
+        case 1:
+            m.SetListLevel(y, static_cast<int16_t>(next(4)));
+            break;
+        default:
+            break;
+        }
+        // One question at the current row, one somewhere above it.
+        for (int32_t q : {y, y - next(200)}) {
+            EXPECT_EQ(m.LeftAt(q), Sat16(brute(m.LeftRecs, q, true) + 10)) << "row " << q;
+            EXPECT_EQ(m.RightAt(q), Sat16(brute(m.RightRecs, q, false) + 500)) << "row " << q;
+        }
+        y += next(30);
+    }
+}
