@@ -284,6 +284,8 @@ public:
     void PopFont();
     // Appends CurrentSection to CurrentCell; CurrentSection becomes none.
     void CloseBlock();
+    // HR is current: closes the open block, appends the rule and reads on.
+    void AddHorzLine();
     void NewBlock(int level, uint8_t alignment);
     void EnsureBlock(int level);
     // A name of A NAME: in upper case, with CurrentSection as its block.
@@ -309,6 +311,10 @@ private:
     void ParseAnchor(int level);
     void ParseFile(TSectionList* document, TStringList* anchors, const std::string& fileName,
                    bool asText);
+    // Parses the selected source as HTML into the document; Prepare runs
+    // first, inside the clean-up's reach.
+    template <class Prepare>
+    void ParseSelectedAsHtml(TSectionList* document, TStringList* anchors, Prepare prepare);
     void NewTextLine(std::string& line);
     void NewPreLine(std::string& line, int level);
     void HandOver(std::string& line);

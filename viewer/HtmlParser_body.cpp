@@ -45,6 +45,13 @@ void THtmlParser::CloseBlock()
         CurrentCell->AppendSection(CurrentSection.release());
 }
 
+void THtmlParser::AddHorzLine()
+{
+    CloseBlock();
+    CurrentCell->AppendSection(new THorzLine(*AttributeList));
+    ReadToken();
+}
+
 void THtmlParser::NewBlock(int level, uint8_t alignment)
 {
     CloseBlock();
@@ -194,9 +201,7 @@ void THtmlParser::ParseBody(const TSymbolSet& stopSet)
             ParseBodyTag();
             break;
         case tgHr:
-            CloseBlock();
-            CurrentCell->AppendSection(new THorzLine(*AttributeList));
-            ReadToken();
+            AddHorzLine();
             break;
         case tgBase:
             ParseBase();

@@ -68,12 +68,12 @@ void THtmlParser::CleanUp()
     InPre = false;
 }
 
-void THtmlParser::ParseBufferAsHtml(TSectionList* document, TStringList* anchors,
-                                    const char* buffer, int32_t length)
+template <class Prepare>
+void THtmlParser::ParseSelectedAsHtml(TSectionList* document, TStringList* anchors, Prepare prepare)
 {
-    SelectBuffer(buffer, length);
     InitParser(document, anchors);
     try {
+        prepare();
         ReadChar();
         ReadToken();
         ParseBody(TSymbolSet());
@@ -84,20 +84,17 @@ void THtmlParser::ParseBufferAsHtml(TSectionList* document, TStringList* anchors
     CleanUp();
 }
 
+void THtmlParser::ParseBufferAsHtml(TSectionList* document, TStringList* anchors,
+                                    const char* buffer, int32_t length)
+{
+    SelectBuffer(buffer, length);
+    ParseSelectedAsHtml(document, anchors, [] {});
+}
+
 void THtmlParser::ParseStream(TSectionList* document, TStringList* anchors, TStream& stream)
 {
     SelectStream(stream);
-    InitParser(document, anchors);
-    try {
-        stream.Seek(0, soFromBeginning);
-        ReadChar();
-        ReadToken();
-        ParseBody(TSymbolSet());
-    } catch (...) {
-        CleanUp();
-        throw;
-    }
-    CleanUp();
+    ParseSelectedAsHtml(document, anchors, [&stream] { stream.Seek(0, soFromBeginning); });
 }
 
 void THtmlParser::ParseFile(TSectionList* document, TStringList* anchors,

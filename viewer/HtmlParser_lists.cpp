@@ -110,9 +110,7 @@ void THtmlParser::ParseList(int level, THtmlSymbol listSymbol, const TSymbolSet&
             }
             break;
         case tgHr:
-            CloseBlock();
-            CurrentCell->AppendSection(new THorzLine(*AttributeList));
-            ReadToken();
+            AddHorzLine();
             break;
         default:
             // TABLE takes this path too until tables are parsed.
