@@ -13,23 +13,11 @@
 #include <stdexcept>
 
 #include "Dialogs.h"
+#include "TitleFor.h"
 #include "Forms.h"
 #include "Messages.h"
 
 namespace {
-
-// Sets the application's title for one test.
-class TitleFor {
-public:
-    explicit TitleFor(const std::string& title) : FBefore(Application->Title())
-    {
-        Application->SetTitle(title);
-    }
-    ~TitleFor() { Application->SetTitle(FBefore); }
-
-private:
-    std::string FBefore;
-};
 
 // Turns the loop until N boxes were asked for (or a bound of turns passed).
 void TurnUntilAsked(const TDialogScript& script, std::size_t n)

@@ -6,22 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "Dialogs.h"
+#include "TitleFor.h"
 #include "DosPath.h"
 
 namespace {
-
-// Sets the application's title for one test.
-class TitleFor {
-public:
-    explicit TitleFor(const std::string& title) : FBefore(Application->Title())
-    {
-        Application->SetTitle(title);
-    }
-    ~TitleFor() { Application->SetTitle(FBefore); }
-
-private:
-    std::string FBefore;
-};
 
 void Turn(int times = 3)
 {

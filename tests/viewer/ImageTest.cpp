@@ -11,6 +11,7 @@
 
 #include "Dialogs.h"
 #include "ImageDll.h"
+#include "ImageLibraryUtil.h"
 #include "Screen.h"
 #include "ViewerBase.h"
 
@@ -333,71 +334,18 @@ TEST_F(TempFolder, BmpFallsBackToThePlatformReader)
     EXPECT_EQ(ReadImageFile(DosFile("missing.bmp")), nullptr);
 }
 
-// A GIF of W x H pixels of the given indices, coded with a clear code before
-// every pixel so no code grows past three bits (minimum code size 2).
-Bytes MakeGif(int w, int h, const std::vector<int>& pixels, const std::vector<TColor>& table,
-              int transparent)
-{
-    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-    Append(b, {w, 0, h, 0, 0x81, 0, 0});
-    for (int i = 0; i < 4; ++i) {
-        COLORREF c = i < int(table.size()) ? COLORREF(table[i]) : 0;
-        Append(b, {GetRValue(c), GetGValue(c), GetBValue(c)});
-    }
-    if (transparent >= 0)
-        ControlBlock(b, true, transparent);
-    Append(b, {0x2C, 0, 0, 0, 0, w, 0, h, 0, 0, 2});
-    Bytes data;
-    uint32_t acc = 0;
-    int bits = 0;
-    auto code = [&](int c) {
-        acc |= uint32_t(c) << bits;
-        bits += 3;
-        while (bits >= 8) {
-            data.push_back(uint8_t(acc));
-            acc >>= 8;
-            bits -= 8;
-        }
-    };
-    for (int p : pixels) {
-        code(4);
-        code(p);
-    }
-    code(5);
-    if (bits)
-        data.push_back(uint8_t(acc));
-    for (size_t i = 0; i < data.size(); i += 255) {
-        size_t n = std::min<size_t>(255, data.size() - i);
-        b.push_back(uint8_t(n));
-        b.insert(b.end(), data.begin() + long(i), data.begin() + long(i + n));
-    }
-    Append(b, {0, 0x3B});
-    return b;
-}
-
 // The library copied into a Windows folder of the test's own.
 class PixLoadr : public TempFolder {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        ASSERT_TRUE(QDir().mkpath(Dir.filePath("win")));
-        QString built = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).dir().filePath(
-            "../pixloadr/PIXLOADR.DLL");
-        ASSERT_TRUE(QFile::copy(built, Dir.filePath("win/PIXLOADR.DLL"))) << built.toStdString();
-        const char* old = getenv("QRV_WINDOWS_DIR");
-        FOld = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("QRV_WINDOWS_DIR", Dir.filePath("win").toLocal8Bit().constData(), 1);
+        ASSERT_NO_FATAL_FAILURE(Library.Install(Dir));
     }
     void TearDown() override
     {
-        FreeImageDll();
-        if (FOld)
-            setenv("QRV_WINDOWS_DIR", FOld->c_str(), 1);
-        else
-            unsetenv("QRV_WINDOWS_DIR");
+        Library.Remove();
     }
-    std::optional<std::string> FOld;
+    TImageLibraryFolder Library;
 };
 
 TEST_F(PixLoadr, ReadsTheFourFormatsMadeByTheTest)
@@ -410,7 +358,7 @@ TEST_F(PixLoadr, ReadsTheFourFormatsMadeByTheTest)
     ASSERT_TRUE(img.save(Dir.filePath("a.bmp"), "BMP"));
     ASSERT_TRUE(img.save(Dir.filePath("a.png"), "PNG"));
     ASSERT_TRUE(img.save(Dir.filePath("a.jpg"), "JPEG", 100));
-    WriteBytes("a.gif", MakeGif(2, 1, {0, 1}, {clRed, clLime}, 1));
+    WriteBytes("a.gif", MakeTestGif(2, 1, {0, 1}, {qRgb(255, 0, 0), qRgb(0, 255, 0)}, 1));
     struct Case {
         const char* file;
         int w, h;

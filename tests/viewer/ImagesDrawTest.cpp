@@ -15,6 +15,7 @@
 
 #include "DosPath.h"
 #include "ImageDll.h"
+#include "ImageLibraryUtil.h"
 #include "TextLayoutUtil.h"
 #include "VisualCheck.h"
 
@@ -327,76 +328,20 @@ TEST_F(ImagesDraw, ImageUnderAPointGivesTheLinkForIsMapAndUseMap)
 
 using Bytes = std::vector<uint8_t>;
 
-// A GIF89a of 4-colour pixels (indices 0 to 3) whose LZW data spells every
-// pixel out, with a clear code after every two so the code size stays 3.
-Bytes MakeGif(int w, int h, const std::vector<int>& pixels, const std::vector<QRgb>& colors,
-              int transparent)
-{
-    Bytes b = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
-               0x81, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        const QRgb c = i < int(colors.size()) ? colors[size_t(i)] : 0;
-        b.insert(b.end(), {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))});
-    }
-    if (transparent >= 0)
-        b.insert(b.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(transparent), 0});
-    b.insert(b.end(), {0x2C, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 2});
-    std::vector<int> codes = {4};
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        codes.push_back(pixels[i]);
-        if (i % 2 == 1)
-            codes.push_back(4);
-    }
-    codes.push_back(5);
-    Bytes data;
-    uint32_t acc = 0;
-    int bits = 0;
-    for (int code : codes) {
-        acc |= uint32_t(code) << bits;
-        bits += 3;
-        while (bits >= 8) {
-            data.push_back(uint8_t(acc));
-            acc >>= 8;
-            bits -= 8;
-        }
-    }
-    if (bits > 0)
-        data.push_back(uint8_t(acc));
-    for (size_t i = 0; i < data.size(); i += 255) {
-        const size_t n = std::min<size_t>(255, data.size() - i);
-        b.push_back(uint8_t(n));
-        b.insert(b.end(), data.begin() + long(i), data.begin() + long(i + n));
-    }
-    b.insert(b.end(), {0, 0x3B});
-    return b;
-}
-
 // The image library copied into a Windows folder of the test's own and
 // bound; the page's pictures are files in the same temporary folder.
 class ImagesTransparency : public ImagesDraw {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        ASSERT_TRUE(QDir().mkpath(Dir.filePath("win")));
-        const QString built = QFileInfo(QFile::symLinkTarget("/proc/self/exe"))
-                                  .dir()
-                                  .filePath("../pixloadr/PIXLOADR.DLL");
-        ASSERT_TRUE(QFile::copy(built, Dir.filePath("win/PIXLOADR.DLL"))) << built.toStdString();
-        const char* old = getenv("QRV_WINDOWS_DIR");
-        FOld = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("QRV_WINDOWS_DIR", Dir.filePath("win").toLocal8Bit().constData(), 1);
+        ASSERT_NO_FATAL_FAILURE(Library.Install(Dir));
         LoadImageDll();
         Host.HasHandler = false;
         Doc.Host = &Host;
     }
     void TearDown() override
     {
-        FreeImageDll();
-        if (FOld)
-            setenv("QRV_WINDOWS_DIR", FOld->c_str(), 1);
-        else
-            unsetenv("QRV_WINDOWS_DIR");
+        Library.Remove();
     }
     std::string WriteFile(const char* name, const Bytes& data)
     {
@@ -407,14 +352,14 @@ protected:
     }
 
     QTemporaryDir Dir;
-    std::optional<std::string> FOld;
+    TImageLibraryFolder Library;
 };
 
 TEST_F(ImagesTransparency, TransparentGifShowsTheBackgroundOnScreenAndWhiteOnPaper)
 {
     TVisualGuard guard([this] { return Bitmap.Image(); });
     // 4 x 2: a red frame around two transparent (lime) pixels.
-    const std::string gif = WriteFile("t.gif", MakeGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0},
+    const std::string gif = WriteFile("t.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0},
                                                        {qRgb(255, 0, 0), qRgb(0, 255, 0)}, 1));
     TSection* s = Para("");
     TImageObj* own = Img(*s, {{atSrc, 0, gif}});
