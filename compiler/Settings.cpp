@@ -118,11 +118,18 @@ void ReadRecentList()
     const TIniFile ini(IniFileName);
     TStringList keys;
     ini.ReadSection(SectionMru, keys);
-    // A count beyond the lines the section holds is not believed.
-    const int32_t count = std::min(ini.ReadInteger(SectionMru, "Count", 0), keys.Count());
+    // A count beyond the page lines the section holds is not believed.
+    int32_t lines = 0;
+    for (int i = 0; i < keys.Count(); ++i)
+        if (!SameText(keys[i], "Count"))
+            ++lines;
+    const int32_t count = std::min(ini.ReadInteger(SectionMru, "Count", 0), lines);
     TStringList& pages = Pages();
-    for (int32_t i = 0; i < count; ++i)
-        pages.Add(ini.ReadString(SectionMru, IntToStr(i), ""));
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string page = ini.ReadString(SectionMru, IntToStr(i), "");
+        if (!page.empty())
+            pages.Add(page);
+    }
 }
 
 void WriteRecentList()

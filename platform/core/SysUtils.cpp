@@ -281,6 +281,10 @@ bool Utf8ToCp1252(const std::string& s, std::string& out)
                 return false;
             u = (u << 6) | (cc & 0x3F);
         }
+        // Overlong forms, surrogates and code points past U+10FFFF are invalid.
+        static constexpr char32_t Least[4] = {0, 0x80, 0x800, 0x10000};
+        if (u < Least[extra] || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF)
+            return false;
         i += static_cast<std::size_t>(extra) + 1;
         unsigned char b;
         if (!UnicodeToCp1252(u, b))

@@ -186,12 +186,25 @@ TEST_F(SettingsTest, RecentListInTheFile)
     ReadRecentList();
     EXPECT_EQ(RecentPages->Count(), 7);
 
-    // A count the section cannot hold is not believed.
-    WriteIni("[MRU]\r\nCount=2000000000\r\n0=a\r\n");
-    RecentPages = std::make_unique<TStringList>();
-    ReadRecentList();
-    EXPECT_LE(RecentPages->Count(), 2);
-    EXPECT_EQ((*RecentPages)[0], "a");
+    // A count the section cannot hold is not believed, and no empty name is
+    // listed: only page lines count, and a missing or empty one is skipped.
+    const struct {
+        const char* File;
+        std::vector<std::string> Pages;
+    } cases[] = {
+        {"[MRU]\r\nCount=2000000000\r\n0=a\r\n", {"a"}},
+        {"[MRU]\r\nCount=1000000\r\n0=a\r\n", {"a"}},
+        {"[MRU]\r\nCount=3\r\n0=a\r\n1=\r\n2=c\r\n", {"a", "c"}},
+        {"[MRU]\r\nCount=2\r\n1=b\r\n", {}},
+        {"[MRU]\r\nCount=4\r\n0=a\r\n2=c\r\n3=d\r\n", {"a", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        WriteIni(c.File);
+        RecentPages = std::make_unique<TStringList>();
+        ReadRecentList();
+        EXPECT_EQ(Pages(), c.Pages);
+    }
 }
 
 TEST_F(SettingsTest, MenuItemsKeepTheirPageAndReachTheMenusHandler)

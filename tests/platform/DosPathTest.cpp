@@ -295,6 +295,15 @@ TEST(HostBoundary, HostPathsInDosForm)
         {"/tmp/\xE2\x82\xAC", "C:\\tmp\\\x80"},
         {"/tmp/\xE6\x97\xA5", ""},
         {"/tmp/\xFF", ""},
+        {"/tmp/\xC2\x81", "C:\\tmp\\\x81"},
+        // Overlong forms, surrogates and code points past U+10FFFF are invalid.
+        {"/tmp/a\xC0\xAF" "b", ""},
+        {"/tmp/a\xC0\x80" "b", ""},
+        {"/tmp/a\xC1\xBF", ""},
+        {"/tmp/a\xE0\x80\xAF" "b", ""},
+        {"/tmp/a\xF0\x80\x80\xAF" "b", ""},
+        {"/tmp/\xED\xA0\x80", ""},
+        {"/tmp/\xF4\x90\x80\x80", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HostToDosPath(c.host), c.dos) << c.host;
