@@ -59,6 +59,9 @@ public:
     // Bitmap is the picture handed over (or none) and Color its transparent
     // colour (-1 for none).
     virtual bool RequestBitmap(const std::string& src, TBitmap*& bitmap, TColor& color) = 0;
+    // The image cache's key of a reference: the file it names for the page
+    // being built, so that equal references from two folders stay apart.
+    virtual std::string ImageKey(const std::string& src) { return ExpandLinkName(src); }
     // True while a form submission has a receiver.
     virtual bool CanSubmit() const = 0;
     virtual void SubmitForm(const std::string& action, const std::string& method,

@@ -153,7 +153,7 @@ TBitmap* TSectionList::FetchImage(const std::optional<std::string>& src, uint8_t
     mask = nullptr;
     if (!src || !ImageCache)
         return nullptr;
-    std::string key = TrimSpaces(UpperCase(*src));
+    std::string key = TrimSpaces(UpperCase(Host ? Host->ImageKey(*src) : *src));
     int index = 0;
     if (ImageCache->Find(key, index)) {
         TBitmapItem* item = ImageCache->Item(index);

@@ -375,6 +375,13 @@ bool TPageViewer::RequestBitmap(const std::string& src, TBitmap*& bitmap, TColor
     return true;
 }
 
+std::string TPageViewer::ImageKey(const std::string& src)
+{
+    if (OnBitmapRequest && OnBitmapKey)
+        return OnBitmapKey(*this, src);
+    return ExpandLinkName(src);
+}
+
 void TPageViewer::BackgroundChanged(TSectionList& doc)
 {
     PaintPanel->Color = PaletteRelative(doc.BackColor);

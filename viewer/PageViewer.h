@@ -50,6 +50,9 @@ using TProcessingEvent = std::function<void(TPageViewer& sender, bool processing
 // Bitmap handed over (or left none) and its transparent colour (-1 for none).
 using TGetBitmapEvent = std::function<void(TPageViewer& sender, const std::string& src,
                                            TBitmap*& bitmap, TColor& color)>;
+// The image cache's key of a reference that OnBitmapRequest supplies: the
+// name of the file or entry it stands for.
+using TBitmapKeyEvent = std::function<std::string(TPageViewer& sender, const std::string& src)>;
 // The handler owns the result lines.
 using TFormSubmitEvent =
     std::function<void(TPageViewer& sender, const std::string& action, const std::string& method,
@@ -151,6 +154,7 @@ public:
     void SetDefFontColor(TColor value);
     void SetDefHotSpotColor(TColor value);
     void SetOnBitmapRequest(TGetBitmapEvent value) { OnBitmapRequest = std::move(value); }
+    void SetOnBitmapKey(TBitmapKeyEvent value) { OnBitmapKey = std::move(value); }
     void SetOnFormSubmit(TFormSubmitEvent value) { OnFormSubmit = std::move(value); }
     void SetNoSelect(bool value);
     void SetImageCacheCount(int16_t value);
@@ -192,6 +196,8 @@ public:
     THotSpotEvent OnHotSpotCovered;
     THotSpotClickEvent OnHotSpotClick;
     TGetBitmapEvent OnBitmapRequest;
+    // Asked only beside OnBitmapRequest; without it the key is ExpandLinkName's.
+    TBitmapKeyEvent OnBitmapKey;
     TFormSubmitEvent OnFormSubmit;
     TViewerNotifyEvent OnHistoryChange;
     TProcessingEvent OnProcessing;
@@ -207,6 +213,8 @@ public:
     bool Layouting = false;
     std::string PageTitle;
     std::string Base;
+    // The page ended inside a comment (its end was dropped).
+    bool ParsedOpenComment = false;
     std::unique_ptr<TStringList> Anchors;      // sorted, upper case, block as object
     std::unique_ptr<TStringList> HistoryFiles;
     std::unique_ptr<TStringList> HistoryTitles;
@@ -296,6 +304,7 @@ protected:
 private:
     // TDocumentHost
     bool RequestBitmap(const std::string& src, TBitmap*& bitmap, TColor& color) override;
+    std::string ImageKey(const std::string& src) override;
     bool CanSubmit() const override { return static_cast<bool>(OnFormSubmit); }
     void SubmitForm(const std::string& action, const std::string& method,
                     std::unique_ptr<TStringList> results) override;

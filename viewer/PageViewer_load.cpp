@@ -66,6 +66,7 @@ void TPageViewer::LoadDocument(const std::string& name, TPageKind kind)
 
     Document->Clear();
     Anchors->Clear();
+    ParsedOpenComment = false;
     AgeImageCache();
     ApplyDefaultStyle();
     SetCaretIndex(0);
@@ -116,6 +117,7 @@ void TPageViewer::FinishLoad()
 {
     PageTitle = Parser->ParsedTitle;
     Base = Parser->ParsedBase;
+    ParsedOpenComment = Parser->ParsedOpenComment;
     struct TLayouting {
         TPageViewer* V;
         ~TLayouting() { V->Layouting = false; }

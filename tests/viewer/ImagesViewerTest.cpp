@@ -70,4 +70,45 @@ TEST_F(ImagesViewer, PointsOnPicturesGiveTheirLinks)
     }
 }
 
+// The same SRC in two folders names two files: each page shows its own.
+TEST_F(ImagesViewer, CacheKeyIsTheFileTheReferenceNames)
+{
+    V->SetViewImages(true);
+    const QRgb colours[] = {qRgb(200, 0, 0), qRgb(0, 0, 200)};
+    std::string pages[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string folder = i == 0 ? "one" : "two";
+        QDir().mkpath(Dir.filePath(QString::fromStdString(folder + "/images")));
+        QImage picture(6, 5, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        ASSERT_TRUE(picture.save(Dir.filePath(QString::fromStdString(folder + "/images/logo.bmp")),
+                                 "BMP"));
+        pages[i] = Write(folder + "/page.htm", "<img src=\"images/logo.bmp\">");
+    }
+    for (int i = 0; i < 2; ++i) {
+        V->OpenHtmlFile(pages[i]);
+        TImageObj* pic = Picture(0);
+        ASSERT_NE(pic, nullptr);
+        ASSERT_NE(pic->Picture, nullptr);
+        EXPECT_EQ(pic->Picture->Canvas().Pixel(1, 1), RGB(qRed(colours[i]), 0, qBlue(colours[i])))
+            << pages[i];
+    }
+    EXPECT_EQ(V->Document->ImageCache->Count(), 2);
+
+    // A handler without a key callback: the expanded name is the key; with
+    // one, its answer is, and the handler still gets the SRC as written.
+    std::vector<std::string> asked;
+    V->OnBitmapRequest = [&](TPageViewer&, const std::string& src, TBitmap*& bitmap, TColor&) {
+        asked.push_back(src);
+        bitmap = new TBitmap;
+        bitmap->SetSize(3, 3);
+    };
+    V->OpenHtmlFile(Write("one/other.htm", "<img src=\" images/logo.bmp\">"));
+    EXPECT_TRUE(asked.empty()) << "the first folder's picture is cached under its file";
+    V->SetOnBitmapKey([](TPageViewer&, const std::string& src) { return "ENTRY:" + src; });
+    V->OpenHtmlFile(pages[1]);
+    EXPECT_EQ(asked, (std::vector<std::string>{"images/logo.bmp"}));
+    EXPECT_GE(V->Document->ImageCache->IndexOf("ENTRY:IMAGES/LOGO.BMP"), 0);
+}
+
 }  // namespace

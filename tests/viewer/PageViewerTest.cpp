@@ -56,7 +56,7 @@ using PageViewerLoad = ViewerFixture;
 
 TEST_F(PageViewerLoad, EachPageKind)
 {
-    const std::string html = Write("page.htm", "<title>The Title</title><p>Hello <b>there</b>.");
+    const std::string html = Write("page.htm", "<title>The Title</title><p>Hello <b>there</b>.<!-- open");
     const std::string text = Write("notes.txt", "line one\r\nline two\r\nline three\r\n");
     TBitmap picture;
     picture.SetSize(6, 4);
@@ -74,9 +74,11 @@ TEST_F(PageViewerLoad, EachPageKind)
     EXPECT_EQ(V->GetCurrentFile(), UpperCase(html));
     ASSERT_NE(FirstText(), nullptr);
     EXPECT_GT(V->DocHeight, 0);
+    EXPECT_TRUE(V->ParsedOpenComment);
 
     V->OpenTextFile(text);
     EXPECT_EQ(V->PageKind, pkText);
+    EXPECT_FALSE(V->ParsedOpenComment);
     EXPECT_EQ(V->GetPageTitle(), "");
     int pre = 0;
     for (int i = 0; i < V->Document->Count(); ++i)
