@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6printsupport6 libgl-dev
   fonts-liberation2 libgtest-dev libgmock-dev googletest
   clang libclang-rt-14-dev
-  lhasa jlha-utils poppler-utils gzip
+  lhasa jlha-utils poppler-utils gzip xdg-utils
 )
 
 install_packages() {
@@ -24,10 +24,11 @@ install_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  # The variable goes through env, since sudo resets the environment.
+  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+  [ "$(id -u)" -ne 0 ] && apt=(sudo "${apt[@]}")
+  "${apt[@]}" update
+  "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
 configure_build() { # dir, extra cmake args...

@@ -85,9 +85,9 @@ TLauncher* SetLauncher(TLauncher* launcher);
 std::vector<std::string> SplitParameters(const std::string& parameters);
 
 // Opens File (DOS form, relative to Directory or else the working folder).
-// An executable file (extension .EXE, or a host file with execute
-// permission) is started directly with the parameters as its arguments;
-// anything else, and a URL, is handed to the desktop's default handler
+// A program (a regular file with the extension .EXE, .COM, .BAT or .PIF that
+// can be executed here) is started directly with the parameters as its
+// arguments; anything else, and a URL, is handed to the desktop's default handler
 // (xdg-open). Never through a shell. Operation is "open" or empty; WndParent
 // and ShowCmd are accepted as Windows takes them. 32 or more on success,
 // else SE_ERR_FNF, SE_ERR_PNF, SE_ERR_NOASSOC, ...

@@ -136,6 +136,21 @@ bool IsUrl(const std::string& file)
     return file.find("://") != std::string::npos || StartsWithText(file, "mailto:");
 }
 
+// As the Windows shell decides: a program is a file with a program extension
+// that can be executed here; every other file goes to the desktop's opener.
+// The execute bit alone says nothing on FAT, NTFS or CIFS mounts.
+bool IsProgramFile(const std::string& host, const struct stat& st)
+{
+    static const char* const ProgramExtensions[] = {".EXE", ".COM", ".BAT", ".PIF"};
+    if (!S_ISREG(st.st_mode) || ::access(host.c_str(), X_OK) != 0)
+        return false;
+    const std::string ext = ExtractFileExt(host.substr(host.rfind('/') + 1));
+    for (const char* e : ProgramExtensions)
+        if (SameText(ext, e))
+            return true;
+    return false;
+}
+
 std::string HostCurrentFolder()
 {
     char buf[PATH_MAX];
@@ -210,9 +225,7 @@ HINSTANCE ShellExecute(void* /*wndParent*/, const std::string& operation, const 
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0)
         return SE_ERR_FNF;
-    bool executable = S_ISREG(st.st_mode) &&
-                      (SameText(ExtractFileExt(host), ".EXE") || (st.st_mode & S_IXUSR) != 0);
-    if (executable) {
+    if (IsProgramFile(host, st)) {
         request.Program = host;
         for (const std::string& arg : SplitParameters(parameters))
             request.Arguments.push_back(Cp1252ToUtf8(arg));

@@ -36,9 +36,10 @@ class RunCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tmp.Write("prog/KVX_HELP.EXE", "");
-        tmp.Write("prog/my site/SITE.EXE", "");
-        tmp.Write("prog/Help Me.EXE", "");
+        for (const char* program : {"prog/KVX_HELP.EXE", "prog/my site/SITE.EXE", "prog/Help Me.EXE"}) {
+            tmp.Write(program, "");
+            std::filesystem::permissions(tmp.Host(program), std::filesystem::perms::owner_all);
+        }
         tmp.Write("elsewhere/x", "");
         ComputeProgramPaths(tmp.Dos("prog/KORVANIX.EXE"));
         ASSERT_TRUE(SetCurrentDir(tmp.Dos("elsewhere")));

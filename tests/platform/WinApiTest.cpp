@@ -201,10 +201,21 @@ TEST(Shell, ExecutablesStartDirectlyAndDocumentsThroughTheDesktop)
 {
     TempDir t;
     fs::create_directory(t.Path + "/Prog");
-    std::ofstream(t.Path + "/Prog/Help.exe") << "x";
-    std::ofstream(t.Path + "/Prog/tool") << "x";
-    fs::permissions(t.Path + "/Prog/tool", fs::perms::owner_all);
-    std::ofstream(t.Path + "/Prog/Readme.htm") << "x";
+    const auto write = [&](const std::string& rel, const char* text, fs::perms perms) {
+        std::ofstream(t.Path + "/Prog/" + rel) << text;
+        fs::permissions(t.Path + "/Prog/" + rel, perms);
+    };
+    const auto rwx = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                     fs::perms::others_read | fs::perms::others_exec;  // 0755, as on FAT or CIFS
+    const auto rw = fs::perms::owner_read | fs::perms::owner_write;
+    write("Help.exe", "x", rwx);
+    write("tool", "x", rwx);
+    write("Readme.htm", "x", rw);
+    write("Page.htm", "#!/bin/sh\ntouch pwned\n", rwx);
+    write("Run.BAT", "x", rwx);
+    write("tool.com", "x", rwx);
+    write("noexec.exe", "x", rw);
+    fs::create_directory(t.Path + "/Prog/Dir.exe");
     std::string saved = GetCurrentDir();
     ChDir(t.Dos + "\\prog");
 
@@ -221,9 +232,16 @@ TEST(Shell, ExecutablesStartDirectlyAndDocumentsThroughTheDesktop)
     const Case cases[] = {
         {"HELP.EXE", "", "", 42, prog + "/Help.exe", {}, prog},
         {"help.exe", "\"caf\xE9 page.htm\" -x", "", 42, prog + "/Help.exe", {"caf\xC3\xA9 page.htm", "-x"}, prog},
-        {"TOOL", "a b", t.Dos, 2, "", {}, ""},  // relative to the given folder
-        {"PROG\\TOOL", "a b", t.Dos, 42, prog + "/tool", {"a", "b"}, t.Path},
+        {"RUN.BAT", "a b", t.Dos, 2, "", {}, ""},  // relative to the given folder
+        {"PROG\\RUN.BAT", "a b", t.Dos, 42, prog + "/Run.BAT", {"a", "b"}, t.Path},
+        {"Tool.Com", "", "", 42, prog + "/tool.com", {}, prog},
         {"readme.htm", "ignored", "", 42, "xdg-open", {prog + "/Readme.htm"}, prog},
+        // Only a program extension makes a program: executable data files
+        // and programs without one are opened, never run with page text.
+        {"page.htm", "-c pwned", "", 42, "xdg-open", {prog + "/Page.htm"}, prog},
+        {"TOOL", "a b", "", 42, "xdg-open", {prog + "/tool"}, prog},
+        {"NOEXEC.EXE", "a", "", 42, "xdg-open", {prog + "/noexec.exe"}, prog},
+        {"DIR.EXE", "a", "", 42, "xdg-open", {prog + "/Dir.exe"}, prog},
         {"http://example.org/a b", "", "", 42, "xdg-open", {"http://example.org/a b"}, prog},
         {"MISSING.EXE", "", "", 2, "", {}, ""},
         {"NoDir\\X.EXE", "", "", 3, "", {}, ""},
@@ -254,8 +272,9 @@ TEST(Shell, DefaultLauncherStartsDetached)
     TLauncher* current = SetLauncher(nullptr);
     SetLauncher(current);
     ASSERT_EQ(current, nullptr);
-    // This test means to start a real program: touch, with a quoted
-    // argument, in the folder given to ShellExecute.
+    // This test means to start a real program: touch, through a link with a
+    // program extension, with a quoted argument, in the folder given to
+    // ShellExecute.
     std::string touch;
     for (const char* p : {"/usr/bin/touch", "/bin/touch"})
         if (fs::exists(p)) {
@@ -264,7 +283,8 @@ TEST(Shell, DefaultLauncherStartsDetached)
         }
     ASSERT_FALSE(touch.empty());
     const std::string dos = t.Dos;
-    HINSTANCE r = ShellExecute(nullptr, "open", HostToDosPath(touch), "\"started here\"", dos, SW_SHOW);
+    fs::create_symlink(touch, t.Path + "/touch.exe");
+    HINSTANCE r = ShellExecute(nullptr, "open", dos + "\\touch.exe", "\"started here\"", dos, SW_SHOW);
     EXPECT_GE(r, 32u);
     bool seen = false;
     for (int i = 0; i < 500 && !seen; ++i) {
@@ -274,8 +294,6 @@ TEST(Shell, DefaultLauncherStartsDetached)
     }
     EXPECT_TRUE(seen);
 
-    std::ofstream(t.Path + "/noexec.exe") << "plain text";
-    EXPECT_EQ(ShellExecute(nullptr, "", dos + "\\noexec.exe", "", "", SW_SHOW), 5u);
     std::ofstream(t.Path + "/garbage.exe") << "plain text";
     fs::permissions(t.Path + "/garbage.exe", fs::perms::owner_all);
     EXPECT_EQ(ShellExecute(nullptr, "", dos + "\\garbage.exe", "", "", SW_SHOW), 11u);
