@@ -233,11 +233,16 @@ int32_t ReadConfigOffset(TStream& siteExe)
     const int32_t size = siteExe.Size();
     if (size <= ConfigTailSize)
         throw ESiteFormatError("File of " + IntToStr(size) + " bytes is too short for a site program");
-    uint8_t b[4];
-    siteExe.SetPosition(size - 4);
-    siteExe.ReadBuffer(b, 4);
-    const int32_t k = GetInt32(b);
-    if (k < 0 || k >= size - ConfigTailSize)
+    uint8_t b[ConfigTailSize];
+    siteExe.SetPosition(size - ConfigTailSize);
+    siteExe.ReadBuffer(b, ConfigTailSize);
+    const int32_t first = GetInt32(b);
+    const int32_t k = GetInt32(b + 4);
+    if (first != k)
+        throw ESiteFormatError("The two configuration offsets differ (" + IntToStr(first) + " and "
+                               + IntToStr(k) + ")");
+    // Offset 0 would take the program image itself for the record.
+    if (k <= 0 || k >= size - ConfigTailSize)
         throw ESiteFormatError("Configuration offset " + IntToStr(k) + " lies outside the file of "
                                + IntToStr(size) + " bytes");
     return k;

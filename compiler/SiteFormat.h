@@ -105,8 +105,9 @@ void WriteArchiveIndex(TStream& dest, const TArchiveIndex& index);
 TArchiveIndex ReadArchiveIndex(TStream& archive, int32_t indexOffset);
 
 void WriteConfigOffset(TStream& dest, int32_t configOffset);
-// K from the last four bytes of a site program; raises ESiteFormatError when
-// the file is too short or K does not point before the two offsets.
+// K from the two offsets that end a site program; raises ESiteFormatError
+// when the file is too short, the copies differ, or K is not inside the file
+// after its first byte and before the two offsets.
 int32_t ReadConfigOffset(TStream& siteExe);
 
 // The index of a listed archive (ReadArchiveDirectory): names with their

@@ -25,22 +25,29 @@ void WriteConfigStream(TStream& dest, const TBrowserConfig& config, TCompressor&
 TBrowserConfig ReadConfigStream(TStream& siteExe, int32_t configOffset, TCompressor& arc)
 {
     const int32_t size = siteExe.Size();
-    if (configOffset < 0 || configOffset >= size - ConfigTailSize)
+    if (configOffset <= 0 || configOffset >= size - ConfigTailSize)
         throw ESiteFormatError("Configuration offset " + IntToStr(configOffset) + " lies outside the file of "
                                + IntToStr(size) + " bytes");
     TMemoryStream stored;
     siteExe.SetPosition(configOffset);
     stored.CopyFrom(siteExe, size - ConfigTailSize - configOffset);
 
-    // A coded record must announce its own size before anything is expanded.
+    // A coded record must announce its own size before anything is expanded;
+    // a raw one fills the space up to the two offsets exactly.
     TStreamHeader header;
-    if (stored.Size() > TStreamHeader::Size && header.FromBytes(stored.Memory())
-        && header.FullSize != BrowserConfigSize)
+    const bool coded = stored.Size() > TStreamHeader::Size && header.FromBytes(stored.Memory());
+    if (coded && header.FullSize != BrowserConfigSize)
         throw ESiteFormatError("Configuration stream holds " + IntToStr(header.FullSize) + " bytes, expected "
+                               + IntToStr(BrowserConfigSize));
+    if (!coded && stored.Size() != BrowserConfigSize)
+        throw ESiteFormatError("Configuration record is " + IntToStr(stored.Size()) + " bytes long, expected "
                                + IntToStr(BrowserConfigSize));
     TMemoryStream record;
     stored.SetPosition(0);
     arc.ExpandSingleStream(record, stored);
+    if (record.Length() != BrowserConfigSize)
+        throw ESiteFormatError("Configuration stream expands to " + IntToStr(record.Length()) + " bytes, expected "
+                               + IntToStr(BrowserConfigSize));
     return DecodeBrowserConfig(record.Memory(), static_cast<std::size_t>(record.Length()));
 }
 

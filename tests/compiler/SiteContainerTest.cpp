@@ -326,6 +326,18 @@ TEST_F(SiteContainerTest, DamagedTailsRaise)
         {"offset past the end", [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() + 100)); }},
         {"offset into the tail", [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() - 8)); }},
         {"negative offset", [&](std::string& f) { setK(f, 0x80000000u); }},
+        {"offset 0 (a bare program's zero tail)", [&](std::string& f) { setK(f, 0); }},
+        {"the two offsets differ", [&](std::string& f) { put32(f, f.size() - 8, static_cast<uint32_t>(s.ConfigOffset) + 1); }},
+        {"raw record of 809 bytes", [&](std::string& f) {
+             withRecord(f, [](TBrowserConfig&) {});
+             f.erase(f.size() - 9, 1);
+             setK(f, static_cast<uint32_t>(s.ConfigOffset));
+         }},
+        {"raw record of 811 bytes", [&](std::string& f) {
+             withRecord(f, [](TBrowserConfig&) {});
+             f.insert(f.size() - 8, 1, '\0');
+             setK(f, static_cast<uint32_t>(s.ConfigOffset));
+         }},
         {"raw record shorter than 810",
          [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() - 8 - 500)); }},
         {"coded record of another size",

@@ -220,7 +220,9 @@ TEST(ConfigOffset, LastFourBytesChecked)
         int32_t want; // -1: raises
     } cases[] = {
         {"two copies after a record", Cat({Bytes(30, 7), Le32(10), Le32(10)}), 10},
-        {"only the last copy counts", Cat({Bytes(30, 7), Le32(99), Le32(0)}), 0},
+        {"copies differ", Cat({Bytes(30, 7), Le32(10), Le32(11)}), -1},
+        {"offset 0, the program's first byte", Cat({Bytes(30, 7), Le32(0), Le32(0)}), -1},
+        {"first byte after the program start", Cat({Bytes(30, 7), Le32(1), Le32(1)}), 1},
         {"offset just before the tail", Cat({Bytes(30, 7), Le32(29), Le32(29)}), 29},
         {"offset at the tail", Cat({Bytes(30, 7), Le32(30), Le32(30)}), -1},
         {"offset past the end", Cat({Bytes(30, 7), Le32(5000), Le32(5000)}), -1},
