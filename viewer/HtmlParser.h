@@ -217,13 +217,14 @@ public:
     void ParseFileAsHtml(TSectionList* document, TStringList* anchors, const std::string& fileName);
     // Every line of the file as a preformatted block in the fixed font.
     void ParseFileAsText(TSectionList* document, TStringList* anchors, const std::string& fileName);
-    // HTML read from the stream's beginning in pieces of 250 bytes.
+    // HTML read from the stream's beginning in pieces of 250 bytes; an open
+    // comment at the end is dropped as by the file entries.
     void ParseStream(TSectionList* document, TStringList* anchors, TStream& stream);
 
     // Outputs of the last parse, kept until the next one starts.
     std::string ParsedTitle;
     std::string ParsedBase;
-    // The file entries dropped an open comment at the end of the page.
+    // The file and stream entries dropped an open comment at the end of the page.
     bool ParsedOpenComment = false;
 
     // The values blocks and runs read while they are made.
@@ -312,9 +313,11 @@ private:
     void ParseFile(TSectionList* document, TStringList* anchors, const std::string& fileName,
                    bool asText);
     // Parses the selected source as HTML into the document; Prepare runs
-    // first, inside the clean-up's reach.
+    // first, inside the clean-up's reach. An open comment at the end raises,
+    // or is dropped and told by ParsedOpenComment.
     template <class Prepare>
-    void ParseSelectedAsHtml(TSectionList* document, TStringList* anchors, Prepare prepare);
+    void ParseSelectedAsHtml(TSectionList* document, TStringList* anchors, Prepare prepare,
+                             bool dropOpenComment);
     void NewTextLine(std::string& line);
     void NewPreLine(std::string& line, int level);
     void HandOver(std::string& line);

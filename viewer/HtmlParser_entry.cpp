@@ -69,14 +69,22 @@ void THtmlParser::CleanUp()
 }
 
 template <class Prepare>
-void THtmlParser::ParseSelectedAsHtml(TSectionList* document, TStringList* anchors, Prepare prepare)
+void THtmlParser::ParseSelectedAsHtml(TSectionList* document, TStringList* anchors, Prepare prepare,
+                                      bool dropOpenComment)
 {
     InitParser(document, anchors);
     try {
-        prepare();
-        ReadChar();
-        ReadToken();
-        ParseBody(TSymbolSet());
+        try {
+            prepare();
+            ReadChar();
+            ReadToken();
+            ParseBody(TSymbolSet());
+        } catch (const EParseError&) {
+            if (!dropOpenComment)
+                throw;
+            // The page keeps what was built before the open comment.
+            ParsedOpenComment = true;
+        }
     } catch (...) {
         CleanUp();
         throw;
@@ -88,13 +96,13 @@ void THtmlParser::ParseBufferAsHtml(TSectionList* document, TStringList* anchors
                                     const char* buffer, int32_t length)
 {
     SelectBuffer(buffer, length);
-    ParseSelectedAsHtml(document, anchors, [] {});
+    ParseSelectedAsHtml(document, anchors, [] {}, false);
 }
 
 void THtmlParser::ParseStream(TSectionList* document, TStringList* anchors, TStream& stream)
 {
     SelectStream(stream);
-    ParseSelectedAsHtml(document, anchors, [&stream] { stream.Seek(0, soFromBeginning); });
+    ParseSelectedAsHtml(document, anchors, [&stream] { stream.Seek(0, soFromBeginning); }, true);
 }
 
 void THtmlParser::ParseFile(TSectionList* document, TStringList* anchors,

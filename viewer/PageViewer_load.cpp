@@ -113,6 +113,39 @@ void TPageViewer::LoadDocument(const std::string& name, TPageKind kind)
         std::rethrow_exception(parseError);
 }
 
+void TPageViewer::LoadStream(TStream& stream)
+{
+    if (Processing)
+        return;
+    struct TBusy {
+        TPageViewer* V;
+        ~TBusy() { V->SetProcessing(false); }
+    } busy{this};
+    SetProcessing(true);
+    Document->Clear();
+    AgeImageCache();
+    ApplyDefaultStyle();
+    Anchors->Clear();
+    SetCaretIndex(0);
+    MouseDownPos = -1;
+
+    // What the parse built is finished and shown even when it failed, so
+    // that no half-built document stays on the screen.
+    std::exception_ptr parseError;
+    try {
+        Parser->ParseStream(Document.get(), Anchors.get(), stream);
+    } catch (...) {
+        parseError = std::current_exception();
+    }
+    FinishLoad();
+    SetViewTop(0);
+    HScrollBar->setValue(0);
+    PaintPanel->update();
+    CurrentFile.clear();
+    if (parseError)
+        std::rethrow_exception(parseError);
+}
+
 void TPageViewer::FinishLoad()
 {
     PageTitle = Parser->ParsedTitle;

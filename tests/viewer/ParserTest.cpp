@@ -320,16 +320,23 @@ TEST(ParserTest, EntryPointsAndErrors)
         EXPECT_EQ(t.Parser.FontDepth, 0);
         EXPECT_FALSE(t.Parser.ParsedOpenComment);
     }
-    {   // The stream entry reads from the beginning and passes errors on.
+    {   // The stream entry reads from the beginning and drops an open
+        // comment as the file entry does.
         TTestDoc t;
         TMemoryStream stream;
         const std::string html = std::string(600, 'a') + "<b>b";
         stream.WriteBuffer(html.data(), int32_t(html.size()));
         t.Parser.ParseStream(&t.Doc, &t.Anchors, stream);
         EXPECT_EQ(t.Dump(), "S0 a1: [12]\"" + std::string(600, 'a') + "\"[12B]\"b\"\n");
+        EXPECT_FALSE(t.Parser.ParsedOpenComment);
+        TTestDoc u;
         TMemoryStream open;
         open.WriteBuffer(openComment.data(), int32_t(openComment.size()));
-        EXPECT_THROW(t.Parser.ParseStream(&t.Doc, &t.Anchors, open), EParseError);
+        u.Parser.ParseStream(&u.Doc, &u.Anchors, open);
+        EXPECT_EQ(u.Dump(), expected);
+        EXPECT_TRUE(u.Parser.ParsedOpenComment);
+        EXPECT_EQ(u.Parser.FontDepth, 0);
+        EXPECT_EQ(u.Parser.CurrentSection, nullptr);
     }
 }
 
