@@ -1,0 +1,106 @@
+// Replacing a file in one step, and new files under names nobody can guess.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Classes.h"
+#include "SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileReplace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kvxrenXXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        Root = tmpl;
+        DosRoot = HostToDosPath(Root);
+    }
+    void TearDown() override { fs::remove_all(Root); }
+    void Write(const std::string& rel, const std::string& text)
+    {
+        std::ofstream(Root + "/" + rel, std::ios::binary) << text;
+    }
+    std::string Read(const std::string& rel)
+    {
+        std::ifstream in(Root + "/" + rel, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string Dos(const std::string& rel) const { return DosRoot + "\\" + rel; }
+
+    std::string Root, DosRoot;
+};
+
+} // namespace
+
+TEST_F(FileReplace, RenameOverReplacesAFileButNeverAFolder)
+{
+    Write("new.bin", "new");
+    Write("Site.exe", "old");
+    // The existing target keeps its host name (case-insensitive match).
+    EXPECT_TRUE(RenameFileOver(Dos("NEW.BIN"), Dos("SITE.EXE")));
+    EXPECT_EQ(Read("Site.exe"), "new");
+    EXPECT_FALSE(fs::exists(Root + "/new.bin"));
+
+    // No target yet: a plain move.
+    Write("a.tmp", "a");
+    EXPECT_TRUE(RenameFileOver(Dos("a.tmp"), Dos("B.DB")));
+    EXPECT_EQ(Read("B.DB"), "a");
+
+    // A folder is neither moved nor replaced; a missing source fails.
+    fs::create_directory(Root + "/Dir");
+    Write("c.tmp", "c");
+    EXPECT_FALSE(RenameFileOver(Dos("c.tmp"), Dos("DIR")));
+    EXPECT_FALSE(RenameFileOver(Dos("DIR"), Dos("d.tmp")));
+    EXPECT_FALSE(RenameFileOver(Dos("gone.tmp"), Dos("c.tmp")));
+    EXPECT_EQ(Read("c.tmp"), "c");
+
+    // RenameFile itself still refuses an existing target.
+    EXPECT_FALSE(RenameFile(Dos("c.tmp"), Dos("SITE.EXE")));
+    EXPECT_EQ(Read("Site.exe"), "new");
+}
+
+TEST_F(FileReplace, RenameOverKeepsAnOpenReaderOnTheOldFile)
+{
+    Write("Site.exe", "old contents");
+    Write("n.tmp", "new");
+    TFileStream reader(Dos("SITE.EXE"), fmOpenRead);
+    ASSERT_TRUE(RenameFileOver(Dos("N.TMP"), Dos("SITE.EXE")));
+    char buf[12] = {};
+    EXPECT_EQ(reader.Read(buf, 12), 12);
+    EXPECT_EQ(std::string(buf, 12), "old contents");
+    EXPECT_EQ(Read("Site.exe"), "new");
+}
+
+TEST_F(FileReplace, UniqueFilesAreNewExclusiveAndUnguessable)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = CreateUniqueFile(DosRoot, "~KVX", ".EXE");
+        EXPECT_EQ(ExtractFilePath(name), DosRoot + "\\");
+        EXPECT_EQ(ExtractFileExt(name), ".EXE");
+        EXPECT_EQ(ExtractFileName(name).substr(0, 4), "~KVX");
+        EXPECT_GE(ExtractFileName(name).size(), 4u + 16u + 4u);
+        EXPECT_TRUE(names.insert(name).second);
+        struct stat st {};
+        ASSERT_EQ(::lstat(HostPathOf(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    }
+    const std::string db = CreateUniqueFile(DosRoot + "\\", "~KVX", ".DB");
+    struct stat st {};
+    ASSERT_EQ(::stat(HostPathOf(db).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+    EXPECT_THROW(CreateUniqueFile(Dos("missing"), "~KVX", ".EXE"), EFCreateError);
+}
