@@ -9,6 +9,10 @@
 #include "Classes.h"
 #include "SysUtils.h"
 
+namespace compress_detail {
+struct TCodedEntry;
+}
+
 // ---- Methods, archive types, headers -----------------------------------------
 
 enum class TCompressionMethod : uint8_t { coNone = 0, coRLE = 1, coLZH = 2, coCustom = 3, coLZH5 = 4 };
@@ -149,6 +153,9 @@ public:
     // casual readers out and is no protection.
     int32_t Key = 0;
     bool CheckSpaceBeforeExpand = false;
+    // Threads that code archive entries ahead of the writer; 0 means one
+    // per core, 1 codes every entry on the caller's thread.
+    int CodingThreads = 0;
 
     const std::string& TargetPath() const { return FTargetPath; }
     void SetTargetPath(const std::string& value);
@@ -194,6 +201,7 @@ private:
     void CompressArchiveEntry(TStream& dest, TStream& source, const std::string& name, TEntryRecord& record,
                               std::string& compressID, TCompressionMethod method);
     void ReadArchiveHeader(TStream& source, TStreamHeader& header, std::string& compressID);
+    void WriteCodedEntry(TStream& dest, const compress_detail::TCodedEntry& coded, const std::string& name);
 
     std::string FTargetPath;
 };

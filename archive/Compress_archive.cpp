@@ -2,7 +2,11 @@
 #include <memory>
 
 #include "Compress.h"
+#include "Compress_entrycoder.h"
 #include "DosPath.h"
+
+using compress_detail::TCodedEntry;
+using compress_detail::TEntryCoder;
 
 namespace {
 
@@ -97,9 +101,19 @@ void TCompressor::CompressFileList(TStream& dest, TStrings& list, TCompressionMe
     header.ToBytes(bytes);
     dest.WriteBuffer(bytes, TStreamHeader::Size);
 
+    // Workers code the files ahead; this loop still sees every file in list
+    // order and writes the entries in that order.
+    std::unique_ptr<TEntryCoder> coder;
+    if (TEntryCoder::Applies(*this, method, list.Count())) {
+        std::vector<std::string> names;
+        for (int i = 0; i < list.Count(); ++i)
+            names.push_back(ExpandFileName(list.Get(i)));
+        coder = std::make_unique<TEntryCoder>(std::move(names), method, Key, TEntryCoder::ThreadCount(*this));
+    }
+
     int64_t total = 0;
     int i = 0;
-    while (i < list.Count()) {
+    for (int k = 0; i < list.Count(); ++k) {
         const std::string name = list.Get(i);
         std::string stored = name;
         const std::string& root = TargetPath();
@@ -108,6 +122,8 @@ void TCompressor::CompressFileList(TStream& dest, TStrings& list, TCompressionMe
         if (OnCheckFile) {
             OnCheckFile(stored, pmCompressing);
             if (stored.empty()) {
+                if (coder)
+                    coder->Take(k);
                 list.Delete(i);
                 continue;
             }
@@ -118,8 +134,23 @@ void TCompressor::CompressFileList(TStream& dest, TStrings& list, TCompressionMe
         }
         stored = ShortStr(StripDriveLetter(stored));
 
+        TCodedEntry coded;
+        if (coder)
+            coded = coder->Take(k);
+        if (coded.State == TCodedEntry::Done) {
+            list.Put(i, stored);
+            total += coded.FullSize;
+            WriteCodedEntry(dest, coded, stored);
+            ++i;
+            continue;
+        }
+        if (coded.State == TCodedEntry::Failed && coded.Error)
+            std::rethrow_exception(coded.Error);
+
         std::unique_ptr<TFileStream> file;
         try {
+            if (coded.State == TCodedEntry::NotOpened)
+                throw EFOpenError(name);
             file = std::make_unique<TFileStream>(name, fmOpenRead | fmShareDenyNone);
         } catch (const EFOpenError&) {
             if (ExceptionOnFileError)
@@ -136,11 +167,30 @@ void TCompressor::CompressFileList(TStream& dest, TStrings& list, TCompressionMe
         CompressArchiveEntry(dest, *file, stored, record, id, method);
         ++i;
     }
+    coder.reset();
 
     InitStreamHeader(header, id, caMulti, CheckedInt32(total));
     header.ToBytes(bytes);
     dest.SetPosition(0);
     dest.WriteBuffer(bytes, TStreamHeader::Size);
+}
+
+void TCompressor::WriteCodedEntry(TStream& dest, const TCodedEntry& coded, const std::string& name)
+{
+    TEntryRecord record;
+    record.NameLength = static_cast<uint16_t>(name.size());
+    record.FileDate = coded.FileDate;
+    record.Attributes = coded.Attributes;
+    record.FullSize = coded.FullSize;
+    record.CompressedSize = static_cast<int32_t>(coded.Data.size());
+    record.CompressMethod = coded.Method;
+    record.CheckSum = coded.CheckSum;
+    record.Locked = Key != 0 ? 2 : 0;
+    WriteEntryRecord(dest, record, name);
+    if (!coded.Data.empty())
+        dest.WriteBuffer(coded.Data.data(), record.CompressedSize);
+    ElapsedTicks = coded.ElapsedTicks;
+    CompressionRatio = coded.FullSize == 0 ? 100 : PercentOf(record.CompressedSize, coded.FullSize);
 }
 
 void TCompressor::ReadArchiveDirectory(TStream& source, TStrings& list)
