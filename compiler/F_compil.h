@@ -1,0 +1,177 @@
+// The compile dialog: one compile run, a check of the site or a build of the
+// site program. Gathering opens the start page in a hidden viewer and
+// follows the pages it finds breadth first, listing every site file once; a
+// build then writes the browser, the image library, the archive, its index
+// and the configuration record, and every run ends with its report.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "Classes.h"
+#include "Compress.h"
+#include "Forms.h"
+#include "SiteFormat.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TCompFileInMem;
+class TGauge;
+class TqrvHTML;
+class TSection;
+class TSectionList;
+class TFreeList;
+
+// The dialog's own message that starts the run once the dialog is shown.
+constexpr uint32_t WM_STARTCOMPILE = WM_USER + 20;
+
+// The gathered names: full names in upper case, each once, in the order
+// they were found. A hashed count beside the list keeps look-ups cheap;
+// every change calls OnChange.
+class TSiteFileList : public TStringList {
+public:
+    static constexpr int MaxNames = 16380;
+
+    bool Holds(const std::string& name) const;
+
+    void Put(int index, const std::string& s) override;
+    void Insert(int index, const std::string& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    int Add(const std::string& s) override;
+    int IndexOf(const std::string& s) const override;
+
+    std::function<void(TSiteFileList& sender)> OnChange;
+
+private:
+    void Changed();
+    void Tally(const std::string& s, int delta);
+    std::unordered_map<std::string, int> FNames;
+};
+
+// What a build reads from the Compile Options dialog.
+struct TBuildChoices {
+    bool Seperate = false;          // chkSeperate
+    bool CustomBrowser = false;     // chkCustomBrowser
+    TCompressionMethod Method = coLZH5;  // rbLZH, rbRLE (coRLE), rbNone (coNone)
+    bool Maximize = true;           // chkMaximize
+    bool NavButtons = true;         // chkNavButtons
+    bool Menus = true;              // chkMenus
+    bool Frame = true;              // chkFrame
+    bool Back = true, Forward = true, Refresh = true, Home = true, Print = true, Font = true;
+};
+
+class TfrmCompile : public TForm {
+public:
+    explicit TfrmCompile(QWidget* parent = nullptr);
+    ~TfrmCompile() override;
+
+    // ---- Controls ----
+    QLabel* pnlText = nullptr;
+    TGauge* gSpin = nullptr;
+    TGauge* gBar = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QLabel* lblCount = nullptr;
+    QLabel* lblTesting = nullptr;
+    QPlainTextEdit* mmoMsg = nullptr;
+    std::unique_ptr<TCompressor> arc;
+
+    // ---- Fields set by the Compile Options dialog ----
+    std::string OutputDir;      // ends with a backslash
+    std::string OutputName;     // upper case, ".EXE"
+    uint8_t CompileType = 1;    // 0 entire site, 1 this page only
+    bool CheckOnly = false;
+    // The choices the build reads, and the main window's start pages and
+    // embedded copies of the browser and the image library.
+    TBuildChoices Choices;
+    std::string HomePage;           // the main window's HomePage
+    std::string ViewerCurrentFile;  // its viewer's CurrentFile
+    TCompFileInMem* cfBrowser = nullptr;
+    TCompFileInMem* cfDLL = nullptr;
+
+    // ---- State ----
+    std::string ExePath;
+    bool CompiledOK = false;
+    bool Testing = false;
+    std::unique_ptr<TSiteFileList> FileList;
+    TqrvHTML* CompileViewer = nullptr;
+
+    // Shows the dialog, which runs the compile once it is on the screen;
+    // true when it closed with OK.
+    bool RunCompileDialog();
+    // One run; true when it was not cancelled.
+    bool RunCompile();
+
+    // The archive's per-file event: progress and the cancel test.
+    void ArcCheckFile(std::string& filepath, TCProcessMode mode);
+
+    // The messages of the last run, (page, message) pairs; for tests.
+    const TStringList& LastMessages() const { return FLastMessages; }
+
+protected:
+    void FormCreate() override;
+    void FormDestroy() override;
+    void FormShow() override;
+
+private:
+    // A page waiting to be opened, and the page its link was found on.
+    struct TQueuedPage {
+        std::string Name;
+        std::string FoundOn;
+    };
+
+    void ControlChange(TSiteFileList& sender);
+    void ControlClick(QObject* sender);
+    void WMStartCompile();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Gathering.
+    void GatherFiles();
+    void ProcessPage();
+    bool LoadSitePage(const std::string& name);
+    void AddLink(const std::string& name);
+    void WalkSection(TSection& section);
+    void WalkImageMaps(TFreeList& maps);
+    void AddMessage(const std::string& text);
+    void LogTestLine(const std::string& text);
+    void StepSpinner();
+
+    // Building.
+    void SetOutputPaths();
+    void CommonRoot();
+    void CreateBrowser();
+    void ExpandEmbeddedBrowser(TMemoryStream& image);
+    void LoadCustomBrowser(TMemoryStream& image);
+    void CompressFiles();
+    void WriteIndex();
+    void FillConfig();
+    void WriteConfigBlock();
+    void AppendConfigOffset();
+    void PutOutputInPlace();
+    void DeleteNewOutput();
+    void ReportResult(bool failed);
+    void ShowStep(const std::string& text);
+
+    // State of one run.
+    bool FEntireSite = false;
+    std::unique_ptr<TStringList> FMessages;
+    std::unique_ptr<std::deque<TQueuedPage>> FPageQueue;
+    std::string FPageOfLinks;   // the page being walked: where links are found
+    std::string FStartPage;     // the start page as gathered (full name)
+    bool FStartIsPage = true;
+    std::string ArchivePath;
+    TBrowserConfig FConfig;
+    int32_t FConfigOffset = 0;
+    std::string FNewExe;        // the files being written, moved into place at the end
+    std::string FNewDb;
+    std::string FSavedDir;
+    TStringList FLastMessages;
+};
+
+// The application's compile dialog (made at program start).
+extern TfrmCompile* frmCompile;

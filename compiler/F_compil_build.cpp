@@ -1,0 +1,259 @@
+// The compile run's build: the common root, the browser and the image
+// library, the archive, its index, the configuration record and its
+// offsets; and the report that ends every run.
+//
+// The new site program (and data file) are written under names of their
+// own in the output folder and moved over the old ones only once complete,
+// so a cancelled or failed build leaves the previous output as it was.
+#include <QLabel>
+
+#include "AppPaths.h"
+#include "C_cfile.h"
+#include "Dialogs.h"
+#include "DosPath.h"
+#include "F_compil.h"
+#include "F_errorl.h"
+#include "Gauges.h"
+#include "MultiFileStream.h"
+#include "QtString.h"
+#include "WinApi.h"
+
+namespace {
+
+constexpr char NewOutputPrefix[] = "~KVX";
+
+// The listing of an archive, released on every way out.
+class TDirectoryScope {
+public:
+    explicit TDirectoryScope(TCompressor& arc) : FArc(arc) {}
+    ~TDirectoryScope() { FArc.ReleaseDirectory(&List); }
+    TDirectoryScope(const TDirectoryScope&) = delete;
+    TDirectoryScope& operator=(const TDirectoryScope&) = delete;
+    TStringList List;
+
+private:
+    TCompressor& FArc;
+};
+
+} // namespace
+
+void TfrmCompile::ShowStep(const std::string& text)
+{
+    pnlText->setText(ToQString(text));
+}
+
+void TfrmCompile::SetOutputPaths()
+{
+    ExePath = OutputDir + OutputName;
+    ArchivePath = Choices.Seperate ? ChangeFileExt(ExePath, SiteDbExtension) : ExePath;
+}
+
+void TfrmCompile::CommonRoot()
+{
+    std::string root = FileList->Get(0);
+    for (int i = 1; i < FileList->Count(); ++i) {
+        const std::string s = FileList->Get(i);
+        std::size_t n = 0;
+        while (n < root.size() && n + 1 < s.size() && root[n] == s[n])
+            ++n;
+        root.resize(n);
+    }
+    if (!root.empty()) {
+        const std::size_t slash = root.rfind('\\');
+        root.resize(slash == std::string::npos ? 1 : slash + 1);
+    }
+    arc->SetTargetPath(root);
+}
+
+void TfrmCompile::CreateBrowser()
+{
+    ShowStep("Creating Browser...");
+    gBar->AddProgress(1);
+    Application->ProcessMessages();
+    if (!cfBrowser || !cfDLL)
+        throw Exception("The embedded browser is missing");
+
+    TMemoryStream image;
+    if (Choices.CustomBrowser)
+        LoadCustomBrowser(image);
+    else
+        ExpandEmbeddedBrowser(image);
+
+    TDllStreamInfo& dll = FConfig.DllInfo;
+    dll.Position = CheckedInt32(int64_t{image.Size()} + cfDLL->Position);
+    dll.CompressedSize = cfDLL->CompressedSize;
+    dll.FullSize = cfDLL->FullSize;
+    dll.CheckSum = cfDLL->CheckSum;
+    dll.CompressMethod = static_cast<uint8_t>(cfDLL->CompressMethod);
+    dll.CompressID = cfDLL->CompressID.substr(0, 3);
+    dll.Locked = cfDLL->Locked;
+    image.Seek(0, soFromEnd);
+    cfDLL->MemStream().SaveToStream(image);
+
+    try {
+        FNewExe = CreateUniqueFile(OutputDir, NewOutputPrefix, ".EXE");
+    } catch (const EFCreateError&) {
+        throw EFCreateError(ExePath);
+    }
+    {
+        TFileStream out(FNewExe, fmOpenReadWrite | fmShareExclusive);
+        image.SaveToStream(out);
+    }
+    FConfig.ArchiveStart = Choices.Seperate ? 0 : image.Size();
+}
+
+void TfrmCompile::ExpandEmbeddedBrowser(TMemoryStream& image)
+{
+    TMemoryStream& stored = cfBrowser->MemStream();
+    stored.SetPosition(cfBrowser->Position);
+    arc->RunExpandMethod(image, stored, cfBrowser->CompressedSize, cfBrowser->FullSize,
+                         static_cast<uint32_t>(cfBrowser->CheckSum), cfBrowser->CompressMethod,
+                         cfBrowser->CompressID, cfBrowser->Locked);
+}
+
+void TfrmCompile::LoadCustomBrowser(TMemoryStream& image)
+{
+    try {
+        image.LoadFromFile(CustomBrowserPath);
+        return;
+    } catch (const EFOpenError&) {
+    }
+    MessageDlg("Custom browser not found.\n\nUsing default browser.", mtConfirmation, TMsgDlgButtons{mbOK}, 0);
+    image.Clear();
+    ExpandEmbeddedBrowser(image);
+}
+
+void TfrmCompile::CompressFiles()
+{
+    arc->OnCheckFile = [this](std::string& filepath, TCProcessMode mode) { ArcCheckFile(filepath, mode); };
+    {
+        std::unique_ptr<TqrvMultiFileStream> out;
+        if (Choices.Seperate) {
+            try {
+                FNewDb = CreateUniqueFile(OutputDir, NewOutputPrefix, SiteDbExtension);
+            } catch (const EFCreateError&) {
+                throw EFCreateError(ArchivePath);
+            }
+            out = std::make_unique<TqrvMultiFileStream>(FNewDb, fmOpenReadWrite | fmShareExclusive);
+        } else {
+            out = std::make_unique<TqrvMultiFileStream>(FNewExe, fmOpenReadWrite | fmShareExclusive);
+        }
+        arc->CompressFileList(*out, *FileList, Choices.Method);
+    }
+    if (ModalResult() == mrCancel)
+        return;
+    // The start page must be the first stored file: a browser opens entry
+    // one, which would otherwise be any picture or page.
+    std::string stored = FStartPage;
+    const std::string& root = arc->TargetPath();
+    if (!root.empty() && SameText(stored.substr(0, root.size()), root))
+        stored = stored.substr(root.size());
+    stored = ShortStr(StripDriveLetter(stored));
+    if (FileList->Count() == 0 || FileList->Get(0) != stored)
+        throw Exception("Could not store the start page " + FStartPage);
+}
+
+void TfrmCompile::ArcCheckFile(std::string& filepath, TCProcessMode /*mode*/)
+{
+    ShowStep("Compiling " + LowerCase(filepath));
+    gBar->AddProgress(1);
+    Application->ProcessMessages();
+    if (ModalResult() == mrCancel)
+        filepath = "*";
+}
+
+void TfrmCompile::WriteIndex()
+{
+    ShowStep("Checking Compiled HTML...");
+    gBar->AddProgress(1);
+    Application->ProcessMessages();
+    TqrvMultiFileStream out(Choices.Seperate ? FNewDb : FNewExe, fmOpenReadWrite | fmShareExclusive);
+    out.SetBase(FConfig.ArchiveStart);
+    TDirectoryScope directory(*arc);
+    arc->ReadArchiveDirectory(out, directory.List);
+    const TArchiveIndex index = IndexFromDirectory(directory.List);
+    FConfig.IndexOffset = out.Size();
+    out.Seek(0, soFromEnd);
+    WriteArchiveIndex(out, index);
+}
+
+void TfrmCompile::FillConfig()
+{
+    ShowStep("Configuring Browser...");
+    gBar->AddProgress(1);
+    Application->ProcessMessages();
+    FConfig.ArchiveName = ExtractFileName(ArchivePath);
+    FConfig.SiteRoot = arc->TargetPath();
+    FConfig.StartPage = FileList->Get(0);
+    FConfig.MaximizedWindow = Choices.Maximize;
+    FConfig.ShowMenus = Choices.Menus;
+    FConfig.ShowWindowFrame = Choices.Frame;
+    const bool nav = Choices.NavButtons;
+    FConfig.BackButton = nav && Choices.Back;
+    FConfig.ForwardButton = nav && Choices.Forward;
+    FConfig.HomeButton = nav && Choices.Home;
+    FConfig.RefreshButton = nav && Choices.Refresh;
+    FConfig.PrintButton = nav && Choices.Print;
+    FConfig.FontButton = nav && Choices.Font;
+    WriteConfigBlock();
+    AppendConfigOffset();
+}
+
+void TfrmCompile::WriteConfigBlock()
+{
+    arc->OnCheckFile = nullptr;
+    TqrvMultiFileStream out(FNewExe, fmOpenReadWrite | fmShareExclusive);
+    FConfigOffset = out.Base;
+    WriteConfigStream(out, FConfig, *arc);
+    WriteConfigOffset(out, FConfigOffset);
+}
+
+void TfrmCompile::AppendConfigOffset()
+{
+    TqrvMultiFileStream out(FNewExe, fmOpenReadWrite | fmShareExclusive);
+    out.Seek(0, soFromEnd);
+    WriteConfigOffset(out, FConfigOffset);
+}
+
+// The data file first, then the program: each replaces its old file in one
+// step (also a site program that is running).
+void TfrmCompile::PutOutputInPlace()
+{
+    if (!FNewDb.empty()) {
+        if (!RenameFileOver(FNewDb, ArchivePath))
+            throw EFCreateError(ArchivePath);
+        FNewDb.clear();
+    }
+    if (!RenameFileOver(FNewExe, ExePath))
+        throw EFCreateError(ExePath);
+    FNewExe.clear();
+}
+
+void TfrmCompile::DeleteNewOutput()
+{
+    for (std::string* name : {&FNewExe, &FNewDb}) {
+        if (!name->empty())
+            DeleteFile(*name);
+        name->clear();
+    }
+}
+
+void TfrmCompile::ReportResult(bool failed)
+{
+    ShowStep("Compile Complete");
+    gBar->AddProgress(1);
+    const std::string title = CheckOnly ? "Site Check" : "Compile Results";
+    const std::string text = CheckOnly ? "Checked OK" : "Compiled OK.  Run your site?";
+    if (FMessages->Count() > 0) {
+        ShowCompileMessages(*FMessages, *this);
+        return;
+    }
+    if (ModalResult() == mrCancel || failed)
+        return;
+    if (CheckOnly) {
+        Application->MessageBox(text, title, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (Application->MessageBox(text, title, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) == IDYES)
+        RunCommand(ExePath, SW_SHOWNORMAL);
+}

@@ -1,0 +1,189 @@
+// The compile run's first phase: gathering the site's files breadth first
+// from the start page, and the run's messages.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <cctype>
+
+#include "AppPaths.h"
+#include "C_html.h"
+#include "DosPath.h"
+#include "F_compil.h"
+#include "Gauges.h"
+#include "QtString.h"
+
+namespace {
+
+// A link with a scheme of two or more characters before its colon (http:,
+// mailto:, ...): a web address, never a site file. A drive letter is one
+// character; file: names a local file.
+bool IsWebLink(const std::string& name)
+{
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return !SameText(name.substr(0, colon), "file");
+}
+
+} // namespace
+
+void TfrmCompile::GatherFiles()
+{
+    gSpin->show();
+    pnlText->setText(QStringLiteral("Checking Files..."));
+    FileList->Clear();
+    FPageQueue = std::make_unique<std::deque<TQueuedPage>>();
+    struct TQueueScope {
+        std::unique_ptr<std::deque<TQueuedPage>>& Queue;
+        ~TQueueScope() { Queue.reset(); }
+    } queueScope{FPageQueue};
+
+    const std::string start = FEntireSite ? HomePage : ViewerCurrentFile;
+    FPageOfLinks.clear();
+    AddLink(start);
+    // A start page that is no page (not a site file, a web address, a
+    // picture, an .HTML name that is never opened) would give a check that
+    // checked nothing and a site program without a page.
+    FStartIsPage = !FPageQueue->empty();
+    FStartPage = FStartIsPage ? FPageQueue->front().Name : std::string();
+    if (!FStartIsPage) {
+        FMessages->Add(start);
+        FMessages->Add("Start page is not an HTML page: " + start);
+    }
+
+    bool stopped = false;
+    while (!FPageQueue->empty()) {
+        ProcessPage();
+        if (ModalResult() == mrCancel) {
+            stopped = true;
+            break;
+        }
+    }
+    FPageQueue.reset();
+    if (stopped || CheckOnly)
+        return;
+    gSpin->hide();
+    gBar->SetProgress(0);
+    gBar->SetMaxValue(FileList->Count() + 4);
+    gBar->show();
+    Application->ProcessMessages();
+}
+
+void TfrmCompile::ProcessPage()
+{
+    const TQueuedPage page = FPageQueue->front();
+    FPageQueue->pop_front();
+    FPageOfLinks = page.FoundOn;
+    const bool opened = LoadSitePage(page.Name);
+    if (!opened)
+        return;
+    FPageOfLinks = page.Name;
+    TSectionList* doc = CompileViewer->GetDocument();
+    if (doc->BackgroundName && !doc->BackgroundName->empty())
+        AddLink(*doc->BackgroundName);
+    for (int i = 0; i < doc->Count(); ++i) {
+        TSectionBase* block = doc->Block(i);
+        if (auto* section = dynamic_cast<TSection*>(block))
+            WalkSection(*section);
+    }
+    WalkImageMaps(doc->ImageMaps);
+}
+
+bool TfrmCompile::LoadSitePage(const std::string& name)
+{
+    try {
+        const std::string folder = ExtractFilePath(name);
+        if (!folder.empty())
+            ChDir(folder);
+        CompileViewer->OpenHtmlFile(name);
+    } catch (...) {
+        AddMessage("Could not find file " + name);
+    }
+    return CompileViewer->GetCurrentFile() == name;
+}
+
+void TfrmCompile::AddLink(const std::string& link)
+{
+    if (link.empty() || link[0] == '#')
+        return;
+    std::string name = link.substr(0, link.find('#'));
+    if (!IsSiteFileType(name))
+        return;
+    if (IsWebLink(name)) {
+        LogTestLine(name);
+    } else {
+        name = UpperCase(LinkToDosName(name));
+        if (name.compare(0, 5, "FILE:") == 0)
+            name.erase(0, 5);
+        name = ExpandFileName(name);
+        if (!FileList->Holds(name)) {
+            if (FileList->Count() >= TSiteFileList::MaxNames)
+                throw Exception("Too many files - 16000 file lmit reached");
+            FileList->Add(name);
+            if (ExtractFileExt(name) == ".HTM")
+                FPageQueue->push_back({name, FPageOfLinks});
+        }
+    }
+    StepSpinner();
+    Application->ProcessMessages();
+}
+
+void TfrmCompile::StepSpinner()
+{
+    if (gSpin->Progress() >= gSpin->MaxValue()) {
+        const TColor fore = gSpin->ForeColor();
+        gSpin->SetForeColor(gSpin->BackColor());
+        gSpin->SetBackColor(fore);
+        gSpin->SetProgress(0);
+    } else {
+        gSpin->AddProgress(1);
+    }
+}
+
+void TfrmCompile::WalkSection(TSection& section)
+{
+    if (section.InlineImages)
+        for (int i = 0; i < section.InlineImages->Count(); ++i)
+            AddLink(section.InlineImages->Image(i)->SrcName.value_or(std::string()));
+    if (FEntireSite && section.FontRuns)
+        for (int i = 0; i < section.FontRuns->Count(); ++i) {
+            const TFontObj* run = section.FontRuns->Run(i);
+            AddLink(run->LinkDest ? run->LinkDest->Href : std::string());
+        }
+}
+
+void TfrmCompile::WalkImageMaps(TFreeList& maps)
+{
+    if (!FEntireSite)
+        return;
+    for (int i = 0; i < maps.Count(); ++i) {
+        const TMapItem* map = maps.At<TMapItem>(i);
+        for (int j = 0; j < map->AreaHrefs.Count(); ++j) {
+            const std::string href = map->AreaHrefs.Get(j);
+            if (!href.empty())
+                AddLink(href);
+        }
+    }
+}
+
+// Messages stand under the page on which the failing link was found (empty
+// for the start page), so the user looks for it in the right place.
+void TfrmCompile::AddMessage(const std::string& text)
+{
+    FMessages->Add(FPageOfLinks);
+    FMessages->Add(text);
+}
+
+void TfrmCompile::LogTestLine(const std::string& text)
+{
+    if (!Testing)
+        return;
+    try {
+        mmoMsg->appendPlainText(ToQString(text));
+    } catch (...) {
+    }
+}

@@ -1,0 +1,234 @@
+#include "F_errorl.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "AppPaths.h"
+#include "Clipbrd.h"
+#include "Dialogs.h"
+#include "F_compil.h"
+#include "Gauges.h"
+#include "Printers.h"
+#include "QtString.h"
+#include "Screen.h"
+#include "WinApi.h"
+
+namespace {
+
+QAbstractButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(caption));
+    if (hint)
+        b->setToolTip(QString::fromLatin1(hint));
+    b->setAutoRaise(true);
+    b->setFixedSize(50, 46);
+    return b;
+}
+
+// The memo's updates suspended for a scope.
+class TUpdatesScope {
+public:
+    explicit TUpdatesScope(QWidget* w) : FWidget(w) { FWidget->setUpdatesEnabled(false); }
+    ~TUpdatesScope() { FWidget->setUpdatesEnabled(true); }
+    TUpdatesScope(const TUpdatesScope&) = delete;
+    TUpdatesScope& operator=(const TUpdatesScope&) = delete;
+
+private:
+    QWidget* FWidget;
+};
+
+} // namespace
+
+TfrmCompErrs::TfrmCompErrs(TfrmCompile& compile, QWidget* parent) : TForm(parent), FCompile(compile)
+{
+    setObjectName(QStringLiteral("frmCompErrs"));
+    SetCaption("Compile Messages");
+    resize(580, 380);
+    setFont(QFont(QStringLiteral("Arial")));
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* left = new QVBoxLayout(Panel1);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    Panel2 = new QFrame(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* memoBox = new QVBoxLayout(Panel2);
+    memoBox->setContentsMargins(4, 4, 4, 4);
+    MmoList = new QPlainTextEdit(Panel2);
+    MmoList->setObjectName(QStringLiteral("MmoList"));
+    MmoList->setReadOnly(true);
+    MmoList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MmoList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MmoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setPixelSize(12);
+    mono.setStyleHint(QFont::TypeWriter);
+    MmoList->setFont(mono);
+    memoBox->addWidget(MmoList);
+    left->addWidget(Panel2, 1);
+
+    pnlProgress = new QFrame(Panel1);
+    pnlProgress->setObjectName(QStringLiteral("pnlProgress"));
+    pnlProgress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlProgress->setFixedHeight(32);
+    auto* progress = new QHBoxLayout(pnlProgress);
+    progress->setContentsMargins(6, 4, 6, 4);
+    Panel5 = new QLabel(QStringLiteral("Printing ..."), pnlProgress);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    progress->addWidget(Panel5);
+    gBar = new TGauge(pnlProgress);
+    gBar->setObjectName(QStringLiteral("gBar"));
+    gBar->SetShowText(false);
+    gBar->SetForeColor(clHighlight);
+    gBar->setFixedHeight(16);
+    progress->addWidget(gBar, 1);
+    pnlProgress->hide();
+    left->addWidget(pnlProgress);
+    outer->addWidget(Panel1, 1);
+
+    Panel4 = new QFrame(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFixedWidth(58);
+    auto* right = new QHBoxLayout(Panel4);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    Bevel1 = new QFrame(Panel4);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    right->addWidget(Bevel1);
+    auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(3, 4, 3, 4);
+    btnOK = MakeButton(Panel4, "btnOK", "OK", nullptr);
+    btnRun = MakeButton(Panel4, "btnRun", "Run", "Run compiled browser");
+    btnPrint = MakeButton(Panel4, "btnPrint", "Print", nullptr);
+    btnCopy = MakeButton(Panel4, "btnCopy", "Copy", "Copy to clipboard");
+    for (QAbstractButton* b : {btnOK, btnRun, btnPrint, btnCopy}) {
+        buttons->addWidget(b);
+        connect(b, &QAbstractButton::clicked, this, SafeHandler([this, b] { ControlClick(b); }));
+    }
+    buttons->addStretch(1);
+    right->addLayout(buttons);
+    outer->addWidget(Panel4);
+
+    DoCreate();
+}
+
+TfrmCompErrs::~TfrmCompErrs()
+{
+    DoDestroy();
+}
+
+void TfrmCompErrs::FormCreate()
+{
+    btnRun->setEnabled(FCompile.CompiledOK);
+}
+
+void TfrmCompErrs::FillList(const TStrings& messages)
+{
+    std::string last;
+    for (int i = 0; i < messages.Count() - 1; i += 2) {
+        const std::string page = messages.Get(i);
+        if (page != last) {
+            if (MmoList->document()->characterCount() > 1)
+                MmoList->appendPlainText(QString());
+            MmoList->appendPlainText(ToQString("In " + page + ":"));
+            last = page;
+        }
+        MmoList->appendPlainText(ToQString("    " + messages.Get(i + 1)));
+    }
+}
+
+void TfrmCompErrs::ControlClick(QObject* sender)
+{
+    if (sender == btnOK)
+        SetModalResult(mrOk);
+    else if (sender == btnRun)
+        RunCommand(FCompile.ExePath, SW_SHOWNORMAL);
+    else if (sender == btnPrint)
+        PrintList();
+    else if (sender == btnCopy)
+        CopyList();
+}
+
+void TfrmCompErrs::CopyList()
+{
+    TUpdatesScope updates(MmoList);
+    QTextCursor cursor = MmoList->textCursor();
+    const int caret = cursor.position();
+    const bool all = !cursor.hasSelection();
+    if (all) {
+        cursor.select(QTextCursor::Document);
+        MmoList->setTextCursor(cursor);
+    }
+    Clipboard().SetAsText(FromQString(cursor.selection().toPlainText()));
+    if (all) {
+        cursor.setPosition(caret);
+        MmoList->setTextCursor(cursor);
+    }
+}
+
+void TfrmCompErrs::PrintList()
+{
+    TPrintDialog dialog(this);
+    if (!dialog.Execute())
+        return;
+    struct TPrintingScope {
+        TfrmCompErrs* Form;
+        TCursor OldCursor = Screen.Cursor();
+        explicit TPrintingScope(TfrmCompErrs* f) : Form(f)
+        {
+            Screen.SetCursor(crHourGlass);
+            Form->gBar->SetMaxValue(Form->MmoList->document()->blockCount() - 1);
+            Form->gBar->SetProgress(0);
+            Form->pnlProgress->show();
+        }
+        ~TPrintingScope()
+        {
+            Form->pnlProgress->hide();
+            Screen.SetCursor(OldCursor);
+        }
+    } scope(this);
+    PrintLines();
+}
+
+void TfrmCompErrs::PrintLines()
+{
+    TPrinter& printer = Printer();
+    printer.SetTitle("QRV korvanix Error List");
+    TPrinterText text(printer);
+    text.Rewrite();
+    try {
+        const QTextDocument* doc = MmoList->document();
+        for (int i = 0; i < doc->blockCount(); ++i) {
+            gBar->SetProgress(i);
+            text.WriteLn(FromQString(doc->findBlockByNumber(i).text()));
+        }
+    } catch (...) {
+        text.Close();
+        throw;
+    }
+    text.Close();
+}
+
+int ShowCompileMessages(const TStrings& messages, TfrmCompile& compile)
+{
+    auto form = std::make_unique<TfrmCompErrs>(compile);
+    form->FillList(messages);
+    return form->ShowModal();
+}

@@ -1,0 +1,52 @@
+// The Compile Messages window: the run's messages grouped by page, with OK,
+// Run (after a complete build), Print and Copy.
+#pragma once
+
+#include <string>
+
+#include "Classes.h"
+#include "Forms.h"
+
+class QAbstractButton;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class TGauge;
+class TfrmCompile;
+
+class TfrmCompErrs : public TForm {
+public:
+    // Compile is the dialog whose run is reported: its CompiledOK and ExePath.
+    explicit TfrmCompErrs(TfrmCompile& compile, QWidget* parent = nullptr);
+    ~TfrmCompErrs() override;
+
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QFrame* Panel4 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QAbstractButton* btnOK = nullptr;
+    QAbstractButton* btnRun = nullptr;
+    QAbstractButton* btnPrint = nullptr;
+    QAbstractButton* btnCopy = nullptr;
+    QPlainTextEdit* MmoList = nullptr;
+    QFrame* pnlProgress = nullptr;
+    QLabel* Panel5 = nullptr;
+    TGauge* gBar = nullptr;
+
+    // The report of (page, message) pairs.
+    void FillList(const TStrings& messages);
+
+    void ControlClick(QObject* sender);
+    void CopyList();
+    void PrintList();
+    void PrintLines();
+
+protected:
+    void FormCreate() override;
+
+private:
+    TfrmCompile& FCompile;
+};
+
+// Shows the messages in a new window, modally; its modal result.
+int ShowCompileMessages(const TStrings& messages, TfrmCompile& compile);
