@@ -365,11 +365,15 @@ public:
 
     int16_t CharPos;
     TSectionList* Document;
-    ThtmlForm* Form = nullptr;
+    ThtmlForm* Form = nullptr;   // none for a printing copy's stand-in
     std::string Value;
     std::string Name;
     bool MiddleAlign = false;
     bool Shown = false;
+
+protected:
+    // A control of no form at the place of Source (the printing copy's).
+    TFormControlObj(TSectionList* doc, const TFormControlObj& source);
 };
 
 // A page's form: it owns its controls.
@@ -398,6 +402,22 @@ public:
     int32_t HeightAt(int16_t charPos, bool& middleAlign) const;
     int32_t WidthAt(int16_t charPos) const;
     int16_t NextControlDistance(int16_t charPos) const;
+};
+
+// What the printing copy of a text block has for each control of its source:
+// no window and no form, only the control's place (its size, alignment and
+// kind), so that the copy's lines lay out as on the screen and print the
+// outline there.
+class TPrintedControl : public TFormControlObj {
+public:
+    TPrintedControl(TSectionList* doc, const TFormControlObj& source);
+    int32_t ControlWidth() const override { return Width; }
+    int32_t ControlHeight() const override { return Height; }
+    bool IsRadioButton() const override { return Radio; }
+
+    int32_t Width;
+    int32_t Height;
+    bool Radio;
 };
 
 enum TFormElement : uint8_t { feInput, feSelect, feTextArea };
@@ -490,6 +510,8 @@ public:
     std::unique_ptr<TFontList> FontRuns;
     std::unique_ptr<TImageList> InlineImages;
     std::unique_ptr<TFormControlList> Controls;
+    // The printing copy's stand-ins for the source's controls, owned here.
+    TFreeList PrintedControls;
     int16_t ListLevel;
     int16_t ListIndent;
     int16_t ItemNumber = 0;

@@ -27,7 +27,7 @@ TSection::TSection(TParserShared& shared, int16_t level, const TMyFont& afont, c
     MarkerFont->Assign(*first->Font);
 }
 
-TSection::TSection(TSectionList*, const TSection& source)
+TSection::TSection(TSectionList* doc, const TSection& source)
     : TSectionBase(source),
       BufferSize(source.BufferSize),
       FontRuns(TFontList::CreateFrom(*source.FontRuns)),
@@ -48,6 +48,11 @@ TSection::TSection(TSectionList*, const TSection& source)
         TextBuffer[CharCount] = 0;
     }
     MarkerFont->Assign(*source.MarkerFont);
+    for (int i = 0; i < source.Controls->Count(); ++i) {
+        auto stand = std::make_unique<TPrintedControl>(doc, *source.Controls->Control(i));
+        PrintedControls.Add(stand.get());
+        Controls->Add(stand.release());
+    }
 }
 
 TSection::~TSection() = default;

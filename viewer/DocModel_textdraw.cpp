@@ -264,6 +264,11 @@ int32_t TSection::Draw(TCanvas& canvas, const TRect& clip, IndentManager& indent
                 doc->PageBottom = d.Y;
             break;
         }
+        if (d.Printing && d.Y + line->CoverHeight - scrollY < clip.Top) {
+            // Printed on an earlier page: nothing of it reaches this one.
+            d.Y += line->SpaceAbove + line->TextHeight + line->SpaceBelow;
+            continue;
+        }
         d.DrawLine(i);
     }
     return result;

@@ -181,6 +181,14 @@ public:
     // false (selection and caret unchanged) when there is none.
     bool Find(const std::string& s, bool matchCase);
 
+    // ---- Printing ----
+    // Prints pages FromPage to ToPage (from 1) of the shown document on the
+    // program's printer: a copy laid out at the paper's width, one logical
+    // unit a screen pixel. Nothing while Processing, and no job when
+    // FromPage lies past the last page; a printer that cannot begin raises
+    // EPrinter.
+    void Print(int16_t fromPage, int16_t toPage);
+
     // ---- View ----
     // Block index in the high 16 bits, pixel offset in that block in the
     // low 16 bits, unsigned. A view below block 65,535 is saved as block

@@ -287,7 +287,11 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* r, const ch
         break;
     }
     const QColor bk = ToQt(ResolveColor(dc, dc->BkColor));
-    p.save();
+    struct TSaved {
+        QPainter& P;
+        explicit TSaved(QPainter& p) : P(p) { P.save(); }
+        ~TSaved() { P.restore(); }
+    } saved(p);
     if (r && (options & ETO_CLIPPED))
         p.setClipRect(QRect(r->Left, r->Top, r->Width(), r->Height()), Qt::IntersectClip);
     if (r && (options & ETO_OPAQUE) && !IsRectEmpty(*r))
@@ -296,7 +300,6 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* r, const ch
         p.fillRect(QRect(left, baseline - tm.tmAscent, width, tm.tmHeight), bk);
     p.setPen(ToQt(ResolveColor(dc, dc->TextColor)));
     m.DrawText(p, dc->FontState, left, baseline, text, count);
-    p.restore();
     if (updateCP && (dc->TextAlign & 6) == TA_LEFT)
         dc->PenPos.X = x + width;
     return true;

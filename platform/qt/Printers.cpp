@@ -55,7 +55,14 @@ void TPrinter::SetResolution(int dpi)
 void TPrinter::OpenPage()
 {
     const int res = QtPrinter().resolution();
+    // The last page's DC left its mapping and clip on the painter: the new
+    // page's DC starts from the device's own coordinates.
+    FPainter->resetTransform();
+    FPainter->setClipping(false);
     FDC = CreatePainterDC(FPainter.get(), res, res, 24);
+    // As on a printer's DC, nothing lands outside the printable area.
+    FDC->HasClip = true;
+    FDC->Clip = QRegion(0, 0, QtPrinter().width(), QtPrinter().height());
     if (!FCanvas)
         FCanvas = std::make_unique<TCanvas>();
     FCanvas->SetHandle(FDC);

@@ -41,7 +41,8 @@ public:
     bool Aborted() const { return FAborted; }
     int PageNumber() const { return FPageNumber; }
 
-    // Valid while printing; its DC is reset to MM_TEXT on every page.
+    // Valid while printing; its DC is reset to MM_TEXT on every page and
+    // clipped to the printable area.
     TCanvas& Canvas();
     HDC Handle();
     // The printable area in device pixels.

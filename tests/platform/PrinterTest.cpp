@@ -126,6 +126,37 @@ TEST_F(TPrinterFixture, MaskedDrawOnAPageThroughTheMapping)
     EXPECT_TRUE(near(at(45, 45), Qt::white));
 }
 
+TEST_F(TPrinterFixture, EveryPageStartsFromTheDevicesOwnMapping)
+{
+    // The same mapping and square on two pages: the second page's DC must not
+    // take the first page's mapping as its base.
+    Prn.BeginDoc();
+    for (int page = 1; page <= 2; ++page) {
+        if (page == 2)
+            Prn.NewPage();
+        HDC dc = Prn.Handle();
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 96, 96, nullptr);
+        SetViewportExtEx(dc, 192, 192, nullptr);
+        TCanvas& c = Prn.Canvas();
+        c.Brush().SetColor(clBlack);
+        c.FillRect({10, 10, 20, 20});
+    }
+    Prn.EndDoc();
+    const QString base = Dir.path() + "/pg";
+    RunTool("pdftoppm", {"-r", "192", "-png", Pdf, base});
+    for (const char* page : {"-1.png", "-2.png"}) {
+        QImage image(base + page);
+        ASSERT_FALSE(image.isNull()) << page;
+        TVisualGuard guard([&] { return image.copy(0, 0, 120, 120); }, page);
+        auto black = [&](int x, int y) { return qGray(image.pixel(x, y)) < 60; };
+        EXPECT_TRUE(black(21, 21)) << page;
+        EXPECT_TRUE(black(38, 38)) << page;
+        EXPECT_FALSE(black(42, 42)) << page;
+        EXPECT_FALSE(black(18, 18)) << page;
+    }
+}
+
 TEST_F(TPrinterFixture, TextFileDeviceWritesLinesDownThePage)
 {
     TPrinterText out(Prn);

@@ -1,20 +1,53 @@
 // RenderPage FILE OUT.PNG [WIDTH HEIGHT [SCROLLY [SCROLLX]]]: the page as the
 // viewer shows it, offscreen, into a PNG.
+// RenderPage --print FILE OUT.PDF [FROM TO]: the page loaded at 640 x 480 and
+// printed by the viewer into a PDF file, A4 at 300 dots per inch.
+#include <QPageSize>
+#include <QPrinter>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "DocModel.h"
 #include "Forms.h"
+#include "Printers.h"
 #include "RenderPage.h"
 #include "TextMeasure.h"
 #include "ViewerBase.h"
 
+namespace {
+
+int PrintPage(const std::string& file, const std::string& pdf, int from, int to)
+{
+    TRenderRequest request;
+    request.HostFile = file;
+    TPageRender render(request);
+    if (render.Picture.isNull()) {
+        std::fprintf(stderr, "RenderPage: %s\n", render.Error.c_str());
+        return 1;
+    }
+    try {
+        TPrinter& printer = Printer();
+        printer.SetOutputFileName(pdf);
+        printer.SetResolution(300);
+        printer.QtPrinter().setPageSize(QPageSize(QPageSize::A4));
+        render.Viewer.Print(Sat16(from), Sat16(to));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "RenderPage: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: RenderPage FILE OUT.PNG [WIDTH HEIGHT [SCROLLY [SCROLLX]]]\n");
+    const bool print = argc >= 2 && std::string(argv[1]) == "--print";
+    if (print ? (argc != 4 && argc != 6) : argc < 3) {
+        std::fprintf(stderr, "usage: RenderPage FILE OUT.PNG [WIDTH HEIGHT [SCROLLY [SCROLLX]]]\n"
+                             "       RenderPage --print FILE OUT.PDF [FROM TO]\n");
         return 2;
     }
     TApplication app(argc, argv);
@@ -22,6 +55,9 @@ int main(int argc, char** argv)
     RegisterFontSubstitutes();
     InitViewerBase();
     InitDocModel();
+    if (print)
+        return PrintPage(argv[2], argv[3], argc == 6 ? std::atoi(argv[4]) : 1,
+                         argc == 6 ? std::atoi(argv[5]) : 9999);
     TRenderRequest request;
     request.HostFile = argv[1];
     if (argc >= 5) {
