@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "ArchiveTestUtil.h"
 #include "C_cfile.h"
@@ -187,6 +188,33 @@ TEST(CompFileInMem, ExpandToFileLeavesNoPartialFile)
     cf.SetFileName(Dos(dir.File("lib.dll")));
     cf.ExpandToFile(Dos(dir.File("target.dll")));
     EXPECT_EQ(ReadFile(dir.File("target.dll")), TextSample(40000));
+}
+
+TEST(CompFileInMem, ExpandToFileFollowsNoLinkPlantedInTheFolder)
+{
+    TempDir dir;
+    WriteFile(dir.File("lib.dll"), TextSample(5000));
+    TCompFileInMem cf(nullptr);
+    cf.SetFileName(Dos(dir.File("lib.dll")));
+    // Dangling links under every name the component's own address would give
+    // a temporary file; the expansion must write through none of them.
+    const auto base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cf) >> 4) & 0xFFFFF;
+    for (uint32_t n = base; n < base + 4; ++n)
+        std::filesystem::create_symlink(dir.File("victim" + std::to_string(n - base)),
+                                        dir.File("~CF" + IntToHex(n & 0xFFFFF, 5) + ".TMP"));
+    cf.ExpandToFile(Dos(dir.File("PIXLOADR.DLL")));
+    EXPECT_EQ(ReadFile(dir.File("PIXLOADR.DLL")), TextSample(5000));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("PIXLOADR.DLL")));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        EXPECT_EQ(e.path().filename().string().rfind("victim", 0), std::string::npos) << e.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 2 + 4);  // lib.dll, PIXLOADR.DLL and the four links
+
+    // A program keeps the execute permission it would get when created.
+    cf.ExpandToFile(Dos(dir.File("copy.exe")));
+    EXPECT_EQ(::access(dir.File("copy.exe").c_str(), X_OK), 0);
 }
 
 TEST(CompFileInMem, PackedFormData)
