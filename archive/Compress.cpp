@@ -2,6 +2,7 @@
 // and the expansion of coded data whose header values come from elsewhere.
 #include "Compress.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -276,11 +277,14 @@ void TCompressor::ExpandSingleStream(TStream& dest, TStream& source)
     TStreamHeader header;
     const int32_t start = source.Position();
     int32_t avail = source.Size() - start;
+    // Raw data declares no size of its own: all of it is the data.
+    header.FullSize = avail;
     if (avail > TStreamHeader::Size) {
         uint8_t bytes[TStreamHeader::Size];
         source.ReadBuffer(bytes, TStreamHeader::Size);
         if (!header.FromBytes(bytes)) {
             header = TStreamHeader();
+            header.FullSize = avail;
             source.SetPosition(start);
         } else {
             if (header.ArchiveType != static_cast<uint8_t>(caSingle))
@@ -304,10 +308,16 @@ void TCompressor::RunExpandMethod(TStream& dest, TStream& source, int32_t source
         throw EInvalidKey();
     const int32_t start = Ticks();
     uint32_t sum = 0;
+    // Whatever the method, the expansion writes exactly DestSize bytes;
+    // damage that writes more or fewer is a checksum failure, and Dest never
+    // takes more than DestSize bytes.
     if (method == coNone) {
-        if (sourceSize > 0)
-            dest.CopyFrom(source, sourceSize);
+        const int32_t stored = std::min(sourceSize, destSize);
+        if (stored > 0)
+            dest.CopyFrom(source, stored);
         ElapsedTicks = Ticks() - start;
+        if (sourceSize != destSize)
+            throw EBadChecksum();
         return;
     }
     if (IsBuiltInCodec(method)) {
@@ -322,8 +332,23 @@ void TCompressor::RunExpandMethod(TStream& dest, TStream& source, int32_t source
                 throw EInvalidKey();
             throw;
         }
-    } else if (method == coCustom && OnExpand) {
-        OnExpand(dest, source, sourceSize, destSize, compressID, sum);
+    } else if (method == coCustom) {
+        const int64_t at = dest.Position();
+        if (OnExpand)
+            OnExpand(dest, source, sourceSize, destSize, compressID, sum);
+        const int64_t written = dest.Position() - at;
+        if (written != destSize) {
+            ElapsedTicks = Ticks() - start;
+            if (written > destSize) {
+                try {
+                    dest.SetSize(at + destSize);
+                } catch (const EStreamError&) {
+                }
+            }
+            if (locked > 0)
+                throw EInvalidKey();
+            throw EBadChecksum();
+        }
     }
     ElapsedTicks = Ticks() - start;
     if (sum == checkSum)

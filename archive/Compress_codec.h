@@ -15,7 +15,8 @@ constexpr int32_t IoBufferSize = 8192;
 
 struct TCodecOptions {
     int32_t SourceSize = 0;
-    int32_t Budget = 0x7FFFFFFF;      // coded bytes the output may take
+    int64_t Budget = 0x7FFFFFFF;      // bytes the output may take
+    bool Expanding = false;           // past the budget the data is damaged
     bool ScrambleOutput = false;
     bool UnscrambleInput = false;
     int32_t Key = 0;
@@ -79,6 +80,7 @@ private:
     uint32_t FOutSum = 0;
     uint32_t FOutCount = 0;         // bytes flushed so far
     int64_t FBudget;                // bytes still allowed, counted at the buffer start
+    bool FExpanding;
     bool FScrambleOut;
     bool FUnscrambleIn;
     uint8_t FKey[4];

@@ -1,7 +1,6 @@
 // The codec driver: buffered byte I/O of one run, sums, output budget, key
 // scrambling and progress.
 #include <algorithm>
-#include <limits>
 
 #include "Compress_codec.h"
 
@@ -10,7 +9,7 @@ namespace compress_detail {
 TCodecIO::TCodecIO(TStream& source, TStream& dest, const TCodecOptions& options)
     : FSource(source), FDest(dest), FInBuf(new uint8_t[IoBufferSize]), FOutBuf(new uint8_t[IoBufferSize]),
       FRemaining(std::max<int32_t>(options.SourceSize, 0)), FBudget(options.Budget),
-      FScrambleOut(options.ScrambleOutput), FUnscrambleIn(options.UnscrambleInput),
+      FExpanding(options.Expanding), FScrambleOut(options.ScrambleOutput), FUnscrambleIn(options.UnscrambleInput),
       FProgress(options.Progress && *options.Progress ? options.Progress : nullptr)
 {
     FInCur = FInEnd = FInBuf.get();
@@ -79,8 +78,11 @@ void TCodecIO::SetOutLimit()
 void TCodecIO::MakeRoom()
 {
     const auto used = static_cast<int64_t>(FOutCur - FOutStart);
-    if (FBudget - used <= 0)
+    if (FBudget - used <= 0) {
+        if (FExpanding)
+            throw EBadChecksum();
         throw EUnableToCompress();
+    }
     Flush();
 }
 
@@ -114,7 +116,10 @@ int32_t RunCodec(TStream& dest, TStream& source, int32_t sourceSize, int32_t des
     const TShowProgressEvent progress = owner.OnShowProgress;
     TCodecOptions options;
     options.SourceSize = sourceSize;
-    options.Budget = expanding ? std::numeric_limits<int32_t>::max() : sourceSize - owner.HeaderBytes;
+    // An expansion may write exactly DestSize bytes; a compression at most
+    // the source's size less the header.
+    options.Budget = expanding ? std::max<int32_t>(destSize, 0) : int64_t{sourceSize} - owner.HeaderBytes;
+    options.Expanding = expanding;
     options.ScrambleOutput = !expanding && owner.Key != 0;
     options.UnscrambleInput = expanding && owner.Key != 0 && locked;
     options.Key = owner.Key;
@@ -135,6 +140,8 @@ int32_t RunCodec(TStream& dest, TStream& source, int32_t sourceSize, int32_t des
         break;
     }
     io.Flush();
+    if (expanding && io.OutputCount() != static_cast<uint32_t>(std::max<int32_t>(destSize, 0)))
+        throw EBadChecksum();
     checkSum = expanding ? io.OutputSum() : io.InputSum();
     return static_cast<int32_t>(io.OutputCount());
 }

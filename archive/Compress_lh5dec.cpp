@@ -1,4 +1,5 @@
 // -lh5- decoder: static Huffman codes per block over an 8 KB window.
+#include <algorithm>
 #include <vector>
 
 #include "Compress_codec.h"
@@ -124,7 +125,8 @@ void TLh5Decoder::Run(int64_t destSize)
             ++done;
             continue;
         }
-        unsigned length = c - (256 - Threshold);
+        // A final match that runs past DestSize is cut back.
+        unsigned length = static_cast<unsigned>(std::min<int64_t>(c - (256 - Threshold), destSize - done));
         unsigned src = (wpos - DecodeP() - 1) & mask;
         done += length;
         while (length-- > 0) {

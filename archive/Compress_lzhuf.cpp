@@ -1,5 +1,6 @@
 // LZHUF codec: LZ77 over a 4 KB ring with an adaptive Huffman code for
 // literals and match lengths and a fixed code for the upper position bits.
+#include <algorithm>
 #include <vector>
 
 #include "Compress_codec.h"
@@ -353,7 +354,8 @@ void LzhufDecodeRun(TCodecIO& io, int64_t destSize)
         const unsigned upper = positions.Decode(bits);
         const unsigned position = (upper << 6) | bits.Get(6);
         unsigned src = (r - position - 1) & (N - 1);
-        const unsigned j = c - 255 + Threshold;
+        // A final match that runs past DestSize is cut back.
+        const auto j = static_cast<unsigned>(std::min<int64_t>(c - 255 + Threshold, destSize - count));
         for (unsigned k = 0; k < j; ++k) {
             const uint8_t b = ring[(src + k) & (N - 1)];
             io.PutByte(b);

@@ -2,6 +2,7 @@
 // and the base-offset stream it is written through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ArchiveTestUtil.h"
@@ -254,6 +255,59 @@ TEST(MultiFile, DamagedArchivesRaiseOrEndTheListing)
     EXPECT_THROW(comp.ExpandArchiveEntry(out, src, 21), EUnrecognizedCompressionMethod);
     SetStream(src, patched(21 + 17, {0x55}));
     EXPECT_THROW(comp.ExpandArchiveEntry(out, src, 21), EBadChecksum);
+}
+
+TEST(MultiFile, EntriesMustExpandToTheirFullSize)
+{
+    // A damaged RLE run count, or a stored entry whose declared size is off,
+    // passes the additive checksum: the written size tells.
+    Site site;
+    Bytes runs = TextSample(400);
+    runs.insert(runs.end(), 100, 0);
+    const Bytes tail = TextSample(300);
+    runs.insert(runs.end(), tail.begin(), tail.end());
+    TCompressor comp;
+    comp.SetTargetPath(site.root);
+    TStringList rle, stored;
+    rle.Add(site.Add("RUNS.HTM", runs));
+    stored.Add(site.Add("PLAIN.HTM", tail));
+    const Bytes a = Archive(comp, rle, coRLE);
+    const Bytes s = Archive(comp, stored, coNone);
+    const Bytes run = {0x00, 0x94, 100};
+    const auto count = static_cast<std::size_t>(std::search(a.begin(), a.end(), run.begin(), run.end()) - a.begin()) + 2;
+    ASSERT_LT(count, a.size());
+
+    auto patched = [](const Bytes& b, std::size_t at, std::initializer_list<uint8_t> bytes) {
+        Bytes out = b;
+        std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<long>(at));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Bytes data;
+        std::size_t fullSize;
+        bool damaged;
+    } cases[] = {
+        {"RLE intact", a, runs.size(), false},
+        {"RLE one zero short", patched(a, count, {99}), runs.size(), true},
+        {"RLE 133 zeros too many", patched(a, count, {233}), runs.size(), true},
+        {"stored intact", s, tail.size(), false},
+        {"stored, full size one less", patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() - 1), 1}), tail.size() - 1, true},
+        {"stored, full size one more", patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() + 1), 1}), tail.size() + 1, true},
+    };
+    ASSERT_EQ(tail.size(), 300u);  // the patched sizes above are 0x12B and 0x12D
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream src, out;
+        SetStream(src, c.data);
+        if (!c.damaged) {
+            comp.ExpandArchiveEntry(out, src, 21);
+            EXPECT_EQ(out.Size(), static_cast<int32_t>(c.fullSize));
+            continue;
+        }
+        EXPECT_THROW(comp.ExpandArchiveEntry(out, src, 21), EBadChecksum);
+        EXPECT_LE(out.Size(), static_cast<int32_t>(c.fullSize));  // never more than declared
+    }
 }
 
 TEST(MultiFileStream, BaseOffsetPositions)

@@ -115,13 +115,17 @@ TEST(Codecs, TruncatedInputFailsInsteadOfPaddingWithZeros)
 TEST(Codecs, DestSizeBoundsTheOutput)
 {
     const Bytes data = TextSample(5000);
-    const Bytes coded = EncodeRaw(coLZH5, data);
-    EXPECT_TRUE(DecodeRaw(coLZH5, coded, 0).empty());
-    // A smaller DestSize stops after the symbol that reaches it.
-    const Bytes part = DecodeRaw(coLZH5, coded, 1000);
-    ASSERT_GE(part.size(), 1000u);
-    EXPECT_LE(part.size(), 1000u + 256u);
-    EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin()));
+    for (TCompressionMethod m : {coLZH, coLZH5}) {
+        SCOPED_TRACE(CompressionMethodIds[static_cast<int>(m)]);
+        const Bytes coded = EncodeRaw(m, data);
+        EXPECT_TRUE(DecodeRaw(m, coded, 0).empty());
+        // A smaller DestSize stops there, a final match cut back.
+        for (int32_t size : {1000, 1001, 1002, 1003}) {
+            const Bytes part = DecodeRaw(m, coded, size);
+            ASSERT_EQ(part.size(), static_cast<std::size_t>(size));
+            EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin()));
+        }
+    }
 }
 
 // Hand-made -lh5- streams, written bit by bit.
@@ -157,6 +161,41 @@ TEST(Lh5Decoder, SingleSymbolTablesAndMatches)
     // initial spaces, then repeats.
     Bytes match = BitString().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 509).Put(4, 0).Put(4, 0).ToBytes();
     EXPECT_EQ(DecodeRaw(coLZH5, match, 256), Repeat(' ', 256));
+}
+
+// Counts what is written and keeps nothing.
+class TCountingStream : public TStream {
+public:
+    int32_t Read(void*, int32_t) override { return 0; }
+    int32_t Write(const void*, int32_t count) override
+    {
+        Written += count;
+        return count;
+    }
+    int64_t Seek(int64_t, TSeekOrigin) override { return Written; }
+    int64_t Written = 0;
+};
+
+TEST(Lh5Decoder, ExpansionUpToTheLargestSize)
+{
+    // 128 blocks of 65536 matches of 256 bytes at distance 0, none taking a
+    // bit: 2^31 spaces, one more than the largest declared size, so the last
+    // match is cut back by one byte. An expansion this large meets no output
+    // budget.
+#ifndef __OPTIMIZE__
+    GTEST_SKIP() << "2 GiB through the decoder takes half a minute unoptimised";
+#endif
+    BitString b;
+    for (int i = 0; i < 128; ++i)
+        b.Put(16, 0).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 509).Put(4, 0).Put(4, 0);
+    TMemoryStream src;
+    SetStream(src, b.ToBytes());
+    TCountingStream out;
+    TCompressor c;
+    const int32_t largest = 0x7FFFFFFF;
+    c.RunExpandMethod(out, src, src.Size(), largest, static_cast<uint32_t>(' ') * static_cast<uint32_t>(largest), coLZH5,
+                      "LH5", 0);
+    EXPECT_EQ(out.Written, largest);
 }
 
 TEST(Lh5Decoder, MalformedTablesAreRejected)

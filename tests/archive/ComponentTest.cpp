@@ -2,6 +2,7 @@
 // the codec driver's budget and progress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ArchiveTestUtil.h"
@@ -165,6 +166,66 @@ TEST(SingleStream, HeaderErrors)
     EXPECT_THROW(expand(patched(13, {0})), EBadChecksum);
     Bytes truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
     EXPECT_THROW(expand(truncated), EBadChecksum);
+}
+
+TEST(SingleStream, ExpansionWritesExactlyFullSize)
+{
+    TCompressor c;
+    auto expand = [&](const Bytes& b, TMemoryStream& dst) {
+        TMemoryStream src;
+        SetStream(src, b);
+        c.ExpandSingleStream(dst, src);
+    };
+    // A damaged RLE run count keeps the additive checksum.
+    const Bytes runs = Concat(Concat(TextSample(400), Bytes(100, 0)), TextSample(300));
+    const Bytes good = CompressStream(runs, coRLE);
+    const Bytes run = {0x00, 0x94, 100};
+    const auto at = static_cast<std::size_t>(std::search(good.begin(), good.end(), run.begin(), run.end()) - good.begin());
+    ASSERT_LT(at + 2, good.size());
+    for (uint8_t count : {99, 233}) {
+        SCOPED_TRACE(int(count));
+        Bytes b = good;
+        b[at + 2] = count;
+        TMemoryStream dst;
+        EXPECT_THROW(expand(b, dst), EBadChecksum);
+        EXPECT_LE(dst.Size(), static_cast<int32_t>(runs.size()));
+    }
+    // A "NON" header whose size is not that of the data.
+    TStreamHeader h;
+    c.InitStreamHeader(h, "NON", caSingle, 2);
+    Bytes s(21);
+    h.ToBytes(s.data());
+    s.insert(s.end(), {'a', 'b', 'c'});
+    TMemoryStream dst;
+    EXPECT_THROW(expand(s, dst), EBadChecksum);
+    EXPECT_EQ(StreamBytes(dst), ToBytes("ab"));
+
+    // A final match that runs past the declared size is cut back.
+    const Bytes as(2000, 'A');
+    for (TCompressionMethod m : {coLZH, coLZH5}) {
+        SCOPED_TRACE(CompressionMethodIds[static_cast<int>(m)]);
+        const Bytes coded = CompressStream(as, m);
+        TMemoryStream src, out;
+        SetStream(src, coded);
+        src.SetPosition(21);
+        c.RunExpandMethod(out, src, static_cast<int32_t>(coded.size()) - 21, 1000, 'A' * 1000u, m,
+                          CompressionMethodIds[static_cast<int>(m)], 0);
+        EXPECT_EQ(StreamBytes(out), Bytes(1000, 'A'));
+    }
+
+    // A custom expansion that writes more or fewer bytes than declared.
+    for (int32_t writes : {4, 6}) {
+        SCOPED_TRACE(writes);
+        TCompressor custom;
+        custom.OnExpand = [&](TStream& d, TStream&, int32_t, int32_t, const std::string&, uint32_t& sum) {
+            const Bytes b(static_cast<std::size_t>(writes), 1);
+            d.WriteBuffer(b.data(), writes);
+            sum = 5;
+        };
+        TMemoryStream src, out;
+        EXPECT_THROW(custom.RunExpandMethod(out, src, 0, 5, 5, coCustom, "CUS", 0), EBadChecksum);
+        EXPECT_EQ(out.Size(), std::min(writes, 5));
+    }
 }
 
 TEST(SingleStream, KeyLock)
