@@ -108,3 +108,52 @@ else
       -v q="$(awk -v a="$GEN_QT" -v b="$QT_S" 'BEGIN { print a + b }')" \
       'BEGIN { printf "RATIO load-layout %.3f\n", o / q }'
 fi
+
+# Printing: a generated page of about 50 printed pages (headings, paragraphs
+# and a table per page), printed into a PDF (A4, 300 dots per inch) by our
+# Print(1, 9999) and by Qt's rich-text engine, each after its load.
+PRINT_BENCH=$BUILD/bench/PrintBench
+if [ -x "$PRINT_BENCH" ]; then
+  PRINTED=$WORK/printed.htm
+  awk 'BEGIN {
+    srand(11);
+    split("the of viewer page layout table text line word font list link paper " \
+          "printer scroll margin block cell image colour heading paragraph item " \
+          "document parser element width height border style window program", w, " ");
+    nw = length(w);
+    print "<html><head><title>Printed page</title></head><body>";
+    for (sec = 1; sec <= 50; sec++) {
+      printf "<h2>Section %d</h2>\n", sec;
+      for (p = 0; p < 9; p++) {
+        line = "<p>";
+        n = 60 + int(rand() * 40);
+        for (i = 0; i < n; i++) {
+          word = w[1 + int(rand() * nw)];
+          if (rand() < 0.05) word = "<b>" word "</b>";
+          line = line word " ";
+        }
+        print line "</p>";
+      }
+      print "<table border=1 cellpadding=2>";
+      for (r = 0; r < 4; r++) {
+        line = "<tr>";
+        for (c = 0; c < 3; c++)
+          line = line "<td>" w[1 + int(rand() * nw)] " " w[1 + int(rand() * nw)] "</td>";
+        print line "</tr>";
+      }
+      print "</table>";
+    }
+    print "</body></html>";
+  }' > "$PRINTED"
+  pages() { pdfinfo "$1" 2>/dev/null | awk '$1 == "Pages:" { print $2 }'; }
+  ours=$("$PRINT_BENCH" ours "$PRINTED" "$WORK/ours.pdf")
+  qt=$("$PRINT_BENCH" qt "$PRINTED" "$WORK/qt.pdf")
+  for engine in ours qt; do
+    if [ $engine = ours ]; then out=$ours; else out=$qt; fi
+    printf "  print %-4s %8.3f s  %s pages  %s bytes of PDF\n" $engine "$(field SECONDS "$out")" \
+      "$(pages "$WORK/$engine.pdf")" "$(field PDF_BYTES "$out")"
+  done
+  awk -v o="$(field SECONDS "$ours")" -v q="$(field SECONDS "$qt")" \
+      -v ob="$(field PDF_BYTES "$ours")" -v qb="$(field PDF_BYTES "$qt")" \
+      'BEGIN { printf "RATIO print-pdf %.3f (PDF %d bytes, Qt %d bytes)\n", o / q, ob, qb }'
+fi
