@@ -112,6 +112,13 @@ public:
     ELZHBadDecodeTable() : Exception("Bad decode table in archive!") {}
 };
 
+class EArchiveTooLarge : public Exception {
+public:
+    explicit EArchiveTooLarge(int64_t total)
+        : Exception("The files to archive take " + std::to_string(total) +
+                    " bytes, more than the 2147483647 bytes an archive can hold") {}
+};
+
 class EUnableToCompress : public Exception {
 public:
     EUnableToCompress() : Exception("Could not compress data") {}
@@ -178,7 +185,9 @@ public:
     TCompressionMethod MethodFromId(const std::string& id);
 
     // Multi-file archive: writes every file that List names by full path at
-    // Dest from position 0 on; List then holds the stored names.
+    // Dest from position 0 on; List then holds the stored names. Files that
+    // take more than 2^31 - 1 bytes together raise EArchiveTooLarge before
+    // anything is written.
     void CompressFileList(TStream& dest, TStrings& list, TCompressionMethod method);
     // Appends one item per entry (stored name, TCompressedFileInfo object)
     // from Source's position to its end. A damaged record raises EInvalidHeader.

@@ -1,5 +1,7 @@
 // The multi-file archive: writer, lister and the reader of one entry.
+#include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 #include "Compress.h"
 #include "Compress_entrycoder.h"
@@ -17,6 +19,21 @@ void WriteEntryRecord(TStream& dest, const TEntryRecord& record, const std::stri
     dest.WriteBuffer(bytes, TEntryRecord::Size);
     if (!name.empty())
         dest.WriteBuffer(name.data(), static_cast<int32_t>(name.size()));
+}
+
+// The archive's total is a signed 32-bit size: a list of files past it
+// fails before anything is coded or written.
+void CheckArchiveTotal(TStrings& list)
+{
+    int64_t total = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const std::string host = HostPathOf(list.Get(i));
+        struct stat st {};
+        if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            total += st.st_size;
+    }
+    if (total > std::numeric_limits<int32_t>::max())
+        throw EArchiveTooLarge(total);
 }
 
 // False when the record or its name cannot be read whole. A name length
@@ -94,6 +111,7 @@ void TCompressor::CompressArchiveEntry(TStream& dest, TStream& source, const std
 
 void TCompressor::CompressFileList(TStream& dest, TStrings& list, TCompressionMethod method)
 {
+    CheckArchiveTotal(list);
     std::string id = CompressionMethodIds[static_cast<int>(method)];
     TStreamHeader header;
     InitStreamHeader(header, id, caMulti, 0);

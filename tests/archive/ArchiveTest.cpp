@@ -257,6 +257,29 @@ TEST(MultiFile, DamagedArchivesRaiseOrEndTheListing)
     EXPECT_THROW(comp.ExpandArchiveEntry(out, src, 21), EBadChecksum);
 }
 
+TEST(MultiFile, FilesPastTheLargestArchiveFailBeforeAnyCoding)
+{
+    // Two sparse files of 1.1 GiB: together past 2^31 - 1 bytes.
+    Site site;
+    TStringList files;
+    files.Add(site.Add("A.HTM", TextSample(100)));
+    for (const char* name : {"BIG1.BMP", "BIG2.BMP"}) {
+        files.Add(site.Add(name, {}));
+        std::filesystem::resize_file(site.dir.File(name), 1100u << 20);
+    }
+    TCompressor comp;
+    TMemoryStream dst;
+    try {
+        comp.CompressFileList(dst, files, coLZH5);
+        ADD_FAILURE() << "no exception";
+    } catch (const EArchiveTooLarge& e) {
+        EXPECT_EQ(e.Message, "The files to archive take 2306867300 bytes, more than the 2147483647 bytes an "
+                             "archive can hold");
+    }
+    EXPECT_EQ(dst.Size(), 0);
+    EXPECT_EQ(files.Count(), 3);
+}
+
 TEST(MultiFile, EntriesMustExpandToTheirFullSize)
 {
     // A damaged RLE run count, or a stored entry whose declared size is off,
