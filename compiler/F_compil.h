@@ -173,5 +173,11 @@ private:
     TStringList FLastMessages;
 };
 
+// The folder that a build removes from every stored name: the leading part
+// that all names share (each compared up to its last character but one),
+// cut after its last backslash; empty names give an empty root. Raises
+// EListError for an empty list.
+std::string CommonRootOf(const TStrings& names);
+
 // The application's compile dialog (made at program start).
 extern TfrmCompile* frmCompile;

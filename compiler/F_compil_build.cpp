@@ -48,11 +48,11 @@ void TfrmCompile::SetOutputPaths()
     ArchivePath = Choices.Seperate ? ChangeFileExt(ExePath, SiteDbExtension) : ExePath;
 }
 
-void TfrmCompile::CommonRoot()
+std::string CommonRootOf(const TStrings& names)
 {
-    std::string root = FileList->Get(0);
-    for (int i = 1; i < FileList->Count(); ++i) {
-        const std::string s = FileList->Get(i);
+    std::string root = names.Get(0);
+    for (int i = 1; i < names.Count(); ++i) {
+        const std::string s = names.Get(i);
         std::size_t n = 0;
         while (n < root.size() && n + 1 < s.size() && root[n] == s[n])
             ++n;
@@ -62,7 +62,12 @@ void TfrmCompile::CommonRoot()
         const std::size_t slash = root.rfind('\\');
         root.resize(slash == std::string::npos ? 1 : slash + 1);
     }
-    arc->SetTargetPath(root);
+    return root;
+}
+
+void TfrmCompile::CommonRoot()
+{
+    arc->SetTargetPath(CommonRootOf(*FileList));
 }
 
 void TfrmCompile::CreateBrowser()

@@ -1,0 +1,174 @@
+// A compile dialog over fixture sites in a temporary folder, with its own
+// embedded browser and image library, run as a user runs it: the dialog's
+// own loop, the boxes answered by a script, starts recorded.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppPaths.h"
+#include "C_cfile.h"
+#include "Dialogs.h"
+#include "F_compil.h"
+#include "SiteFormat.h"
+#include "TempFolder.h"
+#include "WinApi.h"
+
+class TRecordingLauncher : public TLauncher {
+public:
+    int Launch(const TLaunchRequest& r) override
+    {
+        Requests.push_back(r);
+        return 42;
+    }
+    std::vector<TLaunchRequest> Requests;
+};
+
+inline std::string PatternBytes(std::size_t n, uint32_t seed)
+{
+    std::string s(n, '\0');
+    uint32_t x = seed;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        // Half text, half noise: the LH5 copy is smaller than the file.
+        s[i] = i % 2 ? static_cast<char>(x >> 16) : "browser image "[i % 14];
+    }
+    return s;
+}
+
+// A left click as a user gives it: press and release inside the widget.
+inline void ClickWidget(QWidget* w)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+class CompileFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BrowserBytes = PatternBytes(20000, 1);
+        DllBytes = PatternBytes(9000, 2);
+        Tmp.Write("packed/browser.exe", BrowserBytes);
+        Tmp.Write("packed/PIXLOADR.DLL", DllBytes);
+        Packed = std::make_unique<TComponent>(nullptr);
+        Browser = new TCompFileInMem(Packed.get());
+        Browser->SetFileName(Tmp.Dos("packed/browser.exe"));
+        Dll = new TCompFileInMem(Packed.get());
+        Dll->SetFileName(Tmp.Dos("packed/PIXLOADR.DLL"));
+        Tmp.Write("prog/.keep", "");
+        SavedProgramDir = ProgramDir;
+        SavedCustom = CustomBrowserPath;
+        ProgramDir = Tmp.Dos("prog") + "\\";
+        CustomBrowserPath = ProgramDir + "BROWSER\\BROWSER.EXE";
+        OldLauncher = SetLauncher(&Launcher);
+        Tmp.Write(OutFolder + "/.keep", "");
+
+        Form = std::make_unique<TfrmCompile>();
+        Form->cfBrowser = Browser;
+        Form->cfDLL = Dll;
+        Form->OutputDir = Tmp.Dos(OutFolder) + "\\";
+        Form->OutputName = "SITE.EXE";
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        Script.reset();
+        SetLauncher(OldLauncher);
+        ProgramDir = SavedProgramDir;
+        CustomBrowserPath = SavedCustom;
+    }
+
+    // Runs the dialog on Start; Answers queues what the run's boxes and
+    // windows answer, after the dialog's own loop.
+    bool Compile(const std::string& start, bool entireSite, bool checkOnly,
+                 const std::function<void(TDialogScript&)>& answers)
+    {
+        Form->CompileType = entireSite ? 0 : 1;
+        Form->CheckOnly = checkOnly;
+        Form->HomePage = start;
+        Form->ViewerCurrentFile = start;
+        Script.reset();
+        Script = std::make_unique<TDialogScript>();
+        Script->RunForm(60000);
+        if (answers)
+            answers(*Script);
+        const bool ok = Form->RunCompileDialog();
+        EXPECT_EQ(Script->Pending(), 0u) << "answers left";
+        return ok;
+    }
+
+    // Clicks Cancel once Done says so, checked at every turn of the loop.
+    void CancelWhen(std::function<bool()> done)
+    {
+        auto* timer = new QTimer(Form.get());
+        QObject::connect(timer, &QTimer::timeout, Form.get(), [this, timer, done] {
+            if (done()) {
+                timer->stop();
+                ClickWidget(Form->BitBtn1);
+            }
+        });
+        timer->start(0);
+    }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> v;
+        for (int i = 0; i < Form->FileList->Count(); ++i)
+            v.push_back(Form->FileList->Get(i));
+        return v;
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> v;
+        for (int i = 0; i < Form->LastMessages().Count(); ++i)
+            v.push_back(Form->LastMessages().Get(i));
+        return v;
+    }
+    // The boxes of the script, as "caption|text".
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> v;
+        for (const TModalRequest& r : Script->Asked())
+            if (r.Kind == TModalKind::MessageBox || r.Kind == TModalKind::MessageDlg)
+                v.push_back(r.Caption + "|" + r.Text);
+        return v;
+    }
+    std::string Out(const std::string& name) const { return Tmp.Read(OutFolder + "/" + name); }
+    // The files of the output folder, but the marker.
+    std::vector<std::string> OutFiles() const
+    {
+        std::vector<std::string> v;
+        for (const auto& e : std::filesystem::directory_iterator(Tmp.Host(OutFolder)))
+            if (e.path().filename() != ".keep")
+                v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    TempFolder Tmp;
+    // A folder name with a blank and a dollar sign.
+    const std::string OutFolder = "out dir $x";
+    std::string BrowserBytes, DllBytes;
+    std::unique_ptr<TComponent> Packed;
+    TCompFileInMem* Browser = nullptr;
+    TCompFileInMem* Dll = nullptr;
+    std::unique_ptr<TfrmCompile> Form;
+    std::unique_ptr<TDialogScript> Script;
+    TRecordingLauncher Launcher;
+    TLauncher* OldLauncher = nullptr;
+    std::string SavedProgramDir, SavedCustom;
+};
