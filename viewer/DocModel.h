@@ -6,7 +6,9 @@
 // 32-bit; stored X fields keep 16 bits and saturate.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,11 +123,38 @@ private:
         }
     };
 
+    // The largest bottom of the bands of one margin that are done (level 0:
+    // floats and closed list levels, whose rows no longer change).
+    struct TDoneBands {
+        bool Any = false;
+        int32_t Bottom = 0;
+        void Take(int32_t bottom)
+        {
+            Bottom = Any ? std::max(Bottom, bottom) : bottom;
+            Any = true;
+        }
+    };
+    // A band in the order of its margin's list.
+    struct TOrderedRec {
+        int Order;
+        IndentRec* Rec;
+    };
+
     IndentRec* AddRec(TFreeList& list, int32_t x, int32_t top, int32_t bottom, int16_t level);
     static int32_t EdgeAt(const TFreeList& all, TLiveBands& live, int32_t y, bool left);
+    // A left band that is done: its row and X are final.
+    void LeftBandDone(int order, const IndentRec& rec);
 
     mutable TLiveBands FLeftLive;
     mutable TLiveBands FRightLive;
+    TDoneBands FLeftDone;
+    TDoneBands FRightDone;
+    // Open list levels of the left margin, in list order.
+    std::vector<TOrderedRec> FOpen;
+    // The done left bands as a staircase: X rising, bottom falling, so the
+    // first entry right of an X holds the largest bottom of all that are.
+    std::map<int16_t, int32_t> FDoneByX;
+    int FLastDone = -1;      // list index of the last done left band
 };
 
 // ---- Block interface ---------------------------------------------------------
@@ -274,6 +303,9 @@ public:
     TMyFont* FontAtPos(int16_t pos, int16_t& overhang) const;
     // Characters from Pos to the start of the next run (or to Length).
     int16_t RunLengthFrom(int16_t pos, int16_t length) const;
+
+private:
+    int FirstRunFrom(int16_t pos) const;
 };
 
 // ---- Inline images (data) ----------------------------------------------------
@@ -335,6 +367,9 @@ public:
     // The image hit test: the inline-image code.
     bool HitTest(int16_t x, int32_t y, int16_t& ix, int16_t& iy, int16_t& charPos, bool& isMap,
                  bool& mapFound, TMapItem*& map) const;
+
+private:
+    int FirstFrom(int16_t charPos) const;
 };
 
 // ---- Forms (the parts the document and the blocks use) ---------------------

@@ -92,24 +92,37 @@ void TFontList::ApplyDocumentStyle(const TSectionList* doc)
         Run(i)->ApplyDocumentStyle(doc);
 }
 
+// The first run whose StartPos is Pos or more (Count when none): runs are
+// kept in increasing StartPos, so a binary search finds it.
+int TFontList::FirstRunFrom(int16_t pos) const
+{
+    int lo = 0, hi = Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (Run(mid)->StartPos < pos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 TFontObj* TFontList::RunAtPos(int16_t pos, int16_t& index) const
 {
-    int n = Count();
-    for (int i = 0; i < n; ++i) {
-        TFontObj* run = Run(i);
-        if (run->StartPos >= pos) {
-            if (run->StartPos == pos || i == 0) {
-                index = static_cast<int16_t>(i);
-                return run;
-            }
-            index = static_cast<int16_t>(i - 1);
-            return Run(i - 1);
-        }
-    }
+    const int n = Count();
     if (n == 0)
         return nullptr;
-    index = static_cast<int16_t>(n - 1);
-    return Run(n - 1);
+    const int i = FirstRunFrom(pos);
+    if (i == n) {
+        index = static_cast<int16_t>(n - 1);
+        return Run(n - 1);
+    }
+    if (Run(i)->StartPos == pos || i == 0) {
+        index = static_cast<int16_t>(i);
+        return Run(i);
+    }
+    index = static_cast<int16_t>(i - 1);
+    return Run(i - 1);
 }
 
 TMyFont* TFontList::FontAtPos(int16_t pos, int16_t& overhang) const
@@ -124,10 +137,8 @@ TMyFont* TFontList::FontAtPos(int16_t pos, int16_t& overhang) const
 
 int16_t TFontList::RunLengthFrom(int16_t pos, int16_t length) const
 {
-    int n = Count();
-    int i = 0;
-    while (i < n && Run(i)->StartPos < pos)
-        ++i;
+    const int n = Count();
+    int i = FirstRunFrom(pos);
     if (i < n && Run(i)->StartPos == pos)
         ++i;
     if (i >= n)

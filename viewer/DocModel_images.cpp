@@ -138,12 +138,24 @@ std::unique_ptr<TImageList> TImageList::CreateCopy(const TImageList& source)
     return list;
 }
 
+// Images are kept in increasing CharPos: the first at CharPos or after.
+int TImageList::FirstFrom(int16_t charPos) const
+{
+    int lo = 0, hi = Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (Image(mid)->CharPos < charPos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 TImageObj* TImageList::FindAt(int16_t charPos) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (Image(i)->CharPos == charPos)
-            return Image(i);
-    return nullptr;
+    const int i = FirstFrom(charPos);
+    return i < Count() && Image(i)->CharPos == charPos ? Image(i) : nullptr;
 }
 
 int16_t TImageList::HeightAt(int16_t charPos, uint8_t& alignKind) const
@@ -166,8 +178,8 @@ int16_t TImageList::WidthAt(int16_t charPos, uint8_t& alignKind) const
 
 int16_t TImageList::NextImageDistance(int16_t charPos) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (Image(i)->CharPos >= charPos)
-            return static_cast<int16_t>(Image(i)->CharPos - charPos);
+    const int i = FirstFrom(charPos);
+    if (i < Count())
+        return static_cast<int16_t>(Image(i)->CharPos - charPos);
     return 9999;
 }

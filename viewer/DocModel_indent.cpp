@@ -11,9 +11,36 @@ IndentRec* IndentManager::AddRec(TFreeList& list, int32_t x, int32_t top, int32_
     rec->Top = top;
     rec->Bottom = bottom;
     rec->Level = level;
+    const bool left = &list == &LeftRecs;
+    const int order = list.Count();
     list.Add(rec.get());
-    (&list == &LeftRecs ? FLeftLive : FRightLive).Recs.push_back(rec.get());
-    return rec.release();
+    IndentRec* added = rec.release();
+    (left ? FLeftLive : FRightLive).Recs.push_back(added);
+    if (level != 0)
+        FOpen.push_back({order, added});
+    else if (left)
+        LeftBandDone(order, *added);
+    else
+        FRightDone.Take(added->Bottom);
+    return added;
+}
+
+void IndentManager::LeftBandDone(int order, const IndentRec& rec)
+{
+    FLeftDone.Take(rec.Bottom);
+    FLastDone = std::max(FLastDone, order);
+    // A band with no larger bottom than one at its X or right of it adds nothing.
+    auto next = FDoneByX.lower_bound(rec.X);
+    if (next != FDoneByX.end() && next->second >= rec.Bottom)
+        return;
+    auto at = FDoneByX.insert_or_assign(rec.X, rec.Bottom).first;
+    // Bands left of it with no larger bottom are covered by it.
+    while (at != FDoneByX.begin()) {
+        auto before = std::prev(at);
+        if (before->second > rec.Bottom)
+            break;
+        FDoneByX.erase(before);
+    }
 }
 
 void IndentManager::Clear()
@@ -22,6 +49,11 @@ void IndentManager::Clear()
     RightRecs.Clear();
     FLeftLive.Clear();
     FRightLive.Clear();
+    FLeftDone = {};
+    FRightDone = {};
+    FOpen.clear();
+    FDoneByX.clear();
+    FLastDone = -1;
 }
 
 void IndentManager::Reset(int16_t left, int16_t right)
@@ -93,65 +125,57 @@ void IndentManager::SetListLevel(int32_t y, int16_t level)
                    static_cast<int16_t>(i));
         OpenLevel = level;
     } else if (level < OpenLevel && OpenLevel >= 1) {
-        for (int i = 0; i < LeftRecs.Count(); ++i) {
-            auto* r = LeftRecs.At<IndentRec>(i);
+        std::size_t kept = 0;
+        for (const TOrderedRec& open : FOpen) {
+            IndentRec* r = open.Rec;
             if (r->Level > level) {
                 r->Level = 0;
                 r->Bottom = y - 1;
+                LeftBandDone(open.Order, *r);
+            } else {
+                FOpen[kept++] = open;
             }
         }
+        FOpen.resize(kept);
         OpenLevel = level;
     }
 }
 
-static int32_t ClearBelow(const TFreeList& list)
-{
-    bool any = false;
-    int32_t bottom = 0;
-    for (int i = 0; i < list.Count(); ++i) {
-        auto* r = list.At<IndentRec>(i);
-        if (r->Level == 0) {
-            bottom = any ? std::max(bottom, r->Bottom) : r->Bottom;
-            any = true;
-        }
-    }
-    return any ? bottom + 1 : 0;
-}
-
 void IndentManager::ClearPositions(int32_t& leftClear, int32_t& rightClear) const
 {
-    leftClear = ClearBelow(LeftRecs);
-    rightClear = ClearBelow(RightRecs);
+    leftClear = FLeftDone.Any ? FLeftDone.Bottom + 1 : 0;
+    rightClear = FRightDone.Any ? FRightDone.Bottom + 1 : 0;
 }
 
 int32_t IndentManager::FloatBottom() const
 {
     int32_t bottom = 0;
-    for (const TFreeList* list : {&LeftRecs, &RightRecs})
-        for (int i = 0; i < list->Count(); ++i) {
-            auto* r = list->At<IndentRec>(i);
-            if (r->Level == 0)
-                bottom = std::max(bottom, r->Bottom);
-        }
+    for (const TDoneBands* done : {&FLeftDone, &FRightDone})
+        if (done->Any)
+            bottom = std::max(bottom, done->Bottom);
     return bottom;
 }
 
+// The row below every left band that reaches further right than the open
+// level's own band (the last band at level 0 when no level is open).
 int32_t IndentManager::LevelClearY() const
 {
     int32_t a = 0;
-    for (int i = 0; i < LeftRecs.Count(); ++i) {
-        auto* r = LeftRecs.At<IndentRec>(i);
-        if (r->Level == OpenLevel)
-            a = r->X;
+    if (OpenLevel == 0) {
+        if (FLastDone >= 0)
+            a = LeftRecs.At<IndentRec>(FLastDone)->X;
+    } else {
+        for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it)
+            if (it->Rec->Level == OpenLevel) {
+                a = it->Rec->X;
+                break;
+            }
     }
-    bool any = false;
-    int32_t bottom = 0;
-    for (int i = 0; i < LeftRecs.Count(); ++i) {
-        auto* r = LeftRecs.At<IndentRec>(i);
-        if (r->X > a) {
-            bottom = any ? std::max(bottom, r->Bottom) : r->Bottom;
-            any = true;
-        }
-    }
-    return any ? bottom + 1 : 1;
+    TDoneBands below;
+    if (auto right = FDoneByX.upper_bound(Sat16(a)); right != FDoneByX.end())
+        below.Take(right->second);
+    for (const TOrderedRec& open : FOpen)
+        if (open.Rec->X > a)
+            below.Take(open.Rec->Bottom);
+    return below.Any ? below.Bottom + 1 : 1;
 }

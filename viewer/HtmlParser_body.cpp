@@ -2,6 +2,8 @@
 // paragraphs, links and anchors, BODY, TITLE and BASE.
 #include "HtmlParser.h"
 
+#include <algorithm>
+
 #include "DocModel.h"
 
 namespace {
@@ -128,9 +130,11 @@ bool THtmlParser::ApplyFontTag(THtmlSymbol sym, bool fixed)
     for (int i = 0; i < AttributeList->Count(); ++i) {
         TAttribute* a = AttributeList->Item(i);
         if (a->Which == atSize) {
+            // In 64 bits: a relative size may be any 32-bit number.
+            int64_t size = a->Value;
             if (a->Text.size() >= 2 && (a->Text[0] == '+' || a->Text[0] == '-'))
-                a->Value += BaseFontSize;
-            step = a->Value < 1 ? 1 : (a->Value > 7 ? 7 : int(a->Value));
+                size += BaseFontSize;
+            step = int(std::clamp<int64_t>(size, 1, 7));
             if (isBase)
                 BaseFontSize = step;
             sizeGiven = true;

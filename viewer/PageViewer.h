@@ -195,9 +195,10 @@ public:
     // 65,535 with its offset capped at 65,535 pixels.
     int32_t GetViewPosition() const;
     void SetViewPosition(int32_t pos);
-    // The vertical position in 16-pixel units.
-    int16_t GetScrollPos() const;
-    void SetScrollPos(int16_t value);
+    // The vertical position in 16-pixel units (32-bit: long documents pass
+    // 32,767 units).
+    int32_t GetScrollPos() const;
+    void SetScrollPos(int32_t value);
     // The top of top-level block N (32-bit arithmetic for any block count).
     int32_t BlockTopOf(int index) const;
 

@@ -24,10 +24,11 @@ bool TPageViewer::Find(const std::string& s, bool matchCase)
     int16_t x = 0;
     int32_t y = 0;
     if (Document->CharToPoint(PaintPanel->Canvas(), pos, x, y)) {
-        const int32_t top = GetScrollPos() * Unit;
+        // In pixels: the view's top is the document's scroll offset.
+        const int32_t top = Document->ScrollY;
         const int32_t client = height();
         if (y < top || y > top + client - 20)
-            SetScrollPos(Sat16((y - client / 2) / Unit));
+            SetViewTop((y - client / 2) / Unit * Unit);
     }
     Invalidate();
     return true;

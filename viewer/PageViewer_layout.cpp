@@ -157,12 +157,12 @@ void TPageViewer::SetViewPosition(int32_t pos)
         SetViewTop(BlockTopOf(index) + offset);
 }
 
-int16_t TPageViewer::GetScrollPos() const
+int32_t TPageViewer::GetScrollPos() const
 {
-    return static_cast<int16_t>(VScrollBar->value());
+    return VScrollBar->value();
 }
 
-void TPageViewer::SetScrollPos(int16_t value)
+void TPageViewer::SetScrollPos(int32_t value)
 {
     int v = std::max<int>(value, 0);
     v = std::min(v, VScrollBar->maximum());

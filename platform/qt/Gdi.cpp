@@ -259,6 +259,24 @@ TSize TDeviceContext::DeviceSize() const
     return {Screen.Width(), Screen.Height()};
 }
 
+QRect TDeviceContext::LogicalBounds() const
+{
+    const TSize size = DeviceSize();
+    bool invertible = false;
+    const QTransform base = FBaseTransform.inverted(&invertible);
+    if (!invertible)
+        return QRect(-(1 << 29), -(1 << 29), 1 << 30, 1 << 30);
+    QRect area = base.mapRect(QRectF(0, 0, size.cx, size.cy)).toAlignedRect();
+    if (HasClip)
+        area &= Clip.boundingRect();
+    if (area.isEmpty())
+        return {};
+    const QTransform toLogical = Transform().inverted(&invertible);
+    if (!invertible)
+        return QRect(-(1 << 29), -(1 << 29), 1 << 30, 1 << 30);
+    return toLogical.mapRect(QRectF(area)).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 QPainter& TDeviceContext::Painter()
 {
     if (FKind == dkMeasure)

@@ -282,6 +282,9 @@ public:
     TPoint ToLogical(int32_t x, int32_t y) const;
     // The device's size in pixels.
     TSize DeviceSize() const;
+    // The logical rectangle that covers every pixel drawing can reach (the
+    // device within the clip), a pixel wider on each side for rounding.
+    QRect LogicalBounds() const;
 
     // The painter, begun on the device with the current mapping and clip;
     // raises EInvalidGraphicOperation on a measuring DC.

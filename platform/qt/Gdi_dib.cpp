@@ -447,20 +447,28 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySr
     // Stretch to the destination size with the DC's stretch mode.
     TGdiBitmap tmp;
     tmp.Image = part.convertToFormat(QImage::Format_RGB32);
+    // Only the part of the destination that the device can show is stretched.
+    const QRect logical(std::min(x, x + width), std::min(y, y + height), std::abs(width),
+                        std::abs(height));
+    const QRect shown = logical & dc->LogicalBounds();
+    if (shown.isEmpty())
+        return srcHeight;
     QImage stretched;
     {
         HDC src = CreateCompatibleDC(nullptr);
         SelectObject(src, &tmp);
         HDC probe = CreateCompatibleDC(nullptr);
         TGdiBitmap holder;
-        holder.Image = NewImage(std::abs(width), std::abs(height), 0xFF000000u);
+        holder.Image = NewImage(shown.width(), shown.height(), 0xFF000000u);
         SelectObject(probe, &holder);
         probe->StretchMode = dc->StretchMode;
-        StretchBlt(probe, 0, 0, width, height, src, 0, 0, srcWidth, srcHeight, SRCCOPY);
+        StretchBlt(probe, x - shown.left(), y - shown.top(), width, height, src, 0, 0, srcWidth,
+                   srcHeight, SRCCOPY);
         stretched = probe->Pixels()->copy();
         DeleteDC(probe);
         DeleteDC(src);
     }
-    BlitImage(dc, x, y, std::abs(width), std::abs(height), stretched.convertToFormat(QImage::Format_ARGB32), rop);
+    BlitImage(dc, shown.left(), shown.top(), shown.width(), shown.height(),
+              stretched.convertToFormat(QImage::Format_ARGB32), rop);
     return srcHeight;
 }

@@ -10,9 +10,12 @@
 // A raster composition on a device without readable pixels: for each pixel
 // of the destination rectangle (logical coordinates) the result is
 // (D AND K) XOR X of the unknown destination D.
+// A plain copy waits as Copy alone (its pixels with alpha replace the
+// destination's) until another operation on the rectangle needs X and K.
 struct TRasterLayer {
     TRect Rect;
     QImage X, K;
+    QImage Copy;
 };
 
 struct TDeviceContext::TPending {

@@ -2,6 +2,7 @@
 // devices without readable pixels.
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
 #include "Gdi.h"
 #include "Gdi_internal.h"
@@ -49,10 +50,12 @@ bool UsesSource(uint32_t rop)
 
 // The source, stretched to the destination size, already converted for the
 // destination: 0xFF in the top byte where a pixel exists, 0 where the source
-// rectangle left the source bitmap.
-QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, int sh, int dw, int dh)
+// rectangle left the source bitmap. Only Part of the destination (relative to
+// its normalised rectangle) is made, each pixel as the whole stretch gives it.
+QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, int sh, int dw,
+                     int dh, const QRect& part)
 {
-    QImage out(dw, dh, QImage::Format_ARGB32);
+    QImage out(part.size(), QImage::Format_ARGB32);
     if (out.isNull())
         return out;
     out.fill(0u);
@@ -78,6 +81,7 @@ QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, i
     dh = std::abs(dh);
     const int mode = dest->StretchMode;
     const bool combine = (mode == BLACKONWHITE || mode == WHITEONBLACK) && (sw > dw || sh > dh);
+    const bool plain = srcMono == destMono;
 
     auto convert = [&](QRgb px) -> uint32_t {
         uint32_t c = px & RgbMask;
@@ -88,19 +92,39 @@ QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, i
         return c;
     };
 
-    for (int dy = 0; dy < dh; ++dy) {
-        const int oy = flipY ? dh - 1 - dy : dy;
+    // The source columns of each output column: [x0, x1).
+    std::vector<std::pair<int, int>> columns(size_t(part.width()));
+    for (int i = 0; i < part.width(); ++i) {
+        const int ox = part.left() + i;
+        const int dx = flipX ? dw - 1 - ox : ox;
+        int x0 = xs + int(int64_t(dx) * sw / dw);
+        int x1 = xs + int(int64_t(dx + 1) * sw / dw);
+        if (x1 <= x0 || !combine)
+            x1 = x0 + 1;
+        columns[size_t(i)] = {x0, x1};
+    }
+    for (int j = 0; j < part.height(); ++j) {
+        const int oy = part.top() + j;
+        const int dy = flipY ? dh - 1 - oy : oy;
         int y0 = ys + int(int64_t(dy) * sh / dh);
         int y1 = ys + int(int64_t(dy + 1) * sh / dh);
         if (y1 <= y0 || !combine)
             y1 = y0 + 1;
-        QRgb* orow = reinterpret_cast<QRgb*>(out.scanLine(oy));
-        for (int dx = 0; dx < dw; ++dx) {
-            const int ox = flipX ? dw - 1 - dx : dx;
-            int x0 = xs + int(int64_t(dx) * sw / dw);
-            int x1 = xs + int(int64_t(dx + 1) * sw / dw);
-            if (x1 <= x0 || !combine)
-                x1 = x0 + 1;
+        QRgb* orow = reinterpret_cast<QRgb*>(out.scanLine(j));
+        if (y1 == y0 + 1 && plain) {
+            // One source pixel per output pixel, taken as it is.
+            if (y0 < 0 || y0 >= simg.height())
+                continue;
+            const QRgb* srow = reinterpret_cast<const QRgb*>(simg.constScanLine(y0));
+            for (int i = 0; i < part.width(); ++i) {
+                const int x = columns[size_t(i)].first;
+                if (x >= 0 && x < simg.width())
+                    orow[i] = 0xFF000000u | (srow[x] & RgbMask);
+            }
+            continue;
+        }
+        for (int i = 0; i < part.width(); ++i) {
+            const auto [x0, x1] = columns[size_t(i)];
             bool any = false;
             uint32_t acc = mode == BLACKONWHITE ? RgbMask : 0u;
             for (int y = y0; y < y1; ++y) {
@@ -119,7 +143,7 @@ QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, i
                 }
             }
             if (any)
-                orow[ox] = 0xFF000000u | acc;
+                orow[i] = 0xFF000000u | acc;
         }
     }
     return out;
@@ -163,6 +187,15 @@ void ApplyToPixels(HDC dest, const QRect& logical, const QImage* source, uint32_
             QRgb* row = reinterpret_cast<QRgb*>(img->scanLine(y));
             const QRgb* srow =
                 source ? reinterpret_cast<const QRgb*>(source->constScanLine(y - dev.top())) : nullptr;
+            if (srow && rop == SRCCOPY && !mono) {
+                // A plain copy: the existing source pixels as they are.
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QRgb sp = srow[x - dev.left()];
+                    if (sp & 0xFF000000u)
+                        row[x] = sp | 0xFF000000u;
+                }
+                continue;
+            }
             for (int x = r.left(); x <= r.right(); ++x) {
                 uint32_t s = 0;
                 if (srow) {
@@ -192,6 +225,25 @@ void ComposeLayer(HDC dest, const QRect& logical, const QImage* source, uint32_t
             logical.top() + logical.height()};
     if (in.Layer && !(in.Layer->Rect == r))
         dest->Flush();
+    if (in.Layer && !in.Layer->Copy.isNull()) {
+        // The waiting copy decides its pixels; the others stay the destination's.
+        TRasterLayer& l = *in.Layer;
+        l.X = QImage(logical.size(), QImage::Format_RGB32);
+        l.K = QImage(logical.size(), QImage::Format_RGB32);
+        if (l.X.isNull() || l.K.isNull())
+            return;
+        for (int y = 0; y < logical.height(); ++y) {
+            const QRgb* cr = reinterpret_cast<const QRgb*>(l.Copy.constScanLine(y));
+            QRgb* xr = reinterpret_cast<QRgb*>(l.X.scanLine(y));
+            QRgb* kr = reinterpret_cast<QRgb*>(l.K.scanLine(y));
+            for (int x = 0; x < logical.width(); ++x) {
+                const bool known = (cr[x] & 0xFF000000u) != 0;
+                xr[x] = known ? (cr[x] & RgbMask) : 0u;
+                kr[x] = known ? 0u : RgbMask;
+            }
+        }
+        l.Copy = QImage();
+    }
     if (!in.Layer) {
         auto layer = std::make_unique<TRasterLayer>();
         layer->Rect = r;
@@ -231,6 +283,18 @@ void Blit(HDC dest, int x, int y, int w, int h, const QImage* source, uint32_t p
         ApplyToPixels(dest, logical, source, pattern, rop);
         return;
     }
+    // A plain copy is what the painter does: it waits as it is, and only an
+    // operation that follows on the same rectangle composes with it.
+    auto& in = TDeviceContextAccess::Internals(*dest);
+    if (rop == SRCCOPY && source && source->format() == QImage::Format_ARGB32) {
+        dest->Flush();
+        auto layer = std::make_unique<TRasterLayer>();
+        layer->Rect = {logical.left(), logical.top(), logical.left() + logical.width(),
+                       logical.top() + logical.height()};
+        layer->Copy = *source;
+        in.Layer = std::move(layer);
+        return;
+    }
     // Composed until other drawing follows, so that operations on the same
     // rectangle combine exactly.
     ComposeLayer(dest, logical, source, pattern, rop);
@@ -243,6 +307,11 @@ void TDeviceContext::Flush()
     if (!FPending || !FPending->Layer)
         return;
     std::unique_ptr<TRasterLayer> layer = std::move(FPending->Layer);
+    if (!layer->Copy.isNull()) {
+        const TRect& r = layer->Rect;
+        Painter().drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), layer->Copy);
+        return;
+    }
     QImage out(layer->X.size(), QImage::Format_ARGB32);
     out.fill(0u);
     for (int y = 0; y < out.height(); ++y) {
@@ -270,13 +339,20 @@ bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     }
     if (!src || src->Kind() != TDeviceContext::dkMemory || !src->Bitmap || srcWidth == 0 || srcHeight == 0)
         return false;
+    // Only the part of the destination that the device can show is made.
+    const QRect logical(std::min(x, x + width), std::min(y, y + height), std::abs(width),
+                        std::abs(height));
+    const QRect shown = logical & dest->LogicalBounds();
+    if (shown.isEmpty())
+        return true;
     // The source rectangle in the source's device pixels.
     TPoint a = src->ToDevice(xSrc, ySrc);
     TPoint b = src->ToDevice(xSrc + srcWidth, ySrc + srcHeight);
-    QImage s = StretchSource(dest, destMono, src, a.X, a.Y, b.X - a.X, b.Y - a.Y, width, height);
+    QImage s = StretchSource(dest, destMono, src, a.X, a.Y, b.X - a.X, b.Y - a.Y, width, height,
+                             shown.translated(-logical.topLeft()));
     if (s.isNull())
         return false;
-    Blit(dest, x, y, width, height, &s, pattern, rop);
+    Blit(dest, shown.left(), shown.top(), shown.width(), shown.height(), &s, pattern, rop);
     return true;
 }
 

@@ -507,3 +507,46 @@ TEST(RasterOp, ComposedOnADeviceWithoutReadablePixels)
     EXPECT_EQ(at(0, 3), 0x000063u);  // (12, 200, 99) AND blue
     EXPECT_EQ(at(1, 3), 0x000000u);
 }
+
+// A stretch far larger than the device makes only the pixels the device
+// holds, each as the whole stretch gives it, also through a DIB and flipped.
+TEST(RasterOp, HugeStretchMakesOnlyTheVisiblePart)
+{
+    TMemDC src(3, 3);
+    src.Fill(RGB(10, 20, 30));
+    SetPixel(src.DC, 0, 0, RGB(255, 0, 0));
+    SetPixel(src.DC, 2, 2, RGB(0, 0, 255));
+    // The reference: a 50 x 50 stretch on a device that holds all of it.
+    TMemDC whole(60, 60), part(20, 20);
+    StretchBlt(whole.DC, 0, 0, 50, 50, src.DC, 0, 0, 3, 3, SRCCOPY);
+    StretchBlt(part.DC, -23, -31, 50, 50, src.DC, 0, 0, 3, 3, SRCCOPY);
+    for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(part.At(x, y), whole.At(x + 23, y + 31)) << x << "," << y;
+    // Mirrored: the width's sign flips the picture.
+    TMemDC flipped(60, 60), flippedPart(20, 20);
+    StretchBlt(flipped.DC, 50, 0, -50, 50, src.DC, 0, 0, 3, 3, SRCCOPY);
+    StretchBlt(flippedPart.DC, 27, -31, -50, 50, src.DC, 0, 0, 3, 3, SRCCOPY);
+    for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(flippedPart.At(x, y), flipped.At(x + 23, y + 31)) << x << "," << y;
+
+    // 32,767 pixels square (4 GB as a whole) on a 16 x 16 device.
+    TMemDC small(16, 16);
+    ASSERT_TRUE(StretchBlt(small.DC, -32000, -32000, 32767, 32767, src.DC, 0, 0, 3, 3, SRCCOPY));
+    EXPECT_EQ(small.At(8, 8), RGB(0, 0, 255));
+    int32_t infoSize = 0;
+    uint32_t imageSize = 0;
+    GetDIBSizes(src.Bitmap, infoSize, imageSize);
+    std::vector<uint8_t> info(static_cast<size_t>(infoSize)), bits(imageSize);
+    BITMAPINFOHEADER h;
+    h.biWidth = 3;
+    h.biHeight = 3;
+    h.biBitCount = 24;
+    WriteBitmapInfoHeader(info.data(), h);
+    ASSERT_EQ(GetDIBits(src.DC, src.Bitmap, 0, 3, bits.data(), info.data(), DIB_RGB_COLORS), 3);
+    small.Fill(RGB(255, 255, 255));
+    StretchDIBits(small.DC, 0, 0, 32767, 32767, 0, 0, 3, 3, bits.data(), info.data(),
+                  DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(small.At(15, 15), RGB(255, 0, 0));
+}

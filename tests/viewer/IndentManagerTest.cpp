@@ -151,6 +151,31 @@ TEST(IndentManager, EdgesAreExactInAnyQueryOrder)
         }
         return x;
     };
+    // Level-0 bands' largest bottom plus one, 0 when there are none.
+    auto bruteClear = [](const TFreeList& recs) {
+        bool any = false;
+        int32_t bottom = 0;
+        for (int i = 0; i < recs.Count(); ++i)
+            if (auto* r = recs.At<IndentRec>(i); r->Level == 0) {
+                bottom = any ? std::max(bottom, r->Bottom) : r->Bottom;
+                any = true;
+            }
+        return any ? bottom + 1 : 0;
+    };
+    auto bruteLevelClear = [](const IndentManager& im) {
+        int32_t a = 0;
+        for (int i = 0; i < im.LeftRecs.Count(); ++i)
+            if (auto* r = im.LeftRecs.At<IndentRec>(i); r->Level == im.OpenLevel)
+                a = r->X;
+        bool any = false;
+        int32_t bottom = 0;
+        for (int i = 0; i < im.LeftRecs.Count(); ++i)
+            if (auto* r = im.LeftRecs.At<IndentRec>(i); r->X > a) {
+                bottom = any ? std::max(bottom, r->Bottom) : r->Bottom;
+                any = true;
+            }
+        return any ? bottom + 1 : 1;
+    };
     int32_t y = 0;
     for (int step = 0; step < 400; ++step) {
         switch (next(4)) {
@@ -160,7 +185,7 @@ TEST(IndentManager, EdgesAreExactInAnyQueryOrder)
             m.AddFloat(y, imgs.back().get());
             break;
         case 1:
-            m.SetListLevel(y, static_cast<int16_t>(next(4)));
+            m.SetListLevel(y, static_cast<int16_t>(next(6)));
             break;
         default:
             break;
@@ -170,6 +195,15 @@ TEST(IndentManager, EdgesAreExactInAnyQueryOrder)
             EXPECT_EQ(m.LeftAt(q), Sat16(brute(m.LeftRecs, q, true) + 10)) << "row " << q;
             EXPECT_EQ(m.RightAt(q), Sat16(brute(m.RightRecs, q, false) + 500)) << "row " << q;
         }
+        // The rows below bands, as a plain walk over every band gives them.
+        int32_t leftClear = 0, rightClear = 0;
+        m.ClearPositions(leftClear, rightClear);
+        EXPECT_EQ(leftClear, bruteClear(m.LeftRecs)) << "step " << step;
+        EXPECT_EQ(rightClear, bruteClear(m.RightRecs)) << "step " << step;
+        EXPECT_EQ(m.FloatBottom(), std::max({0, bruteClear(m.LeftRecs) - 1,
+                                             bruteClear(m.RightRecs) - 1}))
+            << "step " << step;
+        EXPECT_EQ(m.LevelClearY(), bruteLevelClear(m)) << "step " << step;
         y += next(30);
     }
 }

@@ -333,7 +333,7 @@ TEST_F(PageViewerHistory, FindScrollsAMatchOutOfViewToMidHeight)
     EXPECT_EQ(V->Document->ScrollY, V->GetScrollPos() * 16);
 
     // A match already in the view does not scroll.
-    const int16_t scroll = V->GetScrollPos();
+    const int32_t scroll = V->GetScrollPos();
     ASSERT_TRUE(V->Find("Para 41", true));
     const int32_t y41 = pointOf(V->Document->SelStart);
     ASSERT_GE(y41, scroll * 16);

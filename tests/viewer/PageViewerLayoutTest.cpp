@@ -200,6 +200,28 @@ TEST_F(PageViewerLayout, ViewPositionOfFarBlocks)
         // Below block 65,535 the offset counts from that block: the same row.
         EXPECT_EQ(V->Document->ScrollY, y);
     }
+
+    // Past 32,767 bar units (524,272 pixels) the position stays exact.
+    ASSERT_GT(V->BlockTopOf(65900), 524272);
+    V->SetScrollPos(40000);
+    EXPECT_EQ(V->GetScrollPos(), 40000);
+    EXPECT_EQ(V->Document->ScrollY, 40000 * 16);
+
+    // Find brings a match far down into view...
+    V->SetViewTop(0);
+    const auto shown = [this](int block) {
+        const int32_t y = V->BlockTopOf(block);
+        return y >= V->Document->ScrollY && y < V->Document->ScrollY + V->height();
+    };
+    ASSERT_TRUE(V->Find("l65900", true));
+    EXPECT_TRUE(shown(65900)) << V->Document->ScrollY;
+    // ... and after End, a match already shown keeps the view.
+    Key(VK_END);
+    const int32_t endY = V->Document->ScrollY;
+    ASSERT_TRUE(shown(65995));
+    V->SetCaretIndex(0);
+    ASSERT_TRUE(V->Find("l65995", true));
+    EXPECT_EQ(V->Document->ScrollY, endY);
 }
 
 // The bars' own moves scroll the document; moves made by code do not.

@@ -124,7 +124,7 @@ TEST_F(PageViewerPaint, BackgroundTilesOnTheDocumentGrid)
     };
     for (const Case c : {Case{2, 0}, Case{6, 50}, Case{7, 13}}) {
         SCOPED_TRACE(testing::Message() << c.Units << " " << c.H);
-        V->SetScrollPos(static_cast<int16_t>(c.Units));
+        V->SetScrollPos(c.Units);
         V->HScrollBar->setValue(c.H);
         const QImage shot = Paint();
         TVisualGuard guard([&] { return shot; });

@@ -105,6 +105,11 @@ TEST(ParserTest, FontTags)
         {"<font size=-5>a", "S0 a1: [8]\"a\"\n"},
         {"<font size=2 size=5>a", "S0 a1: [18]\"a\"\n"},
         {"<basefont size=5><font size=+1>a", "S0 a1: [24]\"a\"\n"},
+        // Sizes at the 32-bit edges saturate instead of wrapping.
+        {"<font size=+2147483647>a", "S0 a1: [36]\"a\"\n"},
+        {"<font size=-2147483648>a", "S0 a1: [8]\"a\"\n"},
+        {"<basefont size=2147483647><font size=+2147483647>a", "S0 a1: [36]\"a\"\n"},
+        {"<basefont size=-2147483648><font size=-2147483647>a", "S0 a1: [8]\"a\"\n"},
         {"<basefont size=5 color=red face=Arial>a", "S0 a1: [18]\"a\"\n"},
         {"<font color=red face=Arial>a", "S0 a1: [12 'Arial' #0000FF]\"a\"\n"},
         {"<font color='#F00'>a", "S0 a1: [12 #000F00]\"a\"\n"},

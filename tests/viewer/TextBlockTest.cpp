@@ -188,6 +188,58 @@ TEST_F(TextBlock, RunLookUpsByPosition)
     EXPECT_EQ(single->FontRuns->RunLengthFrom(1, 4), 3);
 }
 
+// The look-ups by position answer as a walk from the first run or image:
+// random lists in position order, with repeated positions, against plain scans.
+TEST_F(TextBlock, LookUpsByPositionMatchAPlainScan)
+{
+    uint32_t seed = 777;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int16_t>((seed >> 16) % n);
+    };
+    for (int round = 0; round < 40; ++round) {
+        TFontList runs;
+        TImageList images;
+        int16_t pos = 0;
+        const int count = 1 + next(30);
+        for (int i = 0; i < count; ++i) {
+            auto font = std::make_unique<TMyFont>();
+            runs.Add(new TFontObj(font.release(), i == 0 ? 0 : pos));
+            images.Add(new TImageObj(pos, TAttributeList()));
+            pos = static_cast<int16_t>(pos + next(4));
+        }
+        for (int16_t p = -2; p <= pos + 2; ++p) {
+            // RunAtPos: the run at P, else the one before the first after P.
+            int want = count - 1;
+            for (int i = 0; i < count; ++i)
+                if (runs.Run(i)->StartPos >= p) {
+                    want = runs.Run(i)->StartPos == p || i == 0 ? i : i - 1;
+                    break;
+                }
+            int16_t index = -1;
+            EXPECT_EQ(runs.RunAtPos(p, index), runs.Run(want)) << p;
+            EXPECT_EQ(index, want) << p;
+            int i = 0;
+            while (i < count && runs.Run(i)->StartPos < p)
+                ++i;
+            if (i < count && runs.Run(i)->StartPos == p)
+                ++i;
+            EXPECT_EQ(runs.RunLengthFrom(p, 500), i >= count ? 500 - p : runs.Run(i)->StartPos - p)
+                << p;
+            TImageObj* found = nullptr;
+            int16_t distance = 9999;
+            for (int k = count - 1; k >= 0; --k) {
+                if (images.Image(k)->CharPos == p)
+                    found = images.Image(k);
+                if (images.Image(k)->CharPos >= p)
+                    distance = static_cast<int16_t>(images.Image(k)->CharPos - p);
+            }
+            EXPECT_EQ(images.FindAt(p), found) << p;
+            EXPECT_EQ(images.NextImageDistance(p), distance) << p;
+        }
+    }
+}
+
 TEST_F(TextBlock, DocumentStyleSetsRealSizesAndColours)
 {
     TUrlTarget link;
