@@ -71,6 +71,9 @@ cmd_test() {
 
 cmd_bench() {
   install_packages
+  # Peers that only the benchmarks use.
+  PACKAGES=(zim-tools)
+  install_packages
   configure_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
   local found=0
   for b in "$ROOT"/bench/*.sh; do

@@ -1,0 +1,222 @@
+// Times the archive step of a site build (CompressFileList of the gathered
+// files, as the compile run calls it) against jlha's -lh5- archive and
+// gzip -6 of the same files in one process, on a generated site of about
+// 800 pages with pictures. Prints "RATIO <name> <value>" (ours over the
+// peer's).
+//   SiteBench <scratch folder>            generate the site and time
+//   SiteBench <scratch folder> --site     only generate it (for site.sh)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Compress.h"
+#include "DosPath.h"
+#include "MultiFileStream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Pages = 800;
+constexpr int Pictures = 240;
+
+struct TRandom {
+    uint32_t X;
+    uint32_t Next()
+    {
+        X = X * 1103515245u + 12345u;
+        return X >> 8;
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+};
+
+const char* const Words[] = {"site",    "compiler", "browser", "archive", "page",   "picture", "link",
+                             "table",   "window",   "button",  "history", "folder", "program", "viewer",
+                             "text",    "heading",  "list",    "form",    "map",    "index",   "the",
+                             "of",      "and",      "a",       "to",      "in",     "is",      "for",
+                             "with",    "that",     "on",      "as",      "it",     "by",      "from"};
+
+std::string PageText(int i, TRandom& r)
+{
+    std::string s = "<html><head><title>Page " + std::to_string(i) + "</title></head>\n<body";
+    if (i % 7 == 0)
+        s += " background=\"img/bg" + std::to_string(i % 5) + ".gif\"";
+    s += ">\n<h1>Page " + std::to_string(i) + "</h1>\n";
+    const int paragraphs = 6 + r.Below(10);
+    for (int p = 0; p < paragraphs; ++p) {
+        s += "<p>";
+        const int words = 40 + r.Below(80);
+        for (int w = 0; w < words; ++w) {
+            s += Words[r.Below(static_cast<int>(std::size(Words)))];
+            s += ' ';
+        }
+        // Links onward keep every page reachable from the first.
+        s += "<a href=\"p" + std::to_string((i * 3 + p + 1) % Pages) + ".htm\">more</a>\n";
+        if (p % 3 == 0)
+            s += "<img src=\"img/pic" + std::to_string((i + p) % Pictures) + ".gif\">\n";
+    }
+    s += "<a href=\"p" + std::to_string((i + 1) % Pages) + ".htm\">next</a></body></html>\n";
+    return s;
+}
+
+// Picture-like data: runs and repeated rows with noise, as a GIF of a
+// drawing codes to; some pictures are pure noise (already compressed).
+std::string PictureBytes(int i, TRandom& r)
+{
+    const int size = 4000 + r.Below(50000);
+    std::string s = "GIF89a";
+    s.reserve(static_cast<std::size_t>(size));
+    const bool noise = i % 6 == 0;
+    while (static_cast<int>(s.size()) < size) {
+        if (noise) {
+            s += static_cast<char>(r.Next());
+        } else {
+            const char c = static_cast<char>(r.Below(16));
+            s.append(static_cast<std::size_t>(1 + r.Below(24)), c);
+            s += static_cast<char>(r.Next());
+        }
+    }
+    return s;
+}
+
+void WriteFile(const fs::path& p, const std::string& data)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << data;
+}
+
+// The site, and its files in the order a gathering lists them.
+std::vector<std::string> MakeSite(const fs::path& site)
+{
+    TRandom r{7};
+    std::vector<std::string> files;
+    for (int i = 0; i < Pages; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".htm";
+        WriteFile(site / name, PageText(i, r));
+        files.push_back(name);
+    }
+    for (int i = 0; i < Pictures; ++i) {
+        const std::string name = "img/pic" + std::to_string(i) + ".gif";
+        WriteFile(site / name, PictureBytes(i, r));
+        files.push_back(name);
+    }
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "img/bg" + std::to_string(i) + ".gif";
+        WriteFile(site / name, PictureBytes(i + 1, r));
+        files.push_back(name);
+    }
+    fs::copy_file(site / "p0.htm", site / "index.htm", fs::copy_options::overwrite_existing);
+    files.insert(files.begin(), "index.htm");
+    return files;
+}
+
+double Seconds(const std::function<void()>& work, int repeat)
+{
+    double best = 1e30;
+    for (int i = 0; i < repeat; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+void Shell(const std::string& cmd)
+{
+    if (std::system(cmd.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", cmd.c_str());
+        std::exit(1);
+    }
+}
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+void Ratio(const char* name, double value)
+{
+    std::printf("RATIO %s %.3f\n", name, value);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: SiteBench <scratch folder> [--site]\n");
+        return 2;
+    }
+    const fs::path work = fs::absolute(argv[1]);
+    const fs::path site = work / "site";
+    fs::remove_all(site);
+    const std::vector<std::string> files = MakeSite(site);
+    uintmax_t bytes = 0;
+    for (const std::string& f : files)
+        bytes += fs::file_size(site / f);
+    std::printf("site: %zu files (%d pages), %.1f MB\n", files.size(), Pages + 1, static_cast<double>(bytes) / 1e6);
+    if (argc > 2 && std::string(argv[2]) == "--site")
+        return 0;
+    const int repeat = std::getenv("BENCH_REPEAT") ? std::atoi(std::getenv("BENCH_REPEAT")) : 3;
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+
+    // The archive step as a build runs it: the gathered list in upper-case
+    // full names, the common root as target path, a per-file handler on
+    // this thread, written through the base-offset stream.
+    const std::string root = ExpandFileName(HostToDosPath(site.string())) + "\\";
+    const std::string ours = HostToDosPath((work / "SITE.DB").string());
+    auto archive = [&](int threads) {
+        return Seconds([&] {
+            TCompressor arc;
+            arc.CodingThreads = threads;
+            arc.SetTargetPath(root);
+            int offered = 0;
+            arc.OnCheckFile = [&offered](std::string&, TCProcessMode) { ++offered; };
+            TStringList list;
+            for (const std::string& f : files)
+                list.Add(ExpandFileName(root + f));
+            { TFileStream create(ours, fmCreate); }
+            TqrvMultiFileStream out(ours, fmOpenReadWrite | fmShareExclusive);
+            arc.CompressFileList(out, list, coLZH5);
+            if (offered != static_cast<int>(files.size()))
+                std::exit(1);
+        }, repeat);
+    };
+    const double ourTime = archive(0);
+    const uintmax_t ourSize = fs::file_size(work / "SITE.DB");
+    const double oneThread = archive(1);
+
+    std::string list;
+    for (const std::string& f : files)
+        list += " " + Quote(f);
+    const fs::path lzh = work / "peer.lzh";
+    const double jlhaTime = Seconds([&] {
+        fs::remove(lzh);
+        Shell("cd " + Quote(site.string()) + " && jlha a " + Quote(lzh.string()) + list + " >/dev/null 2>&1");
+    }, repeat);
+    const uintmax_t jlhaSize = fs::file_size(lzh);
+    const fs::path gz = work / "all.gz";
+    const double gzipTime = Seconds([&] {
+        Shell("cd " + Quote(site.string()) + " && gzip -6 -c" + list + " > " + Quote(gz.string()));
+    }, repeat);
+    const uintmax_t gzipSize = fs::file_size(gz);
+
+    std::printf("archive ours: %.3f s (one thread %.3f s), %ju bytes\n", ourTime, oneThread, ourSize);
+    std::printf("jlha a -lh5-: %.3f s, %ju bytes\n", jlhaTime, jlhaSize);
+    std::printf("gzip -6 -c: %.3f s, %ju bytes\n", gzipTime, gzipSize);
+    Ratio("site_archive_time_vs_jlha", ourTime / jlhaTime);
+    Ratio("site_archive_time_vs_gzip6", ourTime / gzipTime);
+    Ratio("site_archive_size_vs_jlha", static_cast<double>(ourSize) / static_cast<double>(jlhaSize));
+    Ratio("site_archive_time_vs_one_thread", ourTime / oneThread);
+    return 0;
+}
