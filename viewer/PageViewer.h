@@ -239,6 +239,8 @@ public:
     TColor DefBackground = clBtnFace;
     int16_t DefFontSize = 12;
     bool Processing = false;
+    // Pages built so far (each load's completion counts one), for observers.
+    uint32_t LoadCount = 0;
     std::string FormAction;
     std::string FormMethod;
     std::unique_ptr<TStringList> FormResults;

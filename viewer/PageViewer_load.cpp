@@ -148,6 +148,7 @@ void TPageViewer::LoadStream(TStream& stream)
 
 void TPageViewer::FinishLoad()
 {
+    ++LoadCount;
     PageTitle = Parser->ParsedTitle;
     Base = Parser->ParsedBase;
     ParsedOpenComment = Parser->ParsedOpenComment;

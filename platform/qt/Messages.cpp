@@ -67,3 +67,8 @@ bool TMessageTarget::DispatchMessages(QEvent* event)
     }
     return true;
 }
+
+QWidget* FindWindow(const char* /*className*/, const char* /*windowName*/)
+{
+    return nullptr;
+}

@@ -20,7 +20,13 @@ constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;
 constexpr uint32_t WM_GETDLGCODE = 0x0087;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr uint32_t WM_USER = 0x0400;
+
+// System commands (WM_SYSCOMMAND's WParam).
+constexpr intptr_t SC_MINIMIZE = 0xF020;
+constexpr intptr_t SC_CLOSE = 0xF060;
+constexpr intptr_t SC_RESTORE = 0xF120;
 
 struct TMessage {
     uint32_t Msg = 0;
@@ -42,6 +48,10 @@ public:
 bool PostMessage(QWidget* target, uint32_t msg, intptr_t wParam, intptr_t lParam);
 // Delivers the message at once and answers its result (0 without a target).
 intptr_t SendMessage(QWidget* target, uint32_t msg, intptr_t wParam, intptr_t lParam);
+
+// The top-level window of that class and title. Windows of other programs
+// are not reachable here: the answer is always none.
+QWidget* FindWindow(const char* className, const char* windowName);
 
 using TMessageHandler = std::function<void(TMessage&)>;
 

@@ -1,0 +1,40 @@
+#include "MainRoutines.h"
+
+#include "C_html.h"
+#include "Dialogs.h"
+#include "Menus.h"
+
+// Index 0 is not used.
+const int16_t FontSizes[6] = {0, 14, 16, 8, 10, 12};
+int16_t FontSizeIndex = 1;
+
+void NextFontSize(TqrvHTML& viewer)
+{
+    if (FontSizeIndex < 1 || FontSizeIndex > 5)
+        FontSizeIndex = 1;
+    viewer.SetDefFontSize(FontSizes[FontSizeIndex]);
+    FontSizeIndex = FontSizeIndex == 5 ? 1 : FontSizeIndex + 1;
+}
+
+namespace {
+
+template <class TViewer>
+void PrintAllPages(TViewer& viewer)
+{
+    if constexpr (requires { viewer.Print(1, 9999); })
+        viewer.Print(1, 9999);
+}
+
+} // namespace
+
+void PrintDocument(TqrvHTML& viewer, TPrintDialog& dlgPrint)
+{
+    if (dlgPrint.Execute())
+        PrintAllPages(viewer);
+}
+
+void ToggleShowImages(TqrvHTML& viewer, TMenuItem& mnuShowImages)
+{
+    mnuShowImages.SetChecked(!mnuShowImages.Checked());
+    viewer.SetViewImages(mnuShowImages.Checked());
+}

@@ -1,0 +1,21 @@
+// The main-window routines both programs share: the font-size step, printing
+// the page and the Show Images switch.
+#pragma once
+
+#include <cstdint>
+
+class TMenuItem;
+class TPrintDialog;
+class TqrvHTML;
+
+// The sizes the Font button steps through (index 1 to 5), and the index of
+// the next one.
+extern const int16_t FontSizes[6];
+extern int16_t FontSizeIndex;
+
+// The viewer's default font size := the next size of the cycle.
+void NextFontSize(TqrvHTML& viewer);
+// Prints every page when the print dialog is confirmed.
+void PrintDocument(TqrvHTML& viewer, TPrintDialog& dlgPrint);
+// Inverts the menu item's check mark; the viewer shows images as it says.
+void ToggleShowImages(TqrvHTML& viewer, TMenuItem& mnuShowImages);

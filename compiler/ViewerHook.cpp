@@ -1,0 +1,95 @@
+#include "ViewerHook.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <set>
+
+#include "C_html.h"
+#include "TestHook.h"
+
+namespace {
+
+// Grid of the link search, in pixels: fine enough for a line of text.
+constexpr int LinkStep = 3;
+
+std::vector<THookLink> VisibleLinks(TqrvHTML& viewer)
+{
+    std::vector<THookLink> links;
+    if (viewer.Processing || viewer.Layouting || !viewer.PaintPanel)
+        return links;
+    std::set<std::string> seen;
+    QWidget* panel = viewer.PaintPanel;
+    QWidget* window = viewer.window();
+    std::unique_ptr<TUrlTarget> target;
+    for (int y = 1; y < panel->height(); y += LinkStep)
+        for (int x = 1; x < panel->width(); x += LinkStep) {
+            if (!viewer.GetUrlAt(x, y, target) || seen.count(target->Href))
+                continue;
+            // A point a little inside the link where the hit test agrees.
+            int px = x, py = y;
+            std::unique_ptr<TUrlTarget> inner;
+            if (viewer.GetUrlAt(x + 1, y + 1, inner) && inner->Href == target->Href) {
+                ++px;
+                ++py;
+            }
+            seen.insert(target->Href);
+            const QPoint at = panel->mapTo(window, QPoint(px, py));
+            links.push_back({target->Href, at.x(), at.y()});
+        }
+    return links;
+}
+
+// Reports the first paint of each page once the paint is done.
+class TPaintWatcher : public QObject {
+public:
+    TPaintWatcher(TqrvHTML& viewer, QObject* parent) : QObject(parent), FViewer(&viewer) {}
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint || !FViewer)
+            return false;
+        TqrvHTML& v = *FViewer;
+        if (v.Processing || v.Layouting || v.LoadCount == 0 || v.LoadCount == FPainted)
+            return false;
+        FPainted = v.LoadCount;
+        QTimer::singleShot(0, this, [this] {
+            if (FViewer)
+                HookEvent({"painted", FViewer->CurrentFile});
+        });
+        return false;
+    }
+
+private:
+    QPointer<TqrvHTML> FViewer;
+    uint32_t FPainted = 0;
+};
+
+} // namespace
+
+void RegisterViewerHook(TqrvHTML& viewer)
+{
+    if (!TestHookOn())
+        return;
+    QPointer<TqrvHTML> v(&viewer);
+    THookViewer probe;
+    probe.CurrentFile = [v] { return v ? v->CurrentFile : std::string(); };
+    probe.PageTitle = [v] { return v ? v->PageTitle : std::string(); };
+    probe.HistoryCount = [v] { return v ? v->HistoryFiles->Count() : 0; };
+    probe.HistoryIndex = [v] { return v ? int(v->HistoryCurrent) : 0; };
+    probe.Processing = [v] { return v && v->Processing; };
+    probe.Links = [v] { return v ? VisibleLinks(*v) : std::vector<THookLink>(); };
+    RegisterHookViewer(std::move(probe));
+
+    auto reported = std::make_shared<uint32_t>(0);
+    TProcessingEvent previous = viewer.OnProcessing;
+    viewer.OnProcessing = [previous, reported](TPageViewer& sender, bool on) {
+        if (previous)
+            previous(sender, on);
+        if (on || sender.LoadCount == *reported)
+            return;
+        *reported = sender.LoadCount;
+        HookEvent({"page", sender.CurrentFile, sender.PageTitle});
+    };
+    viewer.PaintPanel->installEventFilter(new TPaintWatcher(viewer, &viewer));
+}
