@@ -184,6 +184,48 @@ TEST_F(DosTree, FileOperations)
     EXPECT_FALSE(DeleteFile(Dos("SITE\\PICS")));
 }
 
+TEST_F(DosTree, SymbolicLinks)
+{
+    fs::create_symlink("Index.htm", Root + "/Site/ToFile.htm");
+    fs::create_symlink("Site/Pics", Root + "/ToDir");
+    fs::create_symlink("Gone.htm", Root + "/Site/Dangling.htm");
+    fs::create_symlink("Loop2.htm", Root + "/Site/Loop1.htm");
+    fs::create_symlink("Loop1.htm", Root + "/Site/Loop2.htm");
+    struct Case {
+        const char* dos;
+        const char* host;     // resolution below the host root; nullptr: none
+        bool file, folder;    // FileExists, DirectoryExists
+        const char* created;  // the host file fmCreate writes; nullptr: EFCreateError
+    };
+    const Case cases[] = {
+        // A link to a file is that file; writing goes through to it.
+        {"SITE\\TOFILE.HTM", "Site/ToFile.htm", true, false, "Site/Index.htm"},
+        // A link to a folder is that folder, also inside a path.
+        {"TODIR", "ToDir", false, true, nullptr},
+        {"todir\\LOGO.GIF", "ToDir/Logo.GIF", true, false, "Site/Pics/Logo.GIF"},
+        // A dangling link names nothing that exists; creating makes its target.
+        {"SITE\\DANGLING.HTM", nullptr, false, false, "Site/Gone.htm"},
+        // A loop names nothing and cannot be created.
+        {"SITE\\LOOP1.HTM", nullptr, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dos);
+        EXPECT_EQ(HostPathOf(Dos(c.dos)), c.host ? Root + "/" + c.host : std::string());
+        EXPECT_EQ(FileExists(Dos(c.dos)), c.file);
+        EXPECT_EQ(DirectoryExists(Dos(c.dos)), c.folder);
+        if (!c.created) {
+            EXPECT_THROW(TFileStream(Dos(c.dos), fmCreate), EFCreateError);
+            continue;
+        }
+        {
+            TFileStream f(Dos(c.dos), fmCreate);
+            f.WriteBuffer("new", 3);
+        }
+        std::ifstream in(Root + "/" + c.created, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    }
+}
+
 TEST_F(DosTree, ExeFilesAreExecutable)
 {
     {

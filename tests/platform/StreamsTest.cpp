@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
 #include "Classes.h"
+#include "DosPath.h"
 
 TEST(MemoryStream, ReadWriteSeekAndShortTransfers)
 {
@@ -57,4 +63,75 @@ TEST(Stream, PositionsBeyond32BitsOverflow)
     h.SetPosition(100);
     EXPECT_EQ(h.Position(), 100);
     EXPECT_THROW(h.WriteBuffer("x", 1), EWriteError);
+}
+
+namespace {
+
+// True when F raises exactly an E (or a class derived from it).
+template <class E>
+std::function<bool()> Raises(std::function<void()> f)
+{
+    return [f] {
+        try {
+            f();
+        } catch (const E&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+        return false;
+    };
+}
+
+} // namespace
+
+TEST(FileStream, ErrorCases)
+{
+    char tmpl[] = "/tmp/kvxstreamXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    const std::string dos = HostToDosPath(root);
+    std::ofstream(root + "/data.bin") << "0123456789";
+    std::ofstream(root + "/locked.bin") << "secret";
+    std::filesystem::permissions(root + "/locked.bin", std::filesystem::perms::none);
+    std::filesystem::create_directory(root + "/Folder");
+    const bool rightsApply = ::geteuid() != 0;  // no file is closed to root
+
+    const auto open = [&](const char* name, uint16_t mode) { TFileStream(dos + "\\" + name, mode); };
+    const struct {
+        const char* name;
+        std::function<bool()> raises;
+        bool needsRights;
+    } cases[] = {
+        {"missing", Raises<EFOpenError>([&] { open("MISSING.BIN", fmOpenRead); }), false},
+        {"missing folder", Raises<EFCreateError>([&] { open("NoFolder\\NEW.BIN", fmCreate); }), false},
+        {"folder, read", Raises<EFOpenError>([&] { open("FOLDER", fmOpenRead); }), false},
+        {"folder, write", Raises<EFOpenError>([&] { open("FOLDER", fmOpenReadWrite); }), false},
+        {"folder, create", Raises<EFCreateError>([&] { open("FOLDER", fmCreate); }), false},
+        {"no rights, read", Raises<EFOpenError>([&] { open("LOCKED.BIN", fmOpenRead); }), true},
+        {"no rights, create", Raises<EFCreateError>([&] { open("LOCKED.BIN", fmCreate); }), true},
+        {"read past the end", Raises<EReadError>([&] {
+             TFileStream f(dos + "\\DATA.BIN", fmOpenRead);
+             char buf[16];
+             EXPECT_EQ(f.Read(buf, 16), 10);  // a short read is no error
+             f.SetPosition(8);
+             f.ReadBuffer(buf, 3);
+         }), false},
+        {"write to a read-only stream", Raises<EWriteError>([&] {
+             TFileStream f(dos + "\\DATA.BIN", fmOpenRead);
+             EXPECT_EQ(f.Write("x", 1), 0);
+             f.WriteBuffer("x", 1);
+         }), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRights && !rightsApply)
+            continue;
+        EXPECT_TRUE(c.raises());
+    }
+    // The failed calls changed nothing.
+    std::ifstream in(root + "/data.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0123456789");
+    EXPECT_FALSE(std::filesystem::exists(root + "/NoFolder"));
+    std::filesystem::remove_all(root);
 }
