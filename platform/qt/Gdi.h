@@ -164,12 +164,14 @@ public:
 class TGdiRegion : public TGdiObject {
 public:
     TGdiRegion() : TGdiObject(TGdiKind::Region) {}
-    enum TShape : uint8_t { rsRect, rsEllipse, rsPolygon, rsCombined };
+    enum TShape : uint8_t { rsRect, rsEllipse, rsPolygon, rsCombined, rsDifference };
     TShape Shape = rsRect;
     TRect Bounds;                       // rectangle, ellipse box, polygon bounds
     std::vector<TPoint> Points;         // polygon
     bool Winding = false;
-    std::vector<std::unique_ptr<TGdiRegion>> Parts;  // combined: union of parts
+    // Combined: the union of the parts; difference: the first part without
+    // the others.
+    std::vector<std::unique_ptr<TGdiRegion>> Parts;
     bool Contains(int32_t x, int32_t y) const;
     // The region as Qt rectangles, limited to Limit.
     QRegion ToQRegion(const TRect& limit) const;
@@ -498,10 +500,13 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 // Nullptr for fewer than 3 points.
 HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode);
 bool PtInRegion(HRGN rgn, int x, int y);
-enum : int { RGN_OR = 2, RGN_COPY = 5 };
-// Dest := Src1 OR Src2 (RGN_OR) or a copy of Src1 (RGN_COPY).
+enum : int { RGN_OR = 2, RGN_DIFF = 4, RGN_COPY = 5 };
+// Dest := Src1 OR Src2 (RGN_OR), Src1 without Src2 (RGN_DIFF) or a copy of
+// Src1 (RGN_COPY). Dest may be one of the sources.
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 int GetRgnBox(HRGN rgn, TRect& r);
+// Paints the region's pixels with the brush.
+bool FillRgn(HDC dc, HRGN rgn, HBRUSH brush);
 
 // ---- Device-independent bitmaps -------------------------------------------
 

@@ -212,6 +212,19 @@ int FillRect(HDC dc, const TRect& r, HBRUSH brush)
     return 1;
 }
 
+bool FillRgn(HDC dc, HRGN rgn, HBRUSH brush)
+{
+    if (!dc || !rgn || !brush)
+        return false;
+    QPainter& p = Begin(dc);
+    if (brush->Style == BS_NULL)
+        return true;
+    const QColor c = ToQt(ResolveColor(dc, brush->Color));
+    for (const QRect& r : rgn->ToQRegion(rgn->Bounds))
+        p.fillRect(r, c);
+    return true;
+}
+
 int FrameRect(HDC dc, const TRect& r, HBRUSH brush)
 {
     if (!brush)

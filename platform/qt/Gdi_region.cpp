@@ -68,6 +68,9 @@ bool TGdiRegion::Contains(int32_t x, int32_t y) const
         return InPolygon(Points, Winding, x, y);
     case rsCombined:
         return std::any_of(Parts.begin(), Parts.end(), [&](const auto& p) { return p->Contains(x, y); });
+    case rsDifference:
+        return Parts[0]->Contains(x, y) &&
+               std::none_of(Parts.begin() + 1, Parts.end(), [&](const auto& p) { return p->Contains(x, y); });
     }
     return false;
 }
@@ -85,6 +88,12 @@ QRegion TGdiRegion::ToQRegion(const TRect& limit) const
         for (const auto& p : Parts)
             all = all.united(p->ToQRegion(limit));
         return all;
+    }
+    if (Shape == rsDifference) {
+        QRegion cut;
+        for (std::size_t i = 1; i < Parts.size(); ++i)
+            cut = cut.united(Parts[i]->ToQRegion(limit));
+        return Parts[0]->ToQRegion(limit).subtracted(cut);
     }
     TRect area;
     if (!IntersectRect(area, Bounds, limit))
@@ -159,29 +168,59 @@ std::unique_ptr<TGdiRegion> CopyRegion(const TGdiRegion& src)
     return r;
 }
 
+void MoveContent(TGdiRegion& dest, TGdiRegion& src)
+{
+    dest.Shape = src.Shape;
+    dest.Bounds = src.Bounds;
+    dest.Points = std::move(src.Points);
+    dest.Winding = src.Winding;
+    dest.Parts = std::move(src.Parts);
+}
+
+// The region's content, leaving it empty.
+std::unique_ptr<TGdiRegion> TakeRegion(TGdiRegion& src)
+{
+    auto r = std::make_unique<TGdiRegion>();
+    MoveContent(*r, src);
+    src.Points.clear();
+    src.Parts.clear();
+    return r;
+}
+
 } // namespace
 
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode)
 {
-    if (!dest || !src1 || (mode == RGN_OR && !src2))
+    const bool two = mode == RGN_OR || mode == RGN_DIFF;
+    if (!dest || !src1 || (two && !src2) || (!two && mode != RGN_COPY))
         return RGN_ERROR;
-    std::unique_ptr<TGdiRegion> a = CopyRegion(*src1);
-    std::unique_ptr<TGdiRegion> b = mode == RGN_OR ? CopyRegion(*src2) : nullptr;
-    dest->Parts.clear();
-    dest->Points.clear();
+    if (mode == RGN_COPY && src1 == dest)
+        return COMPLEXREGION;
+    // Sources are copied first, as Dest may be one of them.
+    std::unique_ptr<TGdiRegion> b = two ? CopyRegion(*src2) : nullptr;
+    std::unique_ptr<TGdiRegion> a = src1 == dest ? TakeRegion(*dest) : CopyRegion(*src1);
     if (mode == RGN_COPY) {
-        dest->Shape = a->Shape;
-        dest->Bounds = a->Bounds;
-        dest->Points = std::move(a->Points);
-        dest->Winding = a->Winding;
-        dest->Parts = std::move(a->Parts);
+        MoveContent(*dest, *a);
         return COMPLEXREGION;
     }
-    if (mode != RGN_OR)
-        return RGN_ERROR;
+    if (mode == RGN_DIFF) {
+        // Cuts from one region gather in one difference.
+        if (a->Shape != TGdiRegion::rsDifference) {
+            auto diff = std::make_unique<TGdiRegion>();
+            diff->Shape = TGdiRegion::rsDifference;
+            diff->Bounds = a->Bounds;
+            diff->Parts.push_back(std::move(a));
+            a = std::move(diff);
+        }
+        a->Parts.push_back(std::move(b));
+        MoveContent(*dest, *a);
+        return COMPLEXREGION;
+    }
     dest->Shape = TGdiRegion::rsCombined;
+    dest->Points.clear();
     dest->Bounds = {std::min(a->Bounds.Left, b->Bounds.Left), std::min(a->Bounds.Top, b->Bounds.Top),
                     std::max(a->Bounds.Right, b->Bounds.Right), std::max(a->Bounds.Bottom, b->Bounds.Bottom)};
+    dest->Parts.clear();
     dest->Parts.push_back(std::move(a));
     dest->Parts.push_back(std::move(b));
     return COMPLEXREGION;

@@ -226,6 +226,49 @@ TEST(Regions, PixelMembershipIsExact)
     EXPECT_EQ(CreatePolygonRgn(tri, 2, WINDING), nullptr);
 }
 
+// A frame region: a rectangle with holes cut one by one, into itself;
+// FillRgn paints exactly its pixels, also through a window origin.
+TEST(Regions, DifferenceCutsHolesAndFillRgnPaintsWhatIsLeft)
+{
+    HRGN r = CreateRectRgn(1, 1, 9, 9);
+    HRGN hole = CreateRectRgn(3, 3, 5, 5);
+    EXPECT_EQ(CombineRgn(r, r, hole, RGN_DIFF), COMPLEXREGION);
+    DeleteObject(hole);
+    HRGN disc = CreateEllipticRgn(5, 5, 9, 9);
+    EXPECT_EQ(CombineRgn(r, r, disc, RGN_DIFF), COMPLEXREGION);
+    DeleteObject(disc);
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(copy, r, nullptr, RGN_COPY);
+    EXPECT_EQ(CombineRgn(copy, copy, nullptr, RGN_DIFF), RGN_ERROR);
+    const struct {
+        int X, Y;
+        bool Inside;
+    } probes[] = {{1, 1, true}, {8, 1, true}, {2, 4, true}, {3, 3, false}, {4, 4, false}, {5, 3, true},
+                  {7, 7, false}, {8, 8, true}, {9, 9, false}, {0, 4, false}};
+    TMemDC dc(10, 10), moved(10, 10);
+    dc.Fill(RGB(255, 255, 255));
+    moved.Fill(RGB(255, 255, 255));
+    HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));
+    EXPECT_TRUE(FillRgn(dc.DC, copy, green));
+    SetWindowOrgEx(moved.DC, 1, 0, nullptr);
+    EXPECT_TRUE(FillRgn(moved.DC, copy, green));
+    SetWindowOrgEx(moved.DC, 0, 0, nullptr);
+    DeleteObject(green);
+    for (const auto& p : probes) {
+        EXPECT_EQ(PtInRegion(r, p.X, p.Y), p.Inside) << p.X << "," << p.Y;
+        EXPECT_EQ(PtInRegion(copy, p.X, p.Y), p.Inside) << p.X << "," << p.Y;
+        EXPECT_EQ(dc.At(p.X, p.Y) == RGB(0, 128, 0), p.Inside) << p.X << "," << p.Y;
+        if (p.X >= 1) {
+            EXPECT_EQ(moved.At(p.X - 1, p.Y) == RGB(0, 128, 0), p.Inside) << p.X << "," << p.Y;
+        }
+    }
+    TRect box;
+    GetRgnBox(r, box);
+    EXPECT_EQ(box, Rect(1, 1, 9, 9));
+    DeleteObject(r);
+    DeleteObject(copy);
+}
+
 TEST(Regions, ClipRegionLimitsDrawingAndBlits)
 {
     TMemDC dc(10, 10), src(10, 10);
