@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Dialogs.h"
 #include "DocModel.h"
 #include "Graphics.h"
 #include "HtmlParser.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv)
     const bool ours = std::strcmp(argv[1], "ours") == 0;
     if (ours)
         InitDocModel();
+    // A box raised by a page (a table too wide) is answered at once.
+    TDefaultAnswers answers;
 
     std::vector<std::string> pages;
     std::size_t bytes = 0, largest = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Dialogs.h"
 #include "DocModel.h"
 #include "HtmlParser.h"
 #include "TextMeasure.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QGuiApplication app(*argc, *argv);
     SetCurrentMeasurer(&Measurer);
+    static TDefaultAnswers answers;
     return 0;
 }
 

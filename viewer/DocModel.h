@@ -7,10 +7,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Graphics.h"
@@ -186,6 +188,11 @@ public:
     virtual void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth);
     // True when Block is this one or lies inside it.
     virtual bool Contains(const TSectionBase* block) const { return block == this; }
+    // Adds this block and every block inside it.
+    virtual void GatherBlocks(std::unordered_set<const TSectionBase*>& blocks) const
+    {
+        blocks.insert(this);
+    }
 
     void SetDocument(TSectionList* doc);
 
@@ -644,6 +651,191 @@ public:
     bool WidthIsPercent = false;
 };
 
+// Frames and rules use silver for their light edges on paper, and on a white
+// page without a background picture; elsewhere the button highlight.
+bool LightEdges(const TSectionList* doc);
+
+// ---- Tables ------------------------------------------------------------------------
+
+constexpr int MaxTableColumns = 30;
+class TCellList;
+
+// A grid position of a table: a real cell (TD, TH) with its body, or a
+// placeholder (SpannedColumns 0) for a position another cell covers. A
+// placeholder has no body of its own: Body is the table's empty one.
+class TCellObj : public TObject {
+public:
+    // Reads COLSPAN, ROWSPAN, WIDTH and BGCOLOR when Attributes are given.
+    TCellObj(TSectionList* doc, uint8_t vertAlign, const TAttributeList* attributes);
+    // A placeholder over Empty.
+    TCellObj(TCell* empty, int16_t spannedRows);
+    // The printing copy, without background; a placeholder's body is Empty.
+    TCellObj(TSectionList* doc, const TCellObj& source, TCell* empty);
+    ~TCellObj() override;
+    TCellObj(const TCellObj&) = delete;
+    TCellObj& operator=(const TCellObj&) = delete;
+
+    bool OwnsBody() const { return FOwnBody != nullptr; }
+    void RefreshFonts();
+    // Lays the body out at Width; a measuring layout (Measure) may answer
+    // the height of the body's last layout at that width within the same
+    // document layout instead.
+    int32_t LayoutBody(TCanvas& canvas, int32_t y, int32_t width, int32_t& cursor, bool measure);
+
+    int16_t SpannedColumns = 1;
+    int16_t SpannedRows = 1;
+    int16_t CellWidth = 0;
+    int32_t CellHeight = 0;
+    int32_t ContentHeight = 0;
+    int32_t ContentOffset = 0;
+    uint8_t VertAlign = 0;          // 0 top, 1 middle, 2 bottom
+    int16_t WidthValue = 0;
+    bool WidthIsPercent = false;
+    TCell* Body;
+    bool HasBackground = false;
+    TColor Background = 0;
+
+private:
+    std::unique_ptr<TCell> FOwnBody;
+    // The body's last layout: the document layout it belonged to, its width
+    // and height.
+    uint32_t FLaidOutIn = 0;
+    int32_t FLaidOutWidth = 0;
+    int32_t FLaidOutHeight = 0;
+};
+
+// One table row: its cells in column order.
+class TCellList : public TObject, public TFreeList {
+public:
+    TCellObj* Cell(int index) const { return At<TCellObj>(index); }
+    void RefreshFonts();
+    // The tallest measured content of the cells spanning Span rows; sets
+    // every real cell's CellWidth from Widths.
+    int32_t MeasureRow(TCanvas& canvas, const int16_t* widths, int span, int16_t inset,
+                       int16_t spacing);
+    // Lays the cell bodies out at their places, from document Y.
+    void PlaceRow(TCanvas& canvas, int32_t y, int16_t inset, int16_t spacing, int32_t& cursor);
+    // Paints the row; Gaps, when given, loses the painted cells. Y + Height.
+    int32_t DrawRow(TCanvas& canvas, TSectionList* doc, const TRect& clip, const int16_t* widths,
+                    int32_t x, int32_t y, int16_t inset, int16_t spacing, bool border, HRGN gaps);
+
+    int32_t Height = 0;
+    // Height of the row's tallest cell, spans included (Height when none).
+    int32_t Reach = 0;
+};
+
+// One 3D frame; Top and Bottom are clamped to the canvas range.
+void DrawBorder3D(TCanvas& canvas, const TSectionList* doc, int32_t left, int32_t top,
+                  int32_t right, int32_t bottom, bool raised);
+
+// A TABLE: rows of cells, each with a body of blocks, and a caption.
+class ThtmlTable : public TSectionBase {
+public:
+    ThtmlTable(TSectionList* doc, const TAttributeList& attributes, uint8_t alignment);
+    // The printing copy: the same grid and column data, no colours.
+    ThtmlTable(TSectionList* doc, const ThtmlTable& source);
+    ~ThtmlTable() override;
+
+    TCellList* Row(int index) const { return TableRows.At<TCellList>(index); }
+    // Turns COLSPAN and ROWSPAN into the grid of real cells and placeholders
+    // once; EProcessError "Table has too many Columns" past 30 columns.
+    void ExpandSpans();
+
+    TSectionBase* Clone(TSectionList* doc) const override;
+    void RefreshFonts() override;
+    bool Contains(const TSectionBase* block) const override;
+    void GatherBlocks(std::unordered_set<const TSectionBase*>& blocks) const override;
+    void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth) override;
+    int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
+                   int32_t& cursor) override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
+                 int32_t y) override;
+    bool UrlAt(TCanvas& canvas, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url) override;
+    int32_t CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& charX, int32_t& lineY,
+                        int16_t& lineHeight, TCell*& cell) override;
+    bool CharToPoint(TCanvas& canvas, int32_t pos, int16_t& x, int32_t& y) override;
+    int32_t SearchText(int32_t from, const std::string& s, bool matchCase) override;
+    void CopySelection() override;
+
+    using TWidths = std::array<int32_t, MaxTableColumns + 1>;
+    void PixelColumnRanges(TCanvas& canvas, int32_t& minTotal, int32_t& maxTotal, TWidths& minWidths,
+                           TWidths& maxWidths);
+    void PercentColumnRanges(TCanvas& canvas, int32_t& minTotal, int32_t& maxTotal,
+                             TWidths& minWidths, TWidths& maxWidths);
+    void FitPixelColumns(TCanvas& canvas, int32_t w, TWidths& minWidths, TWidths& maxWidths);
+    void FitPercentColumns(TCanvas& canvas, int32_t w, TWidths& minWidths, TWidths& maxWidths);
+
+    TFreeList TableRows;                    // of TCellList
+    std::unique_ptr<TCellObj> CaptionCell;
+    bool SpansExpanded = false;
+    bool HasBorder = false;
+    bool CaptionOnTop = true;
+    int16_t RowsLeft = 0;
+    int16_t BoxLeft = 0;
+    uint8_t Alignment;                      // 2 centred, 3 right, else left
+    int16_t ColumnCount = 0;
+    int16_t RowsWidth = 0;
+    int16_t BoxWidth = 0;
+    int16_t WidthValue = 0;
+    bool WidthIsPercent = false;
+    bool PixelWidths = false;
+    int32_t CaptionHeight = 0;
+    int32_t RowsHeight = 0;
+    int16_t Inset = 2;
+    int16_t Spacing = 3;
+    int16_t CaptionMinWidth = 0;
+    std::array<int16_t, MaxTableColumns + 1> ColumnWidths{};
+    std::array<int16_t, MaxTableColumns + 1> ColumnPercents{};
+    int16_t DrawLeft = 0;
+    bool HasBackground = false;
+    bool HasBorderColor = false;
+    TColor Background = 0;
+    TColor BorderColor = 0;
+
+private:
+    // A real cell at its grid place.
+    struct TGridCell {
+        TCellObj* Cell;
+        int Row;
+        int Column;
+    };
+    void FindGridCells();
+    // Each real cell with its body's width range, by the number of columns
+    // it spans, narrow spans first.
+    template <class Visit>
+    void ForCellsBySpan(TCanvas& canvas, Visit visit);
+    void RowHeights(TCanvas& canvas, std::vector<int64_t>& heights);
+    // The cell whose grid area holds (X, Y) of the rows box, with the top of
+    // its row.
+    TCellObj* RowsSearch(int32_t x, int32_t y, int32_t& rowTop) const;
+    // Visits every body in character order (caption on top, cells, caption
+    // below) until Visit answers true.
+    template <class Visit>
+    bool AnyBody(Visit visit) const
+    {
+        if (CaptionOnTop && visit(*CaptionCell->Body))
+            return true;
+        if (SpansExpanded) {
+            for (const TGridCell& g : FCells)
+                if (visit(*g.Cell->Body))
+                    return true;
+        } else {
+            for (int r = 0; r < TableRows.Count(); ++r) {
+                const TCellList* row = Row(r);
+                for (int i = 0; i < row->Count(); ++i)
+                    if (row->Cell(i)->OwnsBody() && visit(*row->Cell(i)->Body))
+                        return true;
+            }
+        }
+        return !CaptionOnTop && visit(*CaptionCell->Body);
+    }
+
+    // The body every placeholder points at; always empty.
+    std::unique_ptr<TCell> FEmptyBody;
+    // The real cells in row order, found once the grid is expanded.
+    std::vector<TGridCell> FCells;
+};
+
 // ---- Document root -------------------------------------------------------------
 
 // The parsed document: the top-level cell and what belongs to the page.
@@ -691,6 +883,9 @@ public:
     TTextSink* ClipBuffer = nullptr;
     int32_t PageBottom = 0;
     TFreeList ImageMaps;
+    // Counts the document's layouts, so that a block can tell whether it
+    // was laid out in the current one (0: none yet).
+    uint32_t LayoutStamp = 0;
 };
 
 // The placeholders and the link cursor of every document.

@@ -94,6 +94,8 @@ void TSectionList::SetScrollY(int32_t y)
 int32_t TSectionList::Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth,
                              int32_t& cursor)
 {
+    if (++LayoutStamp == 0)
+        LayoutStamp = 1;
     for (int f = 0; f < Forms.Count(); ++f)
         Form(f)->SizeControls(canvas);
     return TCell::Layout(canvas, y, width, maxWidth, cursor);

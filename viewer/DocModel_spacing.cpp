@@ -50,6 +50,14 @@ void THeadingSpace::RecalcHeight()
     BlockHeight = MulDiv(n, DocFontSize(Document), 12);
 }
 
+bool LightEdges(const TSectionList* doc)
+{
+    if (!doc)
+        return false;
+    const bool imageBackground = doc->ViewImages && doc->BackgroundBitmap;
+    return doc->IsPrinting || ((doc->BackColor & 0xFFFFFF) == 0xFFFFFF && !imageBackground);
+}
+
 // ---- THorzLine -----------------------------------------------------------------
 
 THorzLine::THorzLine(const TAttributeList& attributes)
@@ -119,8 +127,7 @@ int32_t THorzLine::Draw(TCanvas& canvas, const TRect& clip, IndentManager& inden
         x1 = l + (r - l - w) / 2;
         x2 = x1 + w;
     }
-    bool imageBackground = doc->ViewImages && doc->BackgroundBitmap;
-    bool light = doc->IsPrinting || ((doc->BackColor & 0xFFFFFF) == 0xFFFFFF && !imageBackground);
+    const bool light = LightEdges(doc);
     TPen& pen = canvas.Pen();
     pen.SetColor(clBtnShadow);
     canvas.MoveTo(x1, lineTop + Thickness);

@@ -264,6 +264,11 @@ public:
     // /PRE current.
     void ParsePre(int level);
 
+    // Called with TABLE current; returns with the symbol after /TABLE (or
+    // end of input) current. The table goes to the enclosing cell, also when
+    // an exception ends it. Past MaxNesting the TABLE tag is dropped.
+    void ParseTable();
+
     // Lists and tables nest by recursion: each open one counts here, and
     // none opens past MaxNesting, so hostile pages cannot exhaust the stack.
     static constexpr int MaxNesting = 100;
@@ -305,6 +310,13 @@ public:
                                                       const TMyFont& baseFont);
 
 private:
+    struct TTableBuild;
+    // Closes the open cell, if any, into its row.
+    void FinishCell(TTableBuild& build);
+    // ALIGN of the current tag: 0 none or unknown, 1 left, 2 center, 3 right.
+    uint8_t ReadCellAlign() const;
+    // VALIGN of the current tag: 0 top, 1 middle, 2 bottom, else Default.
+    uint8_t ReadCellVAlign(uint8_t defaultAlign) const;
     void ParseBodyTag();
     void ParseTitle();
     void ParseBase();

@@ -20,7 +20,7 @@ const TSymbolSet ElementSymbols = SymbolSet({
     syText, tgB, enB, tgStrong, enStrong, tgI, enI, tgEm, enEm, tgCite, enCite, tgVar, enVar,
     tgU, enU, tgSub, enSub, tgSup, enSup, tgTt, tgCode, tgKbd, tgSamp, enTt, enCode, enKbd,
     enSamp, enFont, enBig, enSmall, tgFont, tgBasefont, tgBig, tgSmall, tgP, enP, tgBr,
-    tgCenter, enCenter, tgH, enH, tgAddress, enAddress, tgA, enA, tgImg, tgPage, tgPre});
+    tgCenter, enCenter, tgH, enH, tgAddress, enAddress, tgA, enA, tgImg, tgPage, tgPre, tgTable});
 
 std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
@@ -403,6 +403,9 @@ void THtmlParser::ParseElement(int level)
         break;
     case tgPre:
         ParsePre(level);
+        return;
+    case tgTable:
+        ParseTable();
         return;
     default:
         break;

@@ -112,8 +112,13 @@ void THtmlParser::ParseList(int level, THtmlSymbol listSymbol, const TSymbolSet&
         case tgHr:
             AddHorzLine();
             break;
+        case tgTable:
+            // An empty item gets a blank, so that its marker has a line.
+            if (CurrentSection && NestingDepth < MaxNesting)
+                CurrentSection->EnsureText();
+            ParseTable();
+            break;
         default:
-            // TABLE takes this path too until tables are parsed.
             if (IsElementSymbol(Symbol))
                 ParseElement(itemLevel);
             else if (stopSet.test(Symbol))

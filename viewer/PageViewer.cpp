@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "Forms.h"
 #include "Graphics.h"
@@ -388,14 +390,28 @@ void TPageViewer::BackgroundChanged(TSectionList& doc)
     PaintPanel->update();
 }
 
-// A block freed after a layout error takes its anchors with it.
+// A block freed after a layout error takes its anchors with it: the blocks
+// inside it are gathered once, and the list is rebuilt in one pass.
 void TPageViewer::BlockRemoved(TSectionBase& block)
 {
-    for (int i = Anchors->Count() - 1; i >= 0; --i) {
-        auto* holder = static_cast<TSection*>(Anchors->Objects(i));
-        if (holder && block.Contains(holder))
-            Anchors->Delete(i);
+    std::unordered_set<const TSectionBase*> removed;
+    block.GatherBlocks(removed);
+    std::vector<std::pair<std::string, void*>> kept;
+    kept.reserve(std::size_t(Anchors->Count()));
+    bool any = false;
+    for (int i = 0; i < Anchors->Count(); ++i) {
+        void* holder = Anchors->Objects(i);
+        if (holder && removed.count(static_cast<const TSectionBase*>(static_cast<TSection*>(holder))))
+            any = true;
+        else
+            kept.emplace_back(Anchors->Strings(i), holder);
     }
+    if (!any)
+        return;
+    // In list order: each name goes to the end of the sorted list.
+    Anchors->Clear();
+    for (const auto& [name, holder] : kept)
+        Anchors->AddObject(name, holder);
 }
 
 // ---- Widget events ------------------------------------------------------------------

@@ -198,6 +198,25 @@ private:
     std::vector<TModalRequest> FAsked;
 };
 
+// Installed while it lives, for programs that run without a user (renderers,
+// benchmarks, fuzz targets): every box is answered with its default button
+// and its caption and text are written to stderr; every other dialog and
+// form is cancelled.
+class TDefaultAnswers : public TModalDispatcher {
+public:
+    TDefaultAnswers();
+    ~TDefaultAnswers() override;
+    TDefaultAnswers(const TDefaultAnswers&) = delete;
+    TDefaultAnswers& operator=(const TDefaultAnswers&) = delete;
+
+    TModalAnswer Run(const TModalRequest& request) override;
+    // The answer of a box's default button.
+    static int DefaultResult(const TModalRequest& request);
+
+private:
+    TModalDispatcher* FPrevious;
+};
+
 // ---- Common dialogs ---------------------------------------------------------
 
 constexpr uint32_t ofReadOnly = 0x0001;

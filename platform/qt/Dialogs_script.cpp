@@ -153,3 +153,55 @@ TModalAnswer TDialogScript::Run(const TModalRequest& request)
     }
     return std::move(entry.Answer);
 }
+
+// ---- Default answers ---------------------------------------------------------------
+
+TDefaultAnswers::TDefaultAnswers() : FPrevious(SetModalDispatcher(this))
+{
+}
+
+TDefaultAnswers::~TDefaultAnswers()
+{
+    SetModalDispatcher(FPrevious);
+}
+
+int TDefaultAnswers::DefaultResult(const TModalRequest& r)
+{
+    if (r.Kind == TModalKind::MessageDlg) {
+        // OK or Yes when offered, else the first button.
+        if (r.Buttons.Contains(mbOK))
+            return mrOk;
+        if (r.Buttons.Contains(mbYes))
+            return mrYes;
+        static const std::pair<TMsgDlgBtn, TModalResult> order[] = {
+            {mbNo, mrNo}, {mbCancel, mrCancel}, {mbAbort, mrAbort}, {mbRetry, mrRetry},
+            {mbIgnore, mrIgnore}, {mbAll, mrAll}};
+        for (auto [button, mr] : order)
+            if (r.Buttons.Contains(button))
+                return mr;
+        return mrOk;
+    }
+    std::vector<int> ids;
+    switch (r.Flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: ids = {IDOK, IDCANCEL}; break;
+    case MB_ABORTRETRYIGNORE: ids = {IDABORT, IDRETRY, IDIGNORE}; break;
+    case MB_YESNOCANCEL: ids = {IDYES, IDNO, IDCANCEL}; break;
+    case MB_YESNO: ids = {IDYES, IDNO}; break;
+    case MB_RETRYCANCEL: ids = {IDRETRY, IDCANCEL}; break;
+    default: ids = {IDOK}; break;
+    }
+    const std::size_t def = (r.Flags & MB_DEFMASK) >> 8;
+    return ids[def < ids.size() ? def : 0];
+}
+
+TModalAnswer TDefaultAnswers::Run(const TModalRequest& request)
+{
+    TModalAnswer a;
+    if (IsBox(request.Kind)) {
+        a.Result = DefaultResult(request);
+        std::fprintf(stderr, "%s\n", DescribeModalRequest(request).c_str());
+    } else {
+        a.Result = mrCancel;
+    }
+    return a;
+}

@@ -292,6 +292,12 @@ void TCanvas::FillRect(const TRect& r)
     ::FillRect(FHandle, r, FBrush.Handle());
 }
 
+void TCanvas::FillRgn(HRGN rgn)
+{
+    RequireBrush();
+    ::FillRgn(FHandle, rgn, FBrush.Handle());
+}
+
 void TCanvas::FrameRect(const TRect& r)
 {
     RequireBrush();

@@ -211,6 +211,8 @@ public:
     TSize TextExtent(const std::string& text);
 
     void FillRect(const TRect& r);
+    // The region's pixels with the brush.
+    void FillRgn(HRGN rgn);
     void FrameRect(const TRect& r);
     void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -160,6 +160,32 @@ TEST(DialogScript, NestedScriptsRestoreTheOuterOne)
     EXPECT_EQ(outer.Asked()[0].Text, "outer");
 }
 
+// Boxes take their default button and are written to stderr; other dialogs
+// are cancelled; the dispatcher before is back afterwards.
+TEST(DefaultAnswers, BoxesTakeTheirDefaultButton)
+{
+    TDialogScript outer;
+    outer.Box(mrOk);
+    {
+        TDefaultAnswers answers;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageDlg("Table has too many Columns", mtError, {mbOK}, 0), mrOk);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Table has too many Columns"), std::string::npos) << said;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageDlg("q", mtConfirmation, {mbNo, mbYes}, 0), mrYes);
+        EXPECT_EQ(MessageDlg("q", mtConfirmation, {mbAbort, mbRetry}, 0), mrAbort);
+        EXPECT_EQ(MessageBox("t", "c", MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
+        EXPECT_EQ(MessageBox("t", "c", MB_RETRYCANCEL | MB_DEFBUTTON3), IDRETRY);
+        EXPECT_EQ(MessageBox("t", "c", MB_OK), IDOK);
+        testing::internal::GetCapturedStderr();
+        TOpenDialog open;
+        EXPECT_FALSE(open.Execute());
+    }
+    EXPECT_EQ(MessageDlg("outer", mtInformation, {mbOK}, 0), mrOk);
+    EXPECT_EQ(outer.Asked().size(), 1u);
+}
+
 TEST(OpenDialog, PassesItsSettingsAndReturnsTheChosenFileInDosForm)
 {
     QTemporaryDir tmp;

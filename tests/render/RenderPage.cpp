@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Dialogs.h"
 #include "DocModel.h"
 #include "Forms.h"
 #include "Printers.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     RegisterFontSubstitutes();
     InitViewerBase();
     InitDocModel();
+    // A page that raises a box (a table too wide) never waits for a user.
+    TDefaultAnswers answers;
     if (print)
         return PrintPage(argv[2], argv[3], argc == 6 ? std::atoi(argv[4]) : 1,
                          argc == 6 ? std::atoi(argv[5]) : 9999);

@@ -124,13 +124,69 @@ std::string BlockLine(const TSectionList& doc, const TSectionBase& b)
     return std::string("? ") + typeid(b).name();
 }
 
+void AddBlocks(const TSectionList& doc, const TCell& cell, const std::string& indent, std::string& out);
+
+std::string WidthText(int16_t value, bool percent)
+{
+    return std::to_string(value) + (percent ? "%" : "");
+}
+
+// A table, its caption and its rows, each body indented under its cell.
+void AddTable(const TSectionList& doc, const ThtmlTable& t, const std::string& indent, std::string& out)
+{
+    out += indent + "table" + (t.HasBorder ? " border" : "") + " a" + std::to_string(t.Alignment) +
+           " sp" + std::to_string(t.Spacing) + " in" + std::to_string(t.Inset);
+    if (t.WidthValue != 0 || t.WidthIsPercent)
+        out += " w" + WidthText(t.WidthValue, t.WidthIsPercent);
+    if (t.HasBackground)
+        out += " #" + HexColor(t.Background);
+    if (t.HasBorderColor)
+        out += " bordercolor #" + HexColor(t.BorderColor);
+    out += "\n";
+    const std::string inner = indent + "  ";
+    if (t.CaptionCell->Body->Count() > 0) {
+        out += inner + (t.CaptionOnTop ? "caption" : "caption bottom") + "\n";
+        AddBlocks(doc, *t.CaptionCell->Body, inner + "  ", out);
+    }
+    for (int r = 0; r < t.TableRows.Count(); ++r) {
+        const TCellList* row = t.Row(r);
+        out += inner + "row\n";
+        for (int i = 0; i < row->Count(); ++i) {
+            const TCellObj* c = row->Cell(i);
+            if (c->SpannedColumns == 0) {
+                out += inner + "  placeholder r" + std::to_string(c->SpannedRows) + "\n";
+                continue;
+            }
+            out += inner + "  cell";
+            if (c->SpannedColumns != 1 || c->SpannedRows != 1)
+                out += " span " + std::to_string(c->SpannedColumns) + "x" + std::to_string(c->SpannedRows);
+            if (c->WidthValue != 0 || c->WidthIsPercent)
+                out += " w" + WidthText(c->WidthValue, c->WidthIsPercent);
+            out += " v" + std::to_string(c->VertAlign);
+            if (c->HasBackground)
+                out += " #" + HexColor(c->Background);
+            out += "\n";
+            AddBlocks(doc, *c->Body, inner + "    ", out);
+        }
+    }
+}
+
+void AddBlocks(const TSectionList& doc, const TCell& cell, const std::string& indent, std::string& out)
+{
+    for (int i = 0; i < cell.Count(); ++i) {
+        if (const auto* t = dynamic_cast<const ThtmlTable*>(cell.Block(i)))
+            AddTable(doc, *t, indent, out);
+        else
+            out += indent + BlockLine(doc, *cell.Block(i)) + "\n";
+    }
+}
+
 } // namespace
 
 std::string DocDump(const TSectionList& doc, const TStringList* anchors)
 {
     std::string out;
-    for (int i = 0; i < doc.Count(); ++i)
-        out += BlockLine(doc, *doc.Block(i)) + "\n";
+    AddBlocks(doc, doc, "", out);
     if (anchors) {
         for (int i = 0; i < anchors->Count(); ++i) {
             const void* obj = anchors->Objects(i);

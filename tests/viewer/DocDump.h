@@ -15,6 +15,12 @@ class TStringList;
 //                 " kind<n>" when ItemKind is not the class's and " a<align>"
 //                 when not left, then ": " and the runs
 //   spaces        "para", "hspace<level>"; rules "hr <thickness> <width>[%]"; "page"
+//   tables        "table[ border] a<align> sp<spacing> in<inset>[ w<width>[%]][ #<bg>]
+//                 [ bordercolor #<colour>]", then indented by two: "caption" (or
+//                 "caption bottom") when the caption has blocks, and per row "row"
+//                 with its cells, "cell[ span <cols>x<rows>][ w<width>[%]] v<valign>
+//                 [ #<bg>]" or "placeholder r<rows>"; each body's blocks follow
+//                 indented under their cell or caption
 // A run that holds characters (or the first run of an empty block) is
 // "[<nominal><B><I><U><F>[ sub|sup][ '<face>'][ #<colour>][ -><href>][ @<target>]]"
 // followed by its text in double quotes; the face and colour show only when
