@@ -1,0 +1,296 @@
+// Tables: attributes, the grid of spans with its column limit, column
+// widths, row heights and placement, and the shapes that once cost hours or
+// gigabytes.
+#include <chrono>
+
+#include "TablesTestUtil.h"
+
+namespace {
+
+class TablesLayout : public TablesFixture {
+protected:
+    // The page laid out at Width; its first table.
+    ThtmlTable& LayOut(const std::string& html, int32_t width = 600)
+    {
+        Parse(html);
+        Lay(width);
+        ThtmlTable* t = Table();
+        EXPECT_NE(t, nullptr) << html;
+        static ThtmlTable* none = nullptr;
+        return t ? *t : *none;
+    }
+    static std::vector<int> Widths(const ThtmlTable& t)
+    {
+        return std::vector<int>(t.ColumnWidths.begin(), t.ColumnWidths.begin() + t.ColumnCount);
+    }
+    static std::vector<int> Heights(const ThtmlTable& t)
+    {
+        std::vector<int> h;
+        for (int r = 0; r < t.TableRows.Count(); ++r)
+            h.push_back(t.Row(r)->Height);
+        return h;
+    }
+    static double Seconds(std::chrono::steady_clock::time_point t0)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    out.reserve(s.size() * std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+TEST_F(TablesLayout, TableAttributes)
+{
+    struct Case {
+        const char* Tag;
+        bool Border;
+        int Spacing, Inset, Align, Width;
+        bool Percent;
+    } cases[] = {
+        {"<table>", false, 3, 1, 1, 0, false},
+        {"<table border>", true, 3, 2, 1, 0, false},
+        {"<table border=0>", false, 3, 1, 1, 0, false},
+        {"<table border=-1>", false, 3, 1, 1, 0, false},
+        {"<table border cellpadding=0>", true, 3, 1, 1, 0, false},
+        {"<table cellpadding=0>", false, 3, 0, 1, 0, false},
+        {"<table cellspacing=-5>", false, 3, 1, 1, 0, false},
+        {"<table cellspacing=100>", false, 40, 1, 1, 0, false},
+        {"<table cellspacing=38>", false, 39, 1, 1, 0, false},
+        {"<table cellspacing=2147483647 cellpadding=2147483647 border>", true, 40, 50, 1, 0, false},
+        {"<table border cellpadding=100>", true, 3, 50, 1, 0, false},
+        {"<table cellpadding=100>", false, 3, 49, 1, 0, false},
+        {"<table align=center>", false, 3, 1, 2, 0, false},
+        {"<table align=Right>", false, 3, 1, 3, 0, false},
+        {"<table align=left>", false, 3, 1, 1, 0, false},
+        {"<center><table align=left>", false, 3, 1, 2, 0, false},
+        {"<center><table align=RIGHT>", false, 3, 1, 3, 0, false},
+        {"<table width=120%>", false, 3, 1, 1, 0, true},
+        {"<table width=50%>", false, 3, 1, 1, 50, true},
+        {"<table width=70000>", false, 3, 1, 1, 32767, false},
+        {"<table width=-20>", false, 3, 1, 1, -20, false},
+    };
+    for (const Case& c : cases) {
+        Parse(std::string(c.Tag) + "<tr><td>a</table>");
+        const ThtmlTable* t = Table();
+        ASSERT_NE(t, nullptr) << c.Tag;
+        EXPECT_EQ(t->HasBorder, c.Border) << c.Tag;
+        EXPECT_EQ(t->Spacing, c.Spacing) << c.Tag;
+        EXPECT_EQ(t->Inset, c.Inset) << c.Tag;
+        EXPECT_EQ(t->Alignment, c.Align) << c.Tag;
+        EXPECT_EQ(t->WidthValue, c.Width) << c.Tag;
+        EXPECT_EQ(t->WidthIsPercent, c.Percent) << c.Tag;
+    }
+}
+
+TEST_F(TablesLayout, GridsOfSpans)
+{
+    struct Case {
+        const char* Rows;
+        const char* Grid;
+        int Columns;
+    } cases[] = {
+        {"<tr><td colspan=3>a<tr><td>b<td>c<td>d", "a P P | b c d", 3},
+        {"<tr><td>a<tr><td rowspan=5>b<tr><td>c", "a | b | P c", 2},
+        {"<tr><td colspan=2 rowspan=2>a<tr><td>b<td>c", "a P | P P b c", 4},
+        {"<tr><td rowspan=2>a<td>b<tr><td>c", "a b | P c", 2},
+        {"<tr><td colspan=0 rowspan=-1>a<td colspan=1>b", "a b", 2},
+        // A ROWSPAN below a ROWSPAN: cut to the rows that are left.
+        {"<tr><td rowspan=2>a<tr><td rowspan=30000>b", "a | P b", 2},
+        {"<tr><td>a<tr><tr><td>b", "a | | b", 1},
+    };
+    for (const Case& c : cases) {
+        Parse(std::string("<table bgcolor=red>") + c.Rows + "</table>");
+        ThtmlTable* t = Table();
+        ASSERT_NE(t, nullptr);
+        t->ExpandSpans();
+        EXPECT_EQ(Grid(*t), c.Grid) << c.Rows;
+        EXPECT_EQ(t->ColumnCount, c.Columns) << c.Rows;
+        // Real cells take the table colour, placeholders never; every span
+        // ends at the last row.
+        for (int r = 0; r < t->TableRows.Count(); ++r)
+            for (int i = 0; i < t->Row(r)->Count(); ++i) {
+                const TCellObj* cell = t->Row(r)->Cell(i);
+                EXPECT_EQ(cell->HasBackground, cell->SpannedColumns > 0) << c.Rows;
+                EXPECT_LE(cell->SpannedRows, t->TableRows.Count() - r) << c.Rows;
+                EXPECT_EQ(cell->OwnsBody(), cell->SpannedColumns > 0);
+            }
+    }
+    Parse("<table><tr><td rowspan=2>a<tr><td rowspan=30000>b</table>");
+    Lay();
+    Draw(200, 100);
+    EXPECT_EQ(Table()->Row(1)->Cell(1)->SpannedRows, 1);
+}
+
+// Over 30 columns: the error, before any placeholder of the row is made, so
+// that huge spans cost nothing.
+TEST_F(TablesLayout, ThirtyColumnsAtMost)
+{
+    struct Case {
+        std::string Row;
+        bool Fails;
+    } cases[] = {
+        {Repeat("<td>a", 30), false},
+        {Repeat("<td>a", 31), true},
+        {Repeat("<td colspan=2>a", 15), false},
+        {Repeat("<td colspan=2>a", 16), true},
+        {"<td colspan=65537>a", true},
+        {"<td colspan=30>a", false},
+        {"<td rowspan=2>a<td>b<tr>" + Repeat("<td>c", 30), true},
+        {Repeat("<td colspan=32767>a", 2000), true},
+    };
+    for (const Case& c : cases) {
+        Parse("<table><tr>" + c.Row + "</table>");
+        const auto t0 = std::chrono::steady_clock::now();
+        ThtmlTable* t = Table();
+        ASSERT_NE(t, nullptr);
+        if (c.Fails) {
+            try {
+                t->ExpandSpans();
+                ADD_FAILURE() << c.Row.substr(0, 40);
+            } catch (const EProcessError& e) {
+                EXPECT_EQ(e.Message, "Table has too many Columns");
+            }
+            EXPECT_FALSE(t->SpansExpanded);
+            EXPECT_LE(t->Row(0)->Count(), 2000);
+        } else {
+            EXPECT_NO_THROW(t->ExpandSpans());
+            EXPECT_EQ(t->ColumnCount, 30);
+        }
+        EXPECT_LT(Seconds(t0), 1.0);
+    }
+    // In the document the table goes after its box.
+    TDialogScript script;
+    script.Box(mrOk);
+    Parse("<table><tr>" + Repeat("<td>a", 31) + "</table>after");
+    Lay();
+    EXPECT_EQ(Table(), nullptr);
+    EXPECT_EQ(DocDump(Doc), "S0 a1: [12]\"\"\nS0 a1: [12]\"after\"\n");
+}
+
+TEST_F(TablesLayout, NaturalWidthsAndTheFramesGeometry)
+{
+    // Border: Spacing 3, Inset 2, Pad 6; text advances 10 a letter.
+    ThtmlTable& t = LayOut("<table border><tr><td>ab<td>abc</table>");
+    EXPECT_FALSE(t.PixelWidths);
+    EXPECT_EQ(Widths(t), (std::vector<int>{26, 36}));
+    EXPECT_EQ(t.RowsWidth, 65);
+    EXPECT_EQ(t.BoxWidth, 65);
+    EXPECT_EQ(Heights(t), (std::vector<int>{25}));
+    EXPECT_EQ(t.RowsHeight, 28);
+    EXPECT_EQ(t.BlockHeight, 28);
+    EXPECT_EQ(t.Row(0)->Cell(1)->CellWidth, 36);
+    EXPECT_EQ(t.Row(0)->Cell(1)->CellHeight, 25);
+    int32_t mn = 0, mx = 0;
+    t.WidthRange(Bitmap.Canvas(), mn, mx);
+    EXPECT_EQ(mn, 65);
+    EXPECT_EQ(mx, 65);
+}
+
+TEST_F(TablesLayout, ColumnWidths)
+{
+    struct Case {
+        const char* Html;
+        int32_t Width;
+        std::vector<int> Columns;
+        int RowsWidth, RowsLeft;
+    } cases[] = {
+        // WIDTH=100%: stretched in proportion to the maximum widths.
+        {"<table width=100%><tr><td>ab<td>abcd</table>", 600, {211, 386}, 600, 0},
+        // 30% and 70% of the natural width, or of the given width.
+        {"<table><tr><td width=30%>ab<td width=70%>abc</table>", 600, {24, 56}, 83, 0},
+        {"<table width=400><tr><td width=30%>ab<td width=70%>abc</table>", 600, {119, 278}, 400, 0},
+        // Pixel widths are floors: content plus 2 x Inset + Spacing, or WIDTH.
+        {"<table><tr><td width=50>ab<td width=5>abcdef</table>", 600, {50, 65}, 118, 0},
+        // Too narrow: minimum widths, the box at the left whatever ALIGN says.
+        {"<table align=right><tr><td>abcdef<td>abcdefgh</table>", 50, {64, 84}, 151, 0},
+        {"<table align=right><tr><td>ab</table>", 600, {24}, 27, 573},
+        {"<table align=center><tr><td>ab</table>", 600, {24}, 27, 286},
+        // A caption wider than the rows centres them under it.
+        {"<table><caption>abcdefghkn abcdefghkn</caption><tr><td>a</table>", 600, {14}, 17, 41},
+    };
+    for (const Case& c : cases) {
+        const ThtmlTable& t = LayOut(c.Html, c.Width);
+        EXPECT_EQ(Widths(t), c.Columns) << c.Html;
+        EXPECT_EQ(t.RowsWidth, c.RowsWidth) << c.Html;
+        EXPECT_EQ(t.RowsLeft, c.RowsLeft) << c.Html;
+    }
+    // A pixel WIDTH in one row and a percentage in another: percentage mode.
+    EXPECT_FALSE(LayOut("<table><tr><td width=100>a<tr><td width=50%>b</table>").PixelWidths);
+    EXPECT_TRUE(LayOut("<table><tr><td width=100>a<tr><td>b</table>").PixelWidths);
+}
+
+TEST_F(TablesLayout, RowHeightsAndPlacement)
+{
+    // No border: Pad 4. Five lines beside two one-line rows: each row grows
+    // by ((95 + 4) - 2 x (19 + 4)) div 2 + 1.
+    ThtmlTable& t = LayOut("<table><tr><td rowspan=2>a<br>b<br>c<br>d<br>e<td valign=bottom>x"
+                           "<td>m<td valign=top>t<tr><td>y</table>");
+    EXPECT_EQ(Heights(t), (std::vector<int>{50, 50}));
+    EXPECT_EQ(t.Row(0)->Cell(0)->CellHeight, 100);
+    EXPECT_EQ(t.Row(0)->Cell(0)->ContentHeight, 95);
+    EXPECT_EQ(t.Row(0)->Cell(1)->ContentOffset, 27);
+    EXPECT_EQ(t.Row(0)->Cell(2)->ContentOffset, 13);
+    EXPECT_EQ(t.Row(0)->Cell(3)->ContentOffset, 0);
+    // Bodies sit at Inset + Spacing + offset below their row.
+    EXPECT_EQ(t.Row(1)->Cell(1)->Body->CellTop, t.PaintTop + 50 + 4 + 13);
+    // The caption below numbers its characters after the cells.
+    ThtmlTable& b = LayOut("<table><caption align=bottom>cap</caption><tr><td>abc</table>");
+    EXPECT_GT(b.CaptionCell->Body->FirstChar, b.Row(0)->Cell(0)->Body->FirstChar);
+    EXPECT_EQ(b.CaptionCell->Body->CellTop, b.PaintTop + b.RowsHeight);
+    EXPECT_EQ(b.BlockHeight, b.RowsHeight + b.CaptionHeight);
+    // An empty cell is measured at 0 and never placed.
+    ThtmlTable& e = LayOut("<table><tr><td><td>a</table>");
+    EXPECT_EQ(e.Row(0)->Cell(0)->ContentHeight, 0);
+    EXPECT_EQ(e.Row(0)->Cell(0)->Body->CellTop, 0);
+}
+
+// A short cell beside a very tall one keeps its place in the middle of the
+// row: the offset does not wrap at 16 bits.
+TEST_F(TablesLayout, TallRowsAndLongText)
+{
+    ThtmlTable& t = LayOut("<table><tr><td>" + Repeat("a<br>", 3700) + "<td>x</table>");
+    const TCellObj& tall = *t.Row(0)->Cell(0);
+    const TCellObj& shortCell = *t.Row(0)->Cell(1);
+    ASSERT_GT(tall.ContentHeight, 70000);
+    EXPECT_EQ(shortCell.ContentOffset, (tall.ContentHeight - 19) / 2);
+    // A 20,000-character paragraph in a cell wraps inside its column.
+    ThtmlTable& p = LayOut("<table width=300><tr><td>" + Repeat("abcd ", 4000) + "</table>");
+    EXPECT_EQ(p.RowsWidth, 300);
+    EXPECT_GT(p.BlockHeight, 19 * 400);
+    EXPECT_EQ(p.CharCount, Doc.CharCount);
+}
+
+TEST_F(TablesLayout, HugeShapesStayFast)
+{
+    // One cell over 30 columns and 6,000 rows: the placeholders share one
+    // empty body, the row passes visit only the rows that hold a span.
+    auto t0 = std::chrono::steady_clock::now();
+    ThtmlTable& t = LayOut("<table border><tr><td colspan=30 rowspan=6000>x" + Repeat("<tr>", 5999) + "</table>");
+    Draw(300, 300, 1000);
+    EXPECT_LT(Seconds(t0), 2.0);
+    EXPECT_EQ(t.Row(5999)->Count(), 30);
+    EXPECT_FALSE(t.Row(5999)->Cell(0)->OwnsBody());
+    EXPECT_EQ(t.Row(5999)->Cell(0)->Body, t.Row(1)->Cell(29)->Body);
+    EXPECT_EQ(t.Row(0)->Cell(0)->SpannedRows, 6000);
+    // A spanning cell in every row, each to the end.
+    t0 = std::chrono::steady_clock::now();
+    LayOut("<table>" + Repeat("<tr><td rowspan=9999>a", 3000) + "</table>");
+    EXPECT_LT(Seconds(t0), 2.0);
+    // 100 nested tables lay out and draw at once.
+    t0 = std::chrono::steady_clock::now();
+    Parse(Repeat("<table border><tr><td>x", 100) + Repeat("</table>", 100));
+    Lay();
+    Draw(600, 400);
+    EXPECT_LT(Seconds(t0), 5.0);
+    ThtmlTable* outer = Table();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_GT(outer->BlockHeight, 100 * 6);
+}
+
+} // namespace
