@@ -161,8 +161,7 @@ void TEntryCoder::Code(int k, TCodedEntry& entry)
         entry.Attributes = static_cast<uint16_t>(attr < 0 ? 0 : attr);
         // Stops a worker in mid-file once the writer has gone.
         const TShowProgressEvent stop = [this](int32_t& percent) {
-            std::lock_guard<std::mutex> lock(FLock);
-            if (FStop)
+            if (FStop.load(std::memory_order_relaxed))
                 percent = -1;
         };
         const int32_t start = NowTicks();

@@ -8,6 +8,7 @@
 // needs (method, key) is copied in at the start.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -71,7 +72,7 @@ private:
     int FNext = 0;          // next entry a worker takes
     int FConsumed = 0;      // entries the writer has taken
     int64_t FInFlight = 0;  // bytes reserved by entries not yet taken
-    bool FStop = false;
+    std::atomic<bool> FStop = false;
     std::vector<std::thread> FThreads;
 };
 
