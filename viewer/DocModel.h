@@ -98,6 +98,10 @@ public:
     int16_t LeftAt(int32_t y) const;
     int16_t RightAt(int32_t y) const;
     void AddFloat(int32_t y, TImageObj* img);
+    // The first row at or below Y where a float Width wide (its side space
+    // included) fits beside the bands of its margin within the cell; below
+    // all floats of that margin when it fits at none.
+    int32_t FloatRow(int32_t y, bool left, int32_t width) const;
     void SetListLevel(int32_t y, int16_t level);
     void ClearPositions(int32_t& leftClear, int32_t& rightClear) const;
     int32_t FloatBottom() const;
@@ -354,6 +358,8 @@ public:
     int16_t PaintX = 0;
     int16_t Indent = 0;
     int32_t PaintY = 0;
+    // A float: the top of its band below the top of its block.
+    int32_t FloatTop = 0;
     std::optional<std::string> MapRef;
     int16_t SideSpace = 5;
 };

@@ -76,7 +76,7 @@ void TImageObj::Draw(TCanvas& canvas, int16_t x, int32_t lineTop, int32_t baseli
 
     int32_t top = lineTop;
     if (AlignKind == iaMiddle)
-        top = baseline + fontRun.Descent - fontRun.FontHeight / 2 - BoxHeight / 2;
+        top = baseline + fontRun.Descent - fontRun.CharHeight / 2 - BoxHeight / 2;
     else if (AlignKind == iaBottom)
         top = baseline - BoxHeight;
 

@@ -81,6 +81,7 @@ TImageObj::TImageObj(const TImageObj& source)
       PicMask(source.PicMask),
       TranspKind(source.TranspKind),
       HasIsMap(source.HasIsMap),
+      FloatTop(source.FloatTop),
       SideSpace(source.SideSpace)
 {
 }

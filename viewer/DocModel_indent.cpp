@@ -117,6 +117,50 @@ void IndentManager::AddFloat(int32_t y, TImageObj* img)
     }
 }
 
+int32_t IndentManager::FloatRow(int32_t y, bool left, int32_t width) const
+{
+    // The margin's bands that reach row Y or below: layout asks at its own
+    // row first, so the live list holds them.
+    const TLiveBands& live = left ? FLeftLive : FRightLive;
+    const TFreeList& all = left ? LeftRecs : RightRecs;
+    std::vector<const IndentRec*> bands;
+    if (y >= live.PruneY) {
+        for (const IndentRec* r : live.Recs)
+            if (r->Bottom >= y)
+                bands.push_back(r);
+    } else {
+        for (int i = 0; i < all.Count(); ++i)
+            if (const auto* r = all.At<IndentRec>(i); r->Bottom >= y)
+                bands.push_back(r);
+    }
+    const int32_t room = int32_t(RightEdge) - LeftEdge;
+    auto fits = [&](int32_t row) {
+        int32_t taken = 0;
+        for (const IndentRec* r : bands)
+            if (r->Top <= row && row <= r->Bottom)
+                taken = std::max<int32_t>(taken, left ? r->X : -int32_t(r->X));
+        return taken + width <= room;
+    };
+    if (fits(y))
+        return y;
+    // The rows where a float of the margin has ended, from the top down.
+    std::vector<int32_t> rows;
+    int32_t below = y;
+    for (const IndentRec* r : bands)
+        if (r->Level == 0 && r->Bottom < INT32_MAX) {
+            rows.push_back(r->Bottom + 1);
+            below = std::max(below, r->Bottom + 1);
+        }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // A bounded search: past it the float goes below them all.
+    constexpr std::size_t MaxRows = 64;
+    for (std::size_t i = 0; i < rows.size() && i < MaxRows; ++i)
+        if (fits(rows[i]))
+            return rows[i];
+    return below;
+}
+
 void IndentManager::SetListLevel(int32_t y, int16_t level)
 {
     if (OpenLevel < level) {

@@ -155,7 +155,6 @@ void TLineDrawer::DrawLineText(LineRec& line, int32_t start, int32_t count, int1
     const char* buf = S.TextBuffer.get();
     int32_t xx = X + line.Indent;
     line.DrawX = Sat16(xx);
-    bool atStart = true;
     int32_t p = start;
     count = std::min(count, S.CharCount - start);
     while (count > 0) {
@@ -165,12 +164,12 @@ void TLineDrawer::DrawLineText(LineRec& line, int32_t start, int32_t count, int1
         if (TImageObj* img = S.ImageAt(p)) {
             Canvas.SetFont(*run->Font);
             if (img->Floats()) {
-                int32_t lineTop = atStart ? Y - line.TextHeight - line.SpaceAbove : Y;
-                img->Draw(Canvas, Sat16(Indents.LeftEdge + img->Indent), lineTop, Y - descent, *run);
+                // At the top of the band the layout reserved for it.
+                img->Draw(Canvas, Sat16(Indents.LeftEdge + img->Indent), S.PaintTop + img->FloatTop,
+                          Y - descent, *run);
             } else {
                 img->Draw(Canvas, Sat16(xx), Y - line.TextHeight, Y - descent, *run);
                 xx += img->BoxWidth;
-                atStart = false;
             }
             ++p;
             --count;
@@ -191,7 +190,6 @@ void TLineDrawer::DrawLineText(LineRec& line, int32_t start, int32_t count, int1
                 control->ShowWindowAt(xx, top);
             }
             xx += w;
-            atStart = false;
             ++p;
             --count;
             continue;
@@ -233,7 +231,6 @@ void TLineDrawer::DrawLineText(LineRec& line, int32_t start, int32_t count, int1
             Canvas.TextOut(tx, Y - descent + shift - ScrollY, text);
         }
         xx += width - overhang;
-        atStart = false;
         p += n;
         count -= n;
     }

@@ -55,6 +55,16 @@ public:
     int32_t FitCount(int32_t width, int32_t start, int32_t n);
     // Records the Count characters from PStart as one line.
     void FinishLine(int32_t count);
+    // Places a float at the first row from Y where it fits beside the floats
+    // of its margin; answers that row.
+    int32_t PlaceFloat(TImageObj* img, int32_t y)
+    {
+        const int32_t row =
+            Indents.FloatRow(y, img->AlignKind == iaLeft, int32_t(img->BoxWidth) + img->SideSpace);
+        Indents.AddFloat(row, img);
+        img->FloatTop = row - S.PaintTop;
+        return row;
+    }
     bool IsBreak(int32_t pos) const
     {
         return Buf[pos] == ' ' || S.ImageAt(pos) || S.ControlAt(pos);
@@ -97,9 +107,10 @@ int32_t TLineBuilder::FitCount(int32_t width, int32_t start, int32_t n)
                 int32_t need = img->BoxWidth + img->SideSpace;
                 if (taken > 0 && used + need > width)
                     break;
-                Indents.AddFloat(Y, img);
-                used += need;
-                FloatHeight = std::max<int32_t>(FloatHeight, img->BoxHeight);
+                const int32_t row = PlaceFloat(img, Y);
+                if (row == Y)
+                    used += need;
+                FloatHeight = std::max<int32_t>(FloatHeight, row - Y + img->BoxHeight);
                 if (taken + step >= n)
                     return n;
                 taken += step;
@@ -213,8 +224,8 @@ void TLineBuilder::FinishLine(int32_t count)
     Y += advance;
     int32_t cover = std::max(advance, FloatHeight);
     for (TImageObj* img : Deferred) {
-        Indents.AddFloat(Y, img);
-        cover = std::max<int32_t>(cover, img->BoxHeight + advance);
+        const int32_t row = PlaceFloat(img, Y);
+        cover = std::max<int32_t>(cover, row - Y + img->BoxHeight + advance);
     }
     Deferred.clear();
     line->CoverHeight = Sat16(cover);

@@ -146,6 +146,66 @@ TEST_F(ImagesDraw, InlineImageStandsByItsAlignmentAtItsOwnOrGivenSize)
     }
 }
 
+// MIDDLE centres on the characters' height, not on the line height that
+// the external leading adds to.
+TEST_F(ImagesDraw, MiddleCentresOnTheCharacterHeight)
+{
+    class TLeadingMeasurer : public TFixedMeasurer {
+    public:
+        TEXTMETRIC Metrics(const TFontDesc& font) override
+        {
+            TEXTMETRIC tm = TFixedMeasurer::Metrics(font);
+            tm.tmExternalLeading = 10;
+            return tm;
+        }
+    } leading;
+    TMeasurerScope scope(leading);
+    TSection* s = Para("ab ");
+    TImageObj* img = Img(*s, {{atSrc, 0, "20x30"}, {atAlign, 0, "middle"}});
+    Append(*s, " cd");
+    Add(s);
+    LayAndDraw();
+    const TFontObj* run = s->FontRuns->Run(0);
+    ASSERT_EQ(run->FontHeight, run->CharHeight + 10);
+    const LineRec& line = Line(*s, 0);
+    const int baseline = line.SpaceAbove + line.TextHeight - line.Descent;
+    EXPECT_EQ(img->PaintY, baseline + run->Descent - run->CharHeight / 2 - 30 / 2);
+    EXPECT_EQ(Px(26, img->PaintY), Green);
+    EXPECT_EQ(Px(26, img->PaintY - 1), White);
+}
+
+// A float is drawn at the top of the band the layout reserved for it: after
+// text on its line (below that line) and after a BR CLEAR offset.
+TEST_F(ImagesDraw, FloatsAreDrawnAtTheTopOfTheirBand)
+{
+    struct Case {
+        const char* name;
+        bool clear;
+    } cases[] = {{"after text", false}, {"after a clear", true}};
+    for (const Case& c : cases) {
+        Doc.Clear();
+        Fill(clWhite);
+        TSection* first = Para("x");
+        Img(*first, {{atSrc, 0, "20x30"}, {atAlign, 0, "left"}});
+        Add(first);
+        TSection* s = Para(c.clear ? "" : "ab ");
+        if (c.clear)
+            s->BreakClear = 1;
+        else    // an inline picture that reaches below the text
+            Img(*s, {{atSrc, 0, "10x40"}, {atAlign, 0, "top"}});
+        TImageObj* img = Img(*s, {{atSrc, 0, "20x30"}, {atAlign, 0, "left"}});
+        Append(*s, " cd");
+        Add(s);
+        LayAndDraw();
+        const auto* band = Doc.Indents->LeftRecs.At<IndentRec>(1);
+        ASSERT_NE(band, nullptr) << c.name;
+        EXPECT_EQ(img->PaintY, band->Top) << c.name;
+        EXPECT_EQ(img->PaintX, band->X - 20 - img->SideSpace) << c.name;
+        EXPECT_EQ(Px(img->PaintX, band->Top), Green) << c.name;
+        EXPECT_EQ(Px(img->PaintX + 19, band->Top + 29), Blue) << c.name;
+    }
+}
+
 TEST_F(ImagesDraw, FloatingImagesStandAtTheMarginsWithTextBeside)
 {
     TVisualGuard guard([this] { return Bitmap.Image(); });

@@ -100,11 +100,26 @@ TEST_F(TextLayout, FloatThatDoesNotFitBesideAnotherIsPlacedOnce)
     Append(*s, "aa");
     Add(s);
     Lay(140);   // each float takes 75
+    // The second goes below the first, at the margin, not past the edge.
     EXPECT_EQ(first->Indent, 0);
-    EXPECT_EQ(second->Indent, 75);
+    EXPECT_EQ(second->Indent, 0);
+    EXPECT_EQ(first->FloatTop, 0);
+    EXPECT_EQ(second->FloatTop, 31);
     EXPECT_EQ(Doc.Indents->LeftRecs.Count(), 2);
-    EXPECT_EQ(Doc.Indents->LeftAt(0), 150);
-    EXPECT_EQ(Lines(*s), (Strings{"\x04", "\x04", "aa"}));
+    EXPECT_EQ(Doc.Indents->LeftAt(0), 75);
+    EXPECT_EQ(Doc.Indents->LeftAt(31), 75);
+    EXPECT_EQ(Doc.Indents->LeftAt(62), 0);
+    EXPECT_EQ(Lines(*s), (Strings{"\x04", "\x04" "aa"}));
+    EXPECT_EQ(Line(*s, 1).Indent, 75);
+
+    // A float wider than the cell still goes below the others, at the margin.
+    TSection* t = Para("");
+    AddImage(*t, "left", 70, 30);
+    TImageObj* wide = AddImage(*t, "left", 200, 10);
+    Add(t);
+    Lay(140);
+    EXPECT_EQ(wide->Indent, 0);
+    EXPECT_GE(wide->FloatTop, 31);
 }
 
 TEST_F(TextLayout, FloatAfterTextIsPlacedBelowItsLine)
