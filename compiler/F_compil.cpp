@@ -5,11 +5,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QStyle>
 
+#include "Buttons.h"
 #include "C_html.h"
 #include "DosPath.h"
 #include "Gauges.h"
@@ -120,11 +119,10 @@ TfrmCompile::TfrmCompile(QWidget* parent) : TForm(parent), arc(std::make_unique<
     gBar->SetForeColor(clNavy);
     gBar->hide();
 
-    BitBtn1 = new QPushButton(QStringLiteral("Cancel"), this);
+    BitBtn1 = new TBitBtn(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn1->SetKind(bkCancel);
     BitBtn1->setGeometry(143, 96, 77, 27);
-    SetButtonModalResult(BitBtn1, mrCancel);
     SetCancelButton(BitBtn1);
 
     lblCount = new QLabel(this);

@@ -19,7 +19,7 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
+class TBitBtn;
 class TCompFileInMem;
 class TGauge;
 class TqrvHTML;
@@ -75,7 +75,7 @@ public:
     QLabel* pnlText = nullptr;
     TGauge* gSpin = nullptr;
     TGauge* gBar = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    TBitBtn* BitBtn1 = nullptr;
     QLabel* lblCount = nullptr;
     QLabel* lblTesting = nullptr;
     QPlainTextEdit* mmoMsg = nullptr;

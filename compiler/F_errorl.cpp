@@ -8,11 +8,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "AppPaths.h"
+#include "C_webbtn.h"
 #include "Clipbrd.h"
 #include "Dialogs.h"
 #include "F_compil.h"
@@ -20,18 +20,21 @@
 #include "Printers.h"
 #include "QtString.h"
 #include "Screen.h"
+#include "SharedResources.h"
 #include "WinApi.h"
 
 namespace {
 
-QAbstractButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint)
+TqrvWebBtn* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint, const char* glyph)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new TqrvWebBtn(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(QString::fromLatin1(caption));
+    b->SetCaption(caption);
     if (hint)
-        b->setToolTip(QString::fromLatin1(hint));
-    b->setAutoRaise(true);
+        b->SetHint(hint);
+    LoadSharedBitmap(b->Glyph(), glyph);
+    b->SetNumGlyphs(2);
+    b->SetLayout(blGlyphTop);
     b->setFixedSize(50, 46);
     return b;
 }
@@ -114,11 +117,11 @@ TfrmCompErrs::TfrmCompErrs(TfrmCompile& compile, QWidget* parent) : TForm(parent
     right->addWidget(Bevel1);
     auto* buttons = new QVBoxLayout;
     buttons->setContentsMargins(3, 4, 3, 4);
-    btnOK = MakeButton(Panel4, "btnOK", "OK", nullptr);
-    btnRun = MakeButton(Panel4, "btnRun", "Run", "Run compiled browser");
-    btnPrint = MakeButton(Panel4, "btnPrint", "Print", nullptr);
-    btnCopy = MakeButton(Panel4, "btnCopy", "Copy", "Copy to clipboard");
-    for (QAbstractButton* b : {btnOK, btnRun, btnPrint, btnCopy}) {
+    btnOK = MakeButton(Panel4, "btnOK", "OK", nullptr, "check");
+    btnRun = MakeButton(Panel4, "btnRun", "Run", "Run compiled browser", "run");
+    btnPrint = MakeButton(Panel4, "btnPrint", "Print", nullptr, "print");
+    btnCopy = MakeButton(Panel4, "btnCopy", "Copy", "Copy to clipboard", "copy");
+    for (TqrvWebBtn* b : {btnOK, btnRun, btnPrint, btnCopy}) {
         buttons->addWidget(b);
         connect(b, &QAbstractButton::clicked, this, SafeHandler([this, b] { ControlClick(b); }));
     }
@@ -136,7 +139,7 @@ TfrmCompErrs::~TfrmCompErrs()
 
 void TfrmCompErrs::FormCreate()
 {
-    btnRun->setEnabled(FCompile.CompiledOK);
+    btnRun->SetEnabled(FCompile.CompiledOK);
 }
 
 void TfrmCompErrs::FillList(const TStrings& messages)

@@ -7,11 +7,11 @@
 #include "Classes.h"
 #include "Forms.h"
 
-class QAbstractButton;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class TGauge;
+class TqrvWebBtn;
 class TfrmCompile;
 
 class TfrmCompErrs : public TForm {
@@ -24,10 +24,10 @@ public:
     QFrame* Panel2 = nullptr;
     QFrame* Panel4 = nullptr;
     QFrame* Bevel1 = nullptr;
-    QAbstractButton* btnOK = nullptr;
-    QAbstractButton* btnRun = nullptr;
-    QAbstractButton* btnPrint = nullptr;
-    QAbstractButton* btnCopy = nullptr;
+    TqrvWebBtn* btnOK = nullptr;
+    TqrvWebBtn* btnRun = nullptr;
+    TqrvWebBtn* btnPrint = nullptr;
+    TqrvWebBtn* btnCopy = nullptr;
     QPlainTextEdit* MmoList = nullptr;
     QFrame* pnlProgress = nullptr;
     QLabel* Panel5 = nullptr;

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "F_compil.h"
 #include "F_errorl.h"
+#include "C_webbtn.h"
 #include "Gauges.h"
 #include "Printers.h"
 #include "QtString.h"
@@ -68,8 +69,8 @@ TEST(CompileMessages, WindowAndRunButton)
         EXPECT_EQ(form.btnRun->isEnabled(), ok);
         EXPECT_EQ(form.Caption(), "Compile Messages");
         EXPECT_EQ(form.size(), QSize(580, 380));
-        EXPECT_EQ(form.btnRun->toolTip(), QStringLiteral("Run compiled browser"));
-        EXPECT_EQ(form.btnCopy->toolTip(), QStringLiteral("Copy to clipboard"));
+        EXPECT_EQ(form.btnRun->Hint(), "Run compiled browser");
+        EXPECT_EQ(form.btnCopy->Hint(), "Copy to clipboard");
         EXPECT_TRUE(form.MmoList->isReadOnly());
         EXPECT_EQ(form.MmoList->lineWrapMode(), QPlainTextEdit::NoWrap);
         EXPECT_EQ(form.MmoList->font().pixelSize(), 12);

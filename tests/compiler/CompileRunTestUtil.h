@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppPaths.h"
+#include "Buttons.h"
 #include "C_cfile.h"
 #include "Dialogs.h"
 #include "F_compil.h"
