@@ -100,6 +100,89 @@ TEST_F(PrintText, ALineThatWouldCrossTheBottomStartsTheNextPage)
                   QString("Line %1 of the block").arg(i, 3, 10, QChar('0')).toStdString());
 }
 
+// A table of Rows one-line rows ("Row 01" ...) whose top lies at about Top,
+// below a picture as tall as it takes.
+class PrintTables : public PrintText {
+protected:
+    void SetUp() override
+    {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 160, 0));
+        ASSERT_TRUE(picture.save(Dir.filePath("p.bmp"), "BMP"));
+    }
+    static QString RowName(int i) { return QString("Row %1").arg(i, 2, 10, QChar('0')); }
+    void LoadTable(int32_t spacer, int rows)
+    {
+        std::string html = "<html><body><p><img src=\"p.bmp\" width=10 height=" + std::to_string(spacer) +
+                           "><table border=1>";
+        for (int i = 1; i <= rows; ++i)
+            html += "<tr><td>" + RowName(i).toStdString() + " of the table</td></tr>";
+        Load(html + "</table><p>After the table</body></html>");
+    }
+    // Loads the table with its top at Top (within a pixel or two); its block.
+    const ThtmlTable* TableAt(int32_t top, int rows)
+    {
+        LoadTable(100, rows);
+        int32_t y = 0;
+        const ThtmlTable* t = Table(y);
+        if (!t)
+            return nullptr;
+        LoadTable(100 + top - y, rows);
+        t = Table(y);
+        EXPECT_NEAR(y, top, 2);
+        return t;
+    }
+    const ThtmlTable* Table(int32_t& top) const
+    {
+        for (int i = 0; i < V->Document->Count(); ++i)
+            if (auto* t = dynamic_cast<const ThtmlTable*>(V->Document->Block(i))) {
+                top = V->BlockTopOf(i);
+                return t;
+            }
+        ADD_FAILURE() << "no table";
+        return nullptr;
+    }
+};
+
+TEST_F(PrintTables, ATableCrossingTheBottomMovesWholeOnlyFromTheLowerHalf)
+{
+    const int32_t h = PaperHeight();
+    struct Case {
+        const char* name;
+        int32_t top;
+        int rows;
+        bool whole;     // moved whole to page 2
+    } cases[] = {
+        {"300 pixels from below the middle", h - 150, 12, true},
+        {"from the upper half", h / 2 - 100, 30, false},
+        {"taller than a page", h - 150, 60, false},
+    };
+    for (const Case& c : cases) {
+        const ThtmlTable* t = TableAt(c.top, c.rows);
+        ASSERT_NE(t, nullptr) << c.name;
+        ASSERT_GT(c.top + t->BlockHeight, h) << c.name << ": it crosses the bottom";
+        EXPECT_EQ(t->BlockHeight < h - 1, c.rows < 60) << c.name;
+        V->Print(1, 9999);
+        const std::vector<QString> pages = PageTexts(Pdf);
+        ASSERT_GE(pages.size(), 2u) << c.name;
+        EXPECT_EQ(pages[0].contains("Row "), !c.whole) << c.name;
+        if (c.whole) {
+            EXPECT_TRUE(pages[1].startsWith(RowName(1))) << c.name << ": " << pages[1].toStdString();
+        }
+        // Every row once, in order.
+        QStringList rows;
+        for (const QString& page : pages)
+            for (const QString& line : page.split('\n'))
+                if (line.trimmed().startsWith("Row "))
+                    rows += line.trimmed().left(6);
+        QStringList expect;
+        for (int i = 1; i <= c.rows; ++i)
+            expect += RowName(i);
+        EXPECT_EQ(rows.join(',').toStdString(), expect.join(',').toStdString()) << c.name;
+        EXPECT_TRUE(pages.back().endsWith("After the table")) << c.name;
+    }
+}
+
 // ---- The job around the drawing ----------------------------------------------
 
 // Metrics as the fixed font's, but drawing fails.
@@ -206,24 +289,29 @@ TEST_F(PrintFixture, PaperIsWhiteAndTextBlack)
     ASSERT_TRUE(tile.save(Dir.filePath("tile.bmp"), "BMP"));
     Load("<html><body bgcolor=red background=tile.bmp text=green link=yellow>"
          "<p>plain <font color=\"#00FF00\">green</font> <a href=\"x.htm\">link</a> text"
-         "<hr></body></html>");
+         "<hr><table border=3 bgcolor=aqua bordercolor=blue><tr><td>one</td>"
+         "<td bgcolor=yellow><font color=red>two</font></td><td></td></tr></table></body></html>");
     ASSERT_NE(V->Document->BackgroundBitmap, nullptr) << "the screen shows the tile";
     V->Print(1, 9999);
     const QImage page = PagePicture(Pdf, 1);
     ASSERT_FALSE(page.isNull());
     TVisualGuard guard([&] { return page; });
-    int black = 0, other = 0;
-    const QRgb silver = qRgb(192, 192, 192), gray = qRgb(128, 128, 128);
+    // Text black; the rule and the frames in silver and the button shadow's
+    // grey; nothing else on white.
+    int black = 0, silver = 0, other = 0;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
             const QRgb c = page.pixel(x, y) & 0xFFFFFF;
             if (IsBlack(c))
                 ++black;
-            else if (!IsWhite(c) && c != (silver & 0xFFFFFF) && c != (gray & 0xFFFFFF))
+            else if (c == 0xC0C0C0)
+                ++silver;
+            else if (!IsWhite(c) && c != 0x808080)
                 ++other;
         }
     EXPECT_GT(black, 1000) << "the text";
-    EXPECT_EQ(other, 0) << "no colour but the rule's";
+    EXPECT_GT(silver, 1000) << "the frames";
+    EXPECT_EQ(other, 0) << "no other colour";
 }
 
 TEST_F(PrintFixture, SkippedPagesLeaveNothingInTheFile)
