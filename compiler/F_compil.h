@@ -25,6 +25,8 @@ class TGauge;
 class TqrvHTML;
 class TSection;
 class TSectionList;
+class ThtmlTable;
+class TCell;
 class TFreeList;
 
 // The dialog's own message that starts the run once the dialog is shown.
@@ -136,6 +138,8 @@ private:
     bool LoadSitePage(const std::string& name);
     void AddLink(const std::string& name);
     void WalkSection(TSection& section);
+    void WalkTable(ThtmlTable& table);
+    void WalkBlocks(TCell& blocks);
     void WalkImageMaps(TFreeList& maps);
     void AddMessage(const std::string& text);
     void LogTestLine(const std::string& text);

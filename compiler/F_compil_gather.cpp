@@ -85,11 +85,7 @@ void TfrmCompile::ProcessPage()
     TSectionList* doc = CompileViewer->GetDocument();
     if (doc->BackgroundName && !doc->BackgroundName->empty())
         AddLink(*doc->BackgroundName);
-    for (int i = 0; i < doc->Count(); ++i) {
-        TSectionBase* block = doc->Block(i);
-        if (auto* section = dynamic_cast<TSection*>(block))
-            WalkSection(*section);
-    }
+    WalkBlocks(*doc);
     WalkImageMaps(doc->ImageMaps);
 }
 
@@ -154,6 +150,37 @@ void TfrmCompile::WalkSection(TSection& section)
             const TFontObj* run = section.FontRuns->Run(i);
             AddLink(run->LinkDest ? run->LinkDest->Href : std::string());
         }
+}
+
+// Text blocks and tables of a cell, in order.
+void TfrmCompile::WalkBlocks(TCell& blocks)
+{
+    for (int i = 0; i < blocks.Count(); ++i) {
+        TSectionBase* block = blocks.Block(i);
+        if (auto* section = dynamic_cast<TSection*>(block))
+            WalkSection(*section);
+        else if (auto* table = dynamic_cast<ThtmlTable*>(block))
+            WalkTable(*table);
+    }
+}
+
+// Every cell's body, and the caption too: its pictures and links belong to
+// the site as much as the cells' do.
+void TfrmCompile::WalkTable(ThtmlTable& table)
+{
+    const bool caption = table.CaptionCell && table.CaptionCell->Body;
+    if (caption && table.CaptionOnTop)
+        WalkBlocks(*table.CaptionCell->Body);
+    for (int r = 0; r < table.TableRows.Count(); ++r) {
+        const TCellList* row = table.Row(r);
+        for (int c = 0; c < row->Count(); ++c) {
+            TCellObj* cell = row->Cell(c);
+            if (cell && cell->Body)
+                WalkBlocks(*cell->Body);
+        }
+    }
+    if (caption && !table.CaptionOnTop)
+        WalkBlocks(*table.CaptionCell->Body);
 }
 
 void TfrmCompile::WalkImageMaps(TFreeList& maps)

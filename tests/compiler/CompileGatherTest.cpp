@@ -125,6 +125,26 @@ TEST_F(Gather, StartPageThatIsNoPageWritesNothing)
     }
 }
 
+TEST_F(Gather, TablesNestedAndTheirCaptionsAreWalked)
+{
+    Tmp.Write("t/index.htm",
+              "<p>before<img src=\"a.gif\">"
+              "<table border><caption><img src=\"cap.gif\"><a href=\"capt.htm\">caption</a></caption>"
+              "<tr><td><img src=\"c1.gif\"><a href=\"t1.htm\">one</a></td>"
+              "<td><table><tr><td><img src=\"n.gif\"><a href=\"n.htm\">nested</a></td></tr></table></td></tr>"
+              "</table><p><a href=\"after.htm\">after</a>");
+    for (const char* f : {"t/capt.htm", "t/t1.htm", "t/n.htm", "t/after.htm"})
+        Tmp.Write(f, "<p>page");
+    const std::string t = Tmp.Dos("t") + "\\";
+    Compile(t + "INDEX.HTM", true, true, [](TDialogScript& s) { s.Box(IDOK); });
+    const std::vector<std::string> expected = {t + "INDEX.HTM", t + "A.GIF",  t + "CAP.GIF", t + "CAPT.HTM", t + "C1.GIF",
+                                               t + "T1.HTM",    t + "N.GIF",  t + "N.HTM",   t + "AFTER.HTM"};
+    EXPECT_EQ(Names(), expected);
+    // This page only: the tables' pictures, no links.
+    Compile(t + "INDEX.HTM", false, true, [](TDialogScript& s) { s.Box(IDOK); });
+    EXPECT_EQ(Names(), (std::vector<std::string>{t + "INDEX.HTM", t + "A.GIF", t + "CAP.GIF", t + "C1.GIF", t + "N.GIF"}));
+}
+
 TEST_F(Gather, MissingStartPageIsReportedWithoutHeading)
 {
     Compile(S("NOPE.HTM"), true, true, [](TDialogScript& s) { s.Form(mrOk); });
