@@ -352,6 +352,7 @@ void InitTestHook()
 {
     if (TestHookRequested())
         hook::StartEngine();
+    StartHookLaunchReports();
 }
 
 bool TestHookOn()

@@ -32,6 +32,8 @@
 // dialog asked (modal forms as kind "form": they run their real loops and
 // are driven with click). A box asked with nothing queued reads stdin until
 // an answer of its kind comes; the end of stdin answers Cancel and quits.
+// With KVX_TEST_HOOK_LAUNCH=report, a program start of the shell is not
+// carried out but reported: "launch", the host program, its arguments.
 #pragma once
 
 #include <functional>
@@ -63,6 +65,8 @@ bool TestHookRequested();
 // stays until the application ends.
 void InitTestHook();
 bool TestHookOn();
+// Reports program starts instead of carrying them out, when asked (above).
+void StartHookLaunchReports();
 // The program's registration point; the viewer fields of "state" and the
 // "links" reply come from here.
 void RegisterHookViewer(THookViewer viewer);
