@@ -100,6 +100,31 @@ TEST_F(PrintText, ALineThatWouldCrossTheBottomStartsTheNextPage)
                   QString("Line %1 of the block").arg(i, 3, 10, QChar('0')).toStdString());
 }
 
+TEST_F(PrintText, TheFixturePagePrintsAsLaidOut)
+{
+    const char* dir = std::getenv("KVX_FIXTURES");
+    V->OpenHtmlFile(HostToDosPath(std::string(dir ? dir : "tests/fixtures") + "/viewer/print.htm"));
+    V->Print(1, 9999);
+    const std::vector<QString> pages = PageTexts(Pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[0].startsWith("A page to print"));
+    EXPECT_FALSE(pages[0].contains("The first row")) << "the table moves whole";
+    EXPECT_TRUE(pages[1].startsWith("Row")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].endsWith("whatever room is left on this one.")) << "the break ends page 2";
+    EXPECT_TRUE(pages[2].startsWith("The third page"));
+    // The page's, the tiles' and the table's colours stay on the screen.
+    const QRgb screenOnly[] = {0xFFE8C0, 0xFFF0E8, 0xF0D8C0, 0xC0FFC0, 0xFFC0C0, 0xC0C0FF};
+    for (int page = 1; page <= 2; ++page) {
+        const QImage picture = PagePicture(Pdf, page);
+        ASSERT_FALSE(picture.isNull());
+        TVisualGuard guard([&] { return picture; }, "page" + std::to_string(page));
+        for (QRgb colour : screenOnly)
+            EXPECT_FALSE(PixelBox(picture, [&](QRgb c) { return (c & 0xFFFFFF) == colour; }).isValid())
+                << page << " " << std::hex << colour;
+        EXPECT_EQ(picture.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
 // A table of Rows one-line rows ("Row 01" ...) whose top lies at about Top,
 // below a picture as tall as it takes.
 class PrintTables : public PrintText {
