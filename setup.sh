@@ -42,14 +42,14 @@ run_tests() { # dir
 }
 
 cmd_run() {
-  install_packages
-  configure_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  local exe="$ROOT/build/release/compiler/korvanix"
-  if [ ! -x "$exe" ]; then
-    echo "The compiler program korvanix is not built yet: there is nothing to start." >&2
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "korvanix needs a display: none is set (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)." >&2
     exit 1
   fi
-  exec "$exe" "$@"
+  install_packages
+  configure_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # The program folder holds the program, its settings and its Readme.htm.
+  exec "$ROOT/build/release/compiler/korvanix" "$@"
 }
 
 cmd_test() {

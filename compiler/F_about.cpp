@@ -9,6 +9,8 @@
 #include "QtString.h"
 #include "SharedResources.h"
 
+TfrmAbout* frmAbout = nullptr;
+
 namespace {
 
 void SetArial(TFont& font, int32_t height, TFontStyles style = 0, TColor color = clWindowText)
@@ -35,6 +37,8 @@ TLabel* NewLabel(QWidget* parent, const char* name, const std::string& caption, 
 
 TfrmAbout::TfrmAbout(const TAboutDesign& design, QWidget* parent) : TForm(parent), FStep(design.Step)
 {
+    if (!frmAbout)
+        frmAbout = this;
     setObjectName(QStringLiteral("frmAbout"));
     SetCaption("About");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -102,6 +106,8 @@ TfrmAbout::TfrmAbout(const TAboutDesign& design, QWidget* parent) : TForm(parent
 TfrmAbout::~TfrmAbout()
 {
     DoDestroy();
+    if (frmAbout == this)
+        frmAbout = nullptr;
 }
 
 void TfrmAbout::FormShow()

@@ -54,3 +54,6 @@ protected:
 private:
     uint8_t FStep;
 };
+
+// The application's About box (made at program start).
+extern TfrmAbout* frmAbout;

@@ -407,6 +407,22 @@ bool RenameFileOver(const std::string& oldName, const std::string& newName)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool RenameFileNoReplace(const std::string& oldName, const std::string& newName)
+{
+    const std::string from = HostPathOf(oldName);
+    const std::string to = HostPathForCreate(newName);
+    if (from.empty() || to.empty())
+        return false;
+    struct stat a {};
+    if (::lstat(from.c_str(), &a) != 0 || S_ISDIR(a.st_mode))
+        return false;
+    // A hard link fails when the name is taken; the old name then goes.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
 std::string CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& extension)
 {
     std::string dir = folder;

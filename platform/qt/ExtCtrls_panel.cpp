@@ -71,10 +71,15 @@ void AlignControls(QWidget* parent, const QRect& client)
         if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !w->isHidden()
                                                    && AlignOf(w) != alNone)
             children.push_back(w);
+    // A hidden panel gets its resize event only when shown: its own
+    // children are placed at once.
     const auto place = [&](TAlign which, auto&& put) {
         for (QWidget* w : children)
-            if (AlignOf(w) == which)
+            if (AlignOf(w) == which) {
                 put(w);
+                if (auto* panel = dynamic_cast<TPanel*>(w))
+                    panel->Realign();
+            }
     };
     place(alTop, [&](QWidget* w) {
         w->setGeometry(rest.left(), rest.top(), rest.width(), w->height());

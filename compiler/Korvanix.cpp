@@ -1,0 +1,42 @@
+// The site compiler program: the units start in order, the forms are made,
+// the loop runs until the main window closes, and the settings are written
+// back as the program ends.
+#include "AppPaths.h"
+#include "DocModel.h"
+#include "F_about.h"
+#include "F_comopt.h"
+#include "F_compil.h"
+#include "F_main.h"
+#include "Forms.h"
+#include "ImageDll.h"
+#include "Printers.h"
+#include "Settings.h"
+#include "TestHook.h"
+#include "TextMeasure.h"
+#include "ViewerBase.h"
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    SetCommandLine(argc, argv);
+    InitApplicationStyle();
+    RegisterFontSubstitutes();
+    InitTestHook();
+    InitPrinters();
+    try {
+        InitPathsUnit();
+    } catch (const std::exception& e) {
+        Application->ShowException(e.what());
+        return 1;
+    }
+    InitSettingsUnit();
+    InitDocModel();
+    InitViewerBase();
+    InitImageDll();
+    Application->SetTitle("QRV korvanix");
+    Application->CreateForm<korvanix::TfrmMain>();
+    Application->CreateForm<TfrmCompOpts>();
+    Application->CreateForm<TfrmCompile>();
+    Application->CreateForm<TfrmAbout>();
+    return Application->Run();
+}
