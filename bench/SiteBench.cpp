@@ -1,10 +1,13 @@
-// Times the archive step of a site build (CompressFileList of the gathered
-// files, as the compile run calls it) against jlha's -lh5- archive and
-// gzip -6 of the same files in one process, on a generated site of about
-// 800 pages with pictures. Prints "RATIO <name> <value>" (ours over the
-// peer's).
-//   SiteBench <scratch folder>            generate the site and time
-//   SiteBench <scratch folder> --site     only generate it (for site.sh)
+// Times a site build on a generated site of about 800 pages with pictures,
+// against jlha's -lh5- archive, gzip -6 of the same files in one process
+// and zimwriterfs of the folder. Prints "RATIO <name> <value>" (ours over
+// the peer's).
+//   (a) the archive step: CompressFileList of the gathered files, as the
+//       compile run calls it;
+//   (b) with the korvanix program given: the whole Build as a user runs it,
+//       through the test hook, from the click on Build to the box
+//       "Compiled OK.".
+//   SiteBench <scratch folder> [korvanix]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,7 @@
 
 #include "Compress.h"
 #include "DosPath.h"
+#include "HookChild.h"
 #include "MultiFileStream.h"
 
 namespace fs = std::filesystem;
@@ -149,12 +153,121 @@ void Ratio(const char* name, double value)
     std::printf("RATIO %s %.3f\n", name, value);
 }
 
+uint32_t Crc32(const std::string& s)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : s) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
+std::string Be32(uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// The 48 x 48 picture zimwriterfs asks for: a grey PNG in stored blocks.
+std::string Illustration()
+{
+    std::string raw;
+    for (int y = 0; y < 48; ++y) {
+        raw += '\0';
+        raw.append(48 * 3, static_cast<char>(128));
+    }
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::string z = "\x78\x01";
+    z += '\x01';
+    const uint16_t n = static_cast<uint16_t>(raw.size());
+    z += static_cast<char>(n & 0xFF);
+    z += static_cast<char>(n >> 8);
+    z += static_cast<char>(~n & 0xFF);
+    z += static_cast<char>((~n >> 8) & 0xFF);
+    z += raw + Be32(b << 16 | a);
+    auto chunk = [](const std::string& type, const std::string& data) {
+        return Be32(static_cast<uint32_t>(data.size())) + type + data + Be32(Crc32(type + data));
+    };
+    const std::string ihdr = Be32(48) + Be32(48) + std::string("\x08\x02\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", z) + chunk("IEND", "");
+}
+
+// The whole Build through the test hook; the best of Repeat runs, from the
+// click on Build to the report's box.
+double BuildThroughHook(const fs::path& korvanix, const fs::path& work, const fs::path& site, int repeat)
+{
+    const fs::path prog = work / "prog";
+    fs::create_directories(prog);
+    for (const auto& e : fs::directory_iterator(korvanix.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
+            fs::copy_file(e.path(), prog / name, fs::copy_options::overwrite_existing);
+    }
+    const fs::path out = work / "out";
+    fs::create_directories(out);
+    for (const char* d : {"win", "tmp", "data", "config", "runtime"})
+        fs::create_directories(work / d);
+    fs::permissions(work / "runtime", fs::perms::owner_all);
+    THookChild k;
+    k.TimeLimitMs = 300000;
+    k.Env["QRV_WINDOWS_DIR"] = (work / "win").string();
+    k.Env["TMPDIR"] = (work / "tmp").string();
+    k.Env["XDG_RUNTIME_DIR"] = (work / "runtime").string();
+    k.Env["XDG_DATA_HOME"] = (work / "data").string();
+    k.Env["XDG_CONFIG_HOME"] = (work / "config").string();
+    k.Env["QT_QPA_PLATFORM"] = "offscreen";
+    k.Start((prog / "korvanix").string(), {}, prog.string());
+    k.Send("answer box No");
+    auto fail = [&k](const char* what) {
+        std::fprintf(stderr, "build through the hook: %s\n%s", what, k.Transcript().c_str());
+        std::exit(1);
+    };
+    auto boxNamed = [](const std::string& caption) {
+        return [caption](const THookChild::TFields& f) { return f.size() > 2 && f[2] == caption; };
+    };
+    if (!k.WaitFor("page"))
+        fail("no first page");
+    k.Send("answer open OK " + (site / "index.htm").string());
+    k.Send("click mnuOpen");
+    if (!k.WaitFor("page", [](const THookChild::TFields& f) { return f.size() > 1 && f[1].ends_with("INDEX.HTM"); }))
+        fail("home page not opened");
+    double best = 1e30;
+    for (int i = 0; i < repeat; ++i) {
+        k.Send("click btnCompile");
+        if (!k.WaitFor("box", boxNamed("Compile Options")))
+            fail("no Compile Options");
+        k.Send("click rbEntireSite");
+        k.Send("answer folder OK " + out.string());
+        k.Send("click btnBrowse");
+        if (!k.WaitFor("box", [](const THookChild::TFields& f) { return f.size() > 1 && f[1] == "folder"; }))
+            fail("no folder dialog");
+        k.Send("answer box No");
+        // The marker reply orders the start after everything sent before.
+        k.Ask("state", "state");
+        const auto t0 = std::chrono::steady_clock::now();
+        k.Send("click btnBuild");
+        const auto box = k.WaitFor("box", boxNamed("Compile Results"));
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!box || box->size() < 4 || (*box)[3] != "Compiled OK.  Run your site?")
+            fail("no \"Compiled OK.\"");
+        best = std::min(best, t);
+    }
+    k.Send("quit");
+    k.Finish();
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: SiteBench <scratch folder> [--site]\n");
+        std::fprintf(stderr, "usage: SiteBench <scratch folder> [korvanix]\n");
         return 2;
     }
     const fs::path work = fs::absolute(argv[1]);
@@ -165,8 +278,6 @@ int main(int argc, char** argv)
     for (const std::string& f : files)
         bytes += fs::file_size(site / f);
     std::printf("site: %zu files (%d pages), %.1f MB\n", files.size(), Pages + 1, static_cast<double>(bytes) / 1e6);
-    if (argc > 2 && std::string(argv[2]) == "--site")
-        return 0;
     const int repeat = std::getenv("BENCH_REPEAT") ? std::atoi(std::getenv("BENCH_REPEAT")) : 3;
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
 
@@ -218,5 +329,27 @@ int main(int argc, char** argv)
     Ratio("site_archive_time_vs_gzip6", ourTime / gzipTime);
     Ratio("site_archive_size_vs_jlha", static_cast<double>(ourSize) / static_cast<double>(jlhaSize));
     Ratio("site_archive_time_vs_one_thread", ourTime / oneThread);
+
+    if (argc < 3)
+        return 0;
+    // (b) the whole Build, and zimwriterfs of the folder.
+    const double build = BuildThroughHook(fs::absolute(argv[2]), work, site, repeat);
+    std::printf("Build through korvanix: %.3f s\n", build);
+    Ratio("site_build_time_vs_jlha", build / jlhaTime);
+    Ratio("site_build_time_vs_gzip6", build / gzipTime);
+    if (std::system("command -v zimwriterfs >/dev/null 2>&1") == 0) {
+        WriteFile(site / "illustration.png", Illustration());
+        const fs::path zim = work / "site.zim";
+        const double zimTime = Seconds([&] {
+            fs::remove(zim);
+            Shell("zimwriterfs -w index.htm -I illustration.png -l eng -t Site -d Site -c bench -p bench -n site "
+                  + Quote(site.string()) + " " + Quote(zim.string()) + " >/dev/null 2>&1");
+        }, repeat);
+        fs::remove(site / "illustration.png");
+        std::printf("zimwriterfs: %.3f s, %ju bytes\n", zimTime, fs::file_size(zim));
+        Ratio("site_build_time_vs_zimwriterfs", build / zimTime);
+    } else {
+        std::printf("zimwriterfs is not installed\n");
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Site benchmark: a generated site of about 800 pages with pictures; the
-# archive step of a build against jlha (-lh5-) and gzip -6.
+# archive step of a build against jlha (-lh5-) and gzip -6, then the whole
+# Build through korvanix's test hook against them and zimwriterfs.
 #   bash bench/site.sh <build folder>
 set -euo pipefail
 BUILD=$(cd "${1:?usage: site.sh <build folder>}" && pwd)
@@ -14,4 +15,9 @@ for tool in jlha gzip; do
 done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kvx-site-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
-"$BENCH" "$WORK"
+KORVANIX=$BUILD/compiler/korvanix
+if [ -x "$KORVANIX" ]; then
+  "$BENCH" "$WORK" "$KORVANIX"
+else
+  "$BENCH" "$WORK"
+fi
