@@ -6,6 +6,8 @@
 
 #include "AppPaths.h"
 #include "Dialogs.h"
+#include "F_compil.h"
+#include "F_main.h"
 #include "QtString.h"
 #include "Settings.h"
 #include "SharedResources.h"
@@ -290,6 +292,30 @@ bool TfrmCompOpts::RunCompileOptions()
     NormaliseOutput();
     if (result == mrCancel)
         return false;
-    // The compile run takes the choices from here.
-    return false;
+    // The compile dialog takes the choices, the main window's start pages
+    // and its embedded copies, and runs.
+    TfrmCompile& run = *frmCompile;
+    run.OutputDir = FromQString(edtDir->text());
+    run.OutputName = FromQString(edtFileName->text());
+    run.CompileType = rbThisPage->isChecked() ? 1 : 0;
+    run.CheckOnly = result == mrCheck;
+    TBuildChoices& c = run.Choices;
+    c.Seperate = chkSeperate->isChecked();
+    c.CustomBrowser = chkCustomBrowser->isChecked();
+    c.Method = rbNone->isChecked() ? coNone : rbRLE->isChecked() ? coRLE : coLZH5;
+    c.Maximize = chkMaximize->isChecked();
+    c.NavButtons = chkNavButtons->isChecked();
+    c.Menus = chkMenus->isChecked();
+    c.Frame = chkFrame->isChecked();
+    c.Back = chkBack->isChecked();
+    c.Forward = chkForward->isChecked();
+    c.Refresh = chkRefresh->isChecked();
+    c.Home = chkHome->isChecked();
+    c.Print = chkPrint->isChecked();
+    c.Font = chkFont->isChecked();
+    run.HomePage = frmMain->HomePage;
+    run.ViewerCurrentFile = frmMain->HTML->GetCurrentFile();
+    run.cfBrowser = frmMain->cfBrowser;
+    run.cfDLL = frmMain->cfDLL;
+    return run.RunCompileDialog();
 }
