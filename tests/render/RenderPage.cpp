@@ -2,8 +2,10 @@
 // viewer shows it, offscreen, into a PNG.
 // RenderPage --print FILE OUT.PDF [FROM TO]: the page loaded at 640 x 480 and
 // printed by the viewer into a PDF file, A4 at 300 dots per inch.
+#include <QFile>
 #include <QPageSize>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,12 +13,33 @@
 #include "Dialogs.h"
 #include "DocModel.h"
 #include "Forms.h"
+#include "ImageDll.h"
 #include "Printers.h"
 #include "RenderPage.h"
 #include "TextMeasure.h"
 #include "ViewerBase.h"
 
 namespace {
+
+// The built image library in a Windows folder of this run's own, loaded for
+// the pages' GIF, JPEG and PNG pictures; the folder goes at exit.
+class TImageLibrary {
+public:
+    TImageLibrary()
+    {
+        if (!FFolder.isValid() ||
+            !QFile::copy(QStringLiteral(KVX_PIXLOADR_PATH), FFolder.filePath("PIXLOADR.DLL")))
+            return;
+        setenv("QRV_WINDOWS_DIR", FFolder.path().toLocal8Bit().constData(), 1);
+        LoadImageDll();
+    }
+    ~TImageLibrary() { FreeImageDll(); }
+    TImageLibrary(const TImageLibrary&) = delete;
+    TImageLibrary& operator=(const TImageLibrary&) = delete;
+
+private:
+    QTemporaryDir FFolder;
+};
 
 int PrintPage(const std::string& file, const std::string& pdf, int from, int to)
 {
@@ -56,6 +79,7 @@ int main(int argc, char** argv)
     RegisterFontSubstitutes();
     InitViewerBase();
     InitDocModel();
+    TImageLibrary images;
     // A page that raises a box (a table too wide) never waits for a user.
     TDefaultAnswers answers;
     if (print)
