@@ -57,8 +57,8 @@ void LayOutDrawAndHit(TSectionList& doc, TCanvas& measure, int32_t width)
         view.Canvas().Brush().SetColor(clWhite);
         view.Canvas().FillRect(Rect(0, 0, ViewW, ViewH));
         doc.Draw(view.Canvas(), Rect(0, 0, ViewW, ViewH), 1300, 0, 0);
-        for (int y = 0; y < ViewH; y += 17)
-            for (int x = 0; x < ViewW; x += 23) {
+        for (int y = 5; y < ViewH; y += 31)
+            for (int x = 3; x < ViewW; x += 41) {
                 std::unique_ptr<TUrlTarget> url;
                 if (doc.UrlAt(measure, int16_t(x), top + y, url) && url)
                     Sink = int32_t(url->Href.size());

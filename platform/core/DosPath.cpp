@@ -1,6 +1,7 @@
 #include "DosPath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -8,9 +9,11 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "SysUtils.h"
 
@@ -139,6 +142,78 @@ struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
 
+// A folder's names (host and Windows-1252 form), read once and kept while
+// the folder's modification time stays what it was; a folder changed within
+// the last two seconds is read afresh each time, since a change in the same
+// tick of its time would not show.
+struct TFolderListing {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    struct timespec Modified {};
+    std::vector<std::pair<std::string, std::string>> Names;
+};
+
+class TFolderListings {
+public:
+    // The names of Folder; null when it cannot be read.
+    std::shared_ptr<const TFolderListing> Get(const std::string& folder)
+    {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0)
+            return nullptr;
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const bool settled = now.tv_sec - st.st_mtim.tv_sec > 2;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            auto it = FFolders.find(folder);
+            if (it != FFolders.end()) {
+                const TFolderListing& l = *it->second;
+                if (settled && l.Device == st.st_dev && l.Inode == st.st_ino &&
+                    l.Modified.tv_sec == st.st_mtim.tv_sec && l.Modified.tv_nsec == st.st_mtim.tv_nsec)
+                    return it->second;
+                FFolders.erase(it);
+            }
+        }
+        auto listing = std::make_shared<TFolderListing>();
+        listing->Device = st.st_dev;
+        listing->Inode = st.st_ino;
+        listing->Modified = st.st_mtim;
+        std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+        if (!dir)
+            return nullptr;
+        FReads.fetch_add(1);
+        while (dirent* e = ::readdir(dir.get())) {
+            std::string host = e->d_name;
+            if (host == "." || host == "..")
+                continue;
+            std::string cp;
+            if (Utf8ToCp1252(host, cp))
+                listing->Names.emplace_back(std::move(host), std::move(cp));
+        }
+        if (settled) {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (FFolders.size() >= MaxFolders)
+                FFolders.clear();
+            FFolders[folder] = listing;
+        }
+        return listing;
+    }
+    uint64_t Reads() const { return FReads.load(); }
+
+private:
+    static constexpr std::size_t MaxFolders = 64;
+    std::mutex FLock;
+    std::unordered_map<std::string, std::shared_ptr<const TFolderListing>> FFolders;
+    std::atomic<uint64_t> FReads{0};
+};
+
+TFolderListings& FolderListings()
+{
+    static TFolderListings listings;
+    return listings;
+}
+
 // Resolves one component in a host folder; Alias allows the 8.3 alias rule.
 bool ResolveComponent(const std::string& folder, const std::string& comp, bool alias, std::string& hostName)
 {
@@ -147,38 +222,32 @@ bool ResolveComponent(const std::string& folder, const std::string& comp, bool a
         hostName = exact;
         return true;
     }
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-    if (!dir)
+    const std::shared_ptr<const TFolderListing> listing = FolderListings().Get(folder);
+    if (!listing)
         return false;
     const std::size_t compDot = ExtDot(comp);
     const bool threeCharExt = compDot + 4 == comp.size();
-    std::string best;
-    std::string aliasName;
+    const std::string* best = nullptr;
+    const std::string* aliasName = nullptr;
     int aliasCount = 0;
-    while (dirent* e = ::readdir(dir.get())) {
-        std::string host = e->d_name;
-        if (host == "." || host == "..")
-            continue;
-        std::string cp;
-        if (!Utf8ToCp1252(host, cp))
-            continue;
+    for (const auto& [host, cp] : listing->Names) {
         if (SameText(cp, comp)) {
-            if (best.empty() || host < best)
-                best = host;
+            if (!best || host < *best)
+                best = &host;
         } else if (alias && threeCharExt) {
             std::size_t dot = ExtDot(cp);
             if (dot + 4 < cp.size() && SameText(cp.substr(0, dot + 4), comp)) {
                 ++aliasCount;
-                aliasName = host;
+                aliasName = &host;
             }
         }
     }
-    if (!best.empty()) {
-        hostName = best;
+    if (best) {
+        hostName = *best;
         return true;
     }
     if (aliasCount == 1) {
-        hostName = aliasName;
+        hostName = *aliasName;
         return true;
     }
     return false;
@@ -231,6 +300,11 @@ std::string LastHostName(const std::string& host)
 } // namespace
 
 // ---- The host boundary ------------------------------------------------------
+
+uint64_t FolderListingReads()
+{
+    return FolderListings().Reads();
+}
 
 std::string HostPathOf(const std::string& dosPath)
 {

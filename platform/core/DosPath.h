@@ -33,6 +33,10 @@ std::string HostPathOf(const std::string& dosPath);
 // Empty when the folder is missing or the name is not a valid one.
 std::string HostPathForCreate(const std::string& dosPath);
 
+// How many times a folder's names have been read to resolve a component
+// (folders that have not changed lately are read once).
+uint64_t FolderListingReads();
+
 // File mode for a newly created file: executable for the extension .EXE.
 unsigned CreateModeFor(const std::string& hostPath);
 

@@ -84,6 +84,44 @@ TEST_F(DosTree, ResolvesComponentsWithoutCase)
     EXPECT_EQ(HostPathOf("D:\\"), "");
 }
 
+// A folder that has not changed lately is read once for many names; a
+// change shows at once, also one that keeps a recent modification time.
+TEST_F(DosTree, FolderNamesAreReadOnceWhileTheFolderStands)
+{
+    fs::create_directories(Root + "/Many");
+    for (int i = 0; i < 50; ++i)
+        Write("Many/pic" + std::to_string(i) + ".gif", "x");
+    const auto setModified = [&](std::time_t when) {
+        struct timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (Root + "/Many").c_str(), times, 0), 0);
+    };
+    setModified(std::time(nullptr) - 60);
+    HostPathOf(Dos("Many\\MISSING.GIF"));
+    // The folders above (in the busy temporary folder) may be read each time.
+    uint64_t before = FolderListingReads();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(HostPathOf(Dos("Many")), Root + "/Many");
+    const uint64_t above = FolderListingReads() - before;
+    before = FolderListingReads();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(HostPathOf(Dos("Many\\PIC" + std::to_string(i) + ".GIF")),
+                  Root + "/Many/pic" + std::to_string(i) + ".gif");
+        EXPECT_EQ(HostPathOf(Dos("Many\\NONE" + std::to_string(i) + ".GIF")), "");
+    }
+    EXPECT_LE(FolderListingReads() - before, above);
+    // A new file changes the folder's time: it is found.
+    Write("Many/New.gif", "x");
+    EXPECT_EQ(HostPathOf(Dos("MANY\\NEW.GIF")), Root + "/Many/New.gif");
+    // A folder changed within the last two seconds is read each time, so a
+    // change in the same tick of its time is seen too.
+    const std::time_t now = std::time(nullptr);
+    setModified(now);
+    EXPECT_EQ(HostPathOf(Dos("MANY\\LATE.GIF")), "");
+    Write("Many/Late.gif", "x");
+    setModified(now);
+    EXPECT_EQ(HostPathOf(Dos("MANY\\LATE.GIF")), Root + "/Many/Late.gif");
+}
+
 TEST_F(DosTree, WorkingFolderAndRelativeNames)
 {
     ChDir(Dos("site\\pics"));
