@@ -10,6 +10,7 @@
 
 #include "Classes.h"
 #include "SysUtils.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +22,7 @@ class DosTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvxdosXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Root = tmpl;
+        Root = Folder.Path();
         DosRoot = HostToDosPath(Root);
         SavedDir = GetCurrentDir();
         for (const char* d : {"Site", "Site/Pics", "site2", "Other"})
@@ -34,17 +33,14 @@ protected:
                               "Site/.hidden"})
             Write(f, f);
     }
-    void TearDown() override
-    {
-        ChDir(SavedDir);
-        fs::remove_all(Root);
-    }
+    void TearDown() override { ChDir(SavedDir); }
     void Write(const std::string& rel, const std::string& text)
     {
         std::ofstream(Root + "/" + rel, std::ios::binary) << text;
     }
     std::string Dos(const std::string& rel) const { return DosRoot + "\\" + rel; }
 
+    TempFolder Folder;
     std::string Root, DosRoot, SavedDir;
 };
 

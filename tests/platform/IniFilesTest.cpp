@@ -8,6 +8,7 @@
 #include "Classes.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -15,13 +16,10 @@ class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvxiniXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
+        Dir = Folder.Path();
         Host = Dir + "/Test.ini";
         Name = HostToDosPath(Dir) + "\\TEST.INI";  // resolved without regard to case
     }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
 
     void Put(const std::string& text) { std::ofstream(Host, std::ios::binary) << text; }
     std::string Get() const
@@ -30,6 +28,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
+    TempFolder Folder;
     std::string Dir, Host, Name;
 };
 

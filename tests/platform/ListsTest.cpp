@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Classes.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -185,18 +186,19 @@ TEST(StringList, NamesAndValues)
 
 TEST(StringList, FileRoundTripWithCrLf)
 {
-    auto path = std::filesystem::temp_directory_path() / ("kvx_lists_" + std::to_string(::getpid()) + ".txt");
+    TempFolder folder;
+    const std::string path = folder.Host("lists.txt");
     TStringList l;
     l.Add("first");
     l.Add("");
     l.Add("\x80uro");
-    l.SaveToFile(path.string());
+    l.SaveToFile(path);
     std::ifstream in(path, std::ios::binary);
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(raw, "first\r\n\r\n\x80uro\r\n");
     TStringList back;
-    back.LoadFromFile(path.string());
+    back.LoadFromFile(path);
     EXPECT_EQ(Joined(back), "first,,\x80uro");
     std::filesystem::remove(path);
-    EXPECT_THROW(back.LoadFromFile(path.string()), EFOpenError);
+    EXPECT_THROW(back.LoadFromFile(path), EFOpenError);
 }

@@ -7,6 +7,7 @@
 
 #include "Classes.h"
 #include "DosPath.h"
+#include "TempFolder.h"
 
 TEST(MemoryStream, ReadWriteSeekAndShortTransfers)
 {
@@ -87,9 +88,8 @@ std::function<bool()> Raises(std::function<void()> f)
 
 TEST(FileStream, ErrorCases)
 {
-    char tmpl[] = "/tmp/kvxstreamXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string root = tmpl;
+    TempFolder folder;
+    const std::string root = folder.Path();
     const std::string dos = HostToDosPath(root);
     std::ofstream(root + "/data.bin") << "0123456789";
     std::ofstream(root + "/locked.bin") << "secret";
@@ -133,5 +133,4 @@ TEST(FileStream, ErrorCases)
     std::ifstream in(root + "/data.bin", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0123456789");
     EXPECT_FALSE(std::filesystem::exists(root + "/NoFolder"));
-    std::filesystem::remove_all(root);
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "SysUtils.h"
+#include "TempFolder.h"
 #include "WinApi.h"
 
 namespace fs = std::filesystem;
@@ -42,16 +43,11 @@ private:
     bool FHad = false;
 };
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/kvxapiXXXXXX";
-        Path = ::mkdtemp(tmpl);
-        Dos = HostToDosPath(Path);
-    }
-    ~TempDir() { fs::remove_all(Path); }
-    std::string Path, Dos;
+// The test's temporary folder by host path and by DOS path in its own case.
+struct TempDir {
+    TempFolder Folder;
+    std::string Path{Folder.Path()};
+    std::string Dos{HostToDosPath(Path)};
 };
 
 class RecordingLauncher : public TLauncher {

@@ -1,5 +1,6 @@
-// A temporary host folder for one test, removed with everything in it; the
-// working folder is restored as well.
+// A temporary host folder for one test, made in the temporary folder
+// ($TMPDIR, else /tmp) and removed with everything in it; the working folder
+// is restored as well.
 #pragma once
 
 #include <cstdlib>
@@ -29,6 +30,8 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
+    // Host path of the folder itself, without a trailing slash.
+    std::string Path() const { return FHost.string(); }
     // Host path of a name inside the folder.
     std::string Host(const std::string& rel = "") const { return (FHost / rel).string(); }
     // The same in DOS form, in upper case as the system expands it.
