@@ -82,7 +82,9 @@ protected:
         child.Env["XDG_RUNTIME_DIR"] = Tmp.Host("runtime");
         child.Env["XDG_DATA_HOME"] = Tmp.Host("data");
         child.Env["XDG_CONFIG_HOME"] = Tmp.Host("config");
-        child.Env["QT_QPA_PLATFORM"] = "offscreen";
+        // The parent's platform (offscreen under ctest, or a display).
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            child.Env["QT_QPA_PLATFORM"] = "offscreen";
         child.Env["KVX_TEST_HOOK_LAUNCH"] = "report";
         child.TimeLimitMs = 60000;
     }
