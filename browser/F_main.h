@@ -1,0 +1,166 @@
+// The browser's main window: it reads the site's configuration record from
+// the program's own file, opens the archive and its index, shows pages and
+// images that come only out of the archive, follows links inside it or
+// hands them to the shell, and cleans up what it wrote at the end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Classes.h"
+#include "Compress.h"
+#include "Forms.h"
+#include "Graphics.h"
+#include "MultiFileStream.h"
+#include "PageViewer.h"
+#include "SiteFormat.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class TBevel;
+class TFindDialog;
+class TPanel;
+class TPrintDialog;
+class TqrvHTML;
+class TqrvWebBtn;
+
+namespace browser {
+
+constexpr char BrowserTitle[] = "QRV Browser";
+// Posted at the end of FormCreate: opens the site once the window runs.
+constexpr uint32_t WM_OPENSITE = WM_USER + 1;
+// Directions of MoveInHistory.
+constexpr int HistoryBack = 0;
+constexpr int HistoryForward = 1;
+
+// The last characters of a name from its last dot on, when that dot lies
+// in the name's last component; empty otherwise.
+std::string ExtensionOf(const std::string& name);
+// True for a link of the form scheme:rest with a scheme of two or more
+// characters (a letter first, then letters, digits, '+', '-' or '.'),
+// other than file:. A drive letter is no scheme.
+bool HasWebScheme(const std::string& link);
+
+// Writes a new file of the host folder Folder under the name Name, without
+// ever replacing one: Write fills a file created exclusively under a name
+// of its own, which is then linked to Name. True when this file went into
+// place; false when a file Name was there already (the new one is removed).
+// A failure of Write or of the file system raises, and nothing is left.
+bool WriteNewFileNoReplace(const std::string& folder, const std::string& name,
+                           const std::function<void(TStream&)>& write);
+
+class TfrmMain : public TForm {
+public:
+    // ProgramFile: host path of the file whose tail holds the site; empty
+    // means the running program's own file.
+    explicit TfrmMain(std::string programFile = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // ---- Components ----
+    QLabel* lblSpacerTop = nullptr;
+    TPanel* pnlTop = nullptr;
+    TPanel* pnlHandle = nullptr;
+    TBevel* Bevel1 = nullptr;
+    TBevel* Bevel2 = nullptr;
+    TPanel* pnlButtons = nullptr;
+    TqrvWebBtn* btnBack = nullptr;
+    TqrvWebBtn* btnForward = nullptr;
+    TqrvWebBtn* btnRefresh = nullptr;
+    TqrvWebBtn* btnHome = nullptr;
+    TqrvWebBtn* btnPrint = nullptr;
+    TqrvWebBtn* btnFont = nullptr;
+    TBevel* bvLogo = nullptr;
+    QLabel* imgLogo = nullptr;
+    TPanel* pnlHTML = nullptr;
+    TqrvHTML* HTML = nullptr;
+    QMenuBar* mnuMain = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuShowImages = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuAbout = nullptr;
+    std::unique_ptr<TPrintDialog> dlgPrint;
+    std::unique_ptr<TFindDialog> dlgFind;
+    std::unique_ptr<TCompressor> arc;
+    // The About box the program made at start (not owned).
+    TForm* frmAbout = nullptr;
+
+    // ---- Fields ----
+    // The archive's stored names in index order, each with its entry
+    // offset as object; none until the site is open.
+    std::unique_ptr<TStringList> IndexList;
+    std::unique_ptr<TqrvMultiFileStream> ArchiveStream;
+    // The image library's path when this run put it in place, else empty.
+    std::string DllPath;
+    // Folder part (with its final backslash) of the stored name shown.
+    std::string CurrentFolder;
+    // The temporary file of this run; its extension follows each image.
+    std::string TempBase;
+    // Filled once by SetupFromConfig.
+    TBrowserConfig BrowserConfig;
+
+    // ---- Start-up ----
+    void SetupFromConfig();
+    // Raises "<file> holds no site: <reason>" when the tail is no site's.
+    void ReadBrowserConfig();
+    void LayoutButtons();
+    void UnpackImageDll();
+
+    // ---- Archive access ----
+    void WMOpenSite(TMessage& message);
+    void ReadIndex();
+    // The stored name a page's reference stands for (whether stored or not).
+    std::string ResolveName(const std::string& name) const;
+    static std::string RemoveDotDot(const std::string& s);
+    // Writes the entry's bytes to Dest; nothing for a name not stored.
+    void ExtractEntry(const std::string& name, TStream& dest);
+    bool IsStored(const std::string& name) const;
+
+    // ---- Navigation ----
+    bool Navigate(const std::string& url, bool fromHistory);
+    bool LoadPage(const std::string& name);
+    void MoveInHistory(int direction);
+
+    // ---- Commands, images, links ----
+    // Sender: a button, a menu command or the find dialog.
+    void ControlClick(const void* sender);
+    void ControlChange(TPageViewer& sender);
+    void UpdateButtons();
+    void HTMLBitmapRequest(TPageViewer& sender, const std::string& src, TBitmap*& bitmap,
+                           TColor& color);
+    TBitmap* RequestImage(const std::string& name, std::string& fileName);
+    void HandleSpotClick(TPageViewer& sender, const std::string& src, bool& handled);
+    void ShowInfo(const std::string& text);
+    void FormKeyUp(uint16_t& key, TShiftState shift);
+
+    // The shared main-window routines.
+    void NextFontSize();
+    void PrintDocument();
+    void ToggleShowImages();
+
+protected:
+    void FormCreate() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormDestroy() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildForm();
+    void BuildMenu();
+    TqrvWebBtn* MakeButton(const char* name, const char* caption, int left);
+    void PlaceButton(TqrvWebBtn* button, int& x);
+    // The program file: host path and the name it is shown by.
+    std::string ProgramHostPath() const;
+    std::string ProgramDisplayName() const;
+
+    std::string FProgramFile;
+    int16_t FFontSizeIndex = 1;
+};
+
+} // namespace browser

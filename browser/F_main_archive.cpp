@@ -1,0 +1,137 @@
+// The site's archive: opening it with its index, mapping the references of
+// a page to stored names, and expanding one stored file.
+#include "F_main.h"
+
+#include "C_html.h"
+#include "DosPath.h"
+#include "ViewerBase.h"
+
+namespace browser {
+
+namespace {
+
+constexpr char FilePrefix[] = "FILE:";
+
+bool IsSchemeChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
+           || c == '.';
+}
+
+} // namespace
+
+std::string ExtensionOf(const std::string& name)
+{
+    const std::size_t at = name.find_last_of(".\\:/");
+    if (at == std::string::npos || name[at] != '.')
+        return {};
+    return name.substr(at);
+}
+
+bool HasWebScheme(const std::string& link)
+{
+    const std::size_t colon = link.find(':');
+    if (colon == std::string::npos || colon < 2)
+        return false;
+    const char first = link[0];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
+        return false;
+    for (std::size_t i = 1; i < colon; ++i)
+        if (!IsSchemeChar(link[i]))
+            return false;
+    return !SameText(link.substr(0, colon + 1), FilePrefix);
+}
+
+void TfrmMain::WMOpenSite(TMessage&)
+{
+    // A site that fails to open leaves no archive and no index behind, so
+    // that every name is then not available.
+    try {
+        ArchiveStream = std::make_unique<TqrvMultiFileStream>(BrowserConfig.ArchiveName, fmOpenRead | fmShareDenyNone);
+        ArchiveStream->SetBase(BrowserConfig.ArchiveStart);
+        IndexList = std::make_unique<TStringList>();
+        ReadIndex();
+        if (!IsStored(ResolveName(BrowserConfig.StartPage)))
+            throw Exception(ExpandFileName(BrowserConfig.ArchiveName) + ": the start page " + BrowserConfig.StartPage
+                            + " is not in the archive");
+    } catch (...) {
+        IndexList.reset();
+        ArchiveStream.reset();
+        throw;
+    }
+    show();
+    Application->ProcessMessages();
+    // The start page then counts as a change of page and enters the history.
+    HTML->SetCurrentFile(BrowserConfig.StartPage + "-");
+    Navigate(BrowserConfig.StartPage, false);
+}
+
+void TfrmMain::ReadIndex()
+{
+    const TArchiveIndex index = ReadArchiveIndex(*ArchiveStream, BrowserConfig.IndexOffset);
+    for (int32_t i = 0; i < index.Count(); ++i) {
+        const auto offset = static_cast<intptr_t>(index.EntryOffsets[static_cast<std::size_t>(i)]);
+        IndexList->AddObject(index.Names[static_cast<std::size_t>(i)], reinterpret_cast<void*>(offset));
+    }
+}
+
+bool TfrmMain::IsStored(const std::string& name) const
+{
+    return IndexList && IndexList->IndexOf(name) >= 0;
+}
+
+std::string TfrmMain::ResolveName(const std::string& name) const
+{
+    std::string n = UpperCase(LinkToDosName(name));
+    if (n.compare(0, 5, FilePrefix) == 0)
+        n.erase(0, 5);
+    // Relative to the page shown first, then as a path inside the site's
+    // root folder, else as a name relative to that root.
+    std::string w = RemoveDotDot(CurrentFolder + n);
+    if (IsStored(w))
+        return w;
+    const std::string& root = BrowserConfig.SiteRoot;
+    w = n.compare(0, root.size(), root) == 0 ? n.substr(root.size()) : n;
+    return RemoveDotDot(w);
+}
+
+// Each pass removes the folder before the first "..", the "..", and the
+// character after it. A ".." with no folder before it ends the work.
+std::string TfrmMain::RemoveDotDot(const std::string& s)
+{
+    std::string r = s;
+    // Positions below are 1-based, as R[i] is r[i - 1].
+    const auto at = [&r](std::size_t i) { return r[i - 1]; };
+    for (;;) {
+        const std::size_t found = r.find("..");
+        if (found == std::string::npos)
+            return r;
+        const std::size_t p = found + 1;
+        std::size_t i = p;
+        while (i > 0 && at(i) != '\\')
+            --i;
+        while (i > 0 && at(i) == '\\')
+            --i;
+        while (i > 0 && at(i) != '\\')
+            --i;
+        r.erase(i, p + 2 - i);
+        if (i == 0)
+            return r;
+    }
+}
+
+void TfrmMain::ExtractEntry(const std::string& name, TStream& dest)
+{
+    if (!IndexList || !ArchiveStream)
+        return;
+    const int i = IndexList->IndexOf(name);
+    if (i < 0)
+        return;
+    // The record's size is not trusted ahead: the stream grows as it is written.
+    TArchiveIndex entry;
+    entry.Names.push_back(IndexList->Strings(i));
+    entry.EntryOffsets.push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(IndexList->Objects(i))));
+    ExtractSiteEntry(*ArchiveStream, entry, 0, dest, *arc);
+}
+
+} // namespace browser

@@ -1,0 +1,183 @@
+// The commands of the main window, the caption and buttons on history
+// changes, the images the viewer asks for, link clicks, and the clean-up.
+#include "F_main.h"
+
+#include <QAction>
+
+#include "AppPaths.h"
+#include "C_html.h"
+#include "C_webbtn.h"
+#include "Dialogs.h"
+#include "DosPath.h"
+#include "ImageDll.h"
+#include "ViewerBase.h"
+
+namespace browser {
+
+namespace {
+
+constexpr int16_t FontSizes[] = {14, 16, 8, 10, 12};
+
+} // namespace
+
+void TfrmMain::ControlClick(const void* sender)
+{
+    if (sender == btnBack) {
+        MoveInHistory(HistoryBack);
+    } else if (sender == btnForward) {
+        MoveInHistory(HistoryForward);
+    } else if (sender == btnHome) {
+        Navigate(BrowserConfig.StartPage, false);
+    } else if (sender == btnRefresh) {
+        // Nothing to refresh before a page was shown, or while one is built.
+        if (HTML->HistoryFiles->Count() == 0 || HTML->GetProcessing())
+            return;
+        const int32_t pos = HTML->GetViewPosition();
+        const std::string current = HTML->HistoryFiles->Strings(HTML->HistoryCurrent);
+        HTML->Clear();
+        Navigate(current, true);
+        HTML->SetViewPosition(pos);
+    } else if (sender == btnPrint || sender == mnuPrint) {
+        PrintDocument();
+    } else if (sender == btnFont) {
+        NextFontSize();
+    } else if (sender == mnuShowImages) {
+        ToggleShowImages();
+    } else if (sender == mnuExit) {
+        Close();
+    } else if (sender == mnuFind) {
+        dlgFind->Execute();
+    } else if (sender == mnuAbout) {
+        if (frmAbout)
+            frmAbout->ShowModal();
+    } else if (sender == dlgFind.get()) {
+        const std::string text = dlgFind->FindText;
+        if (!HTML->Find(text, (dlgFind->Options & frMatchCase) != 0))
+            MessageDlg("'" + text + "'" + " not found", mtInformation, {mbOK}, 0);
+    }
+}
+
+void TfrmMain::ControlChange(TPageViewer& sender)
+{
+    if (&sender != HTML)
+        return;
+    const std::string caption = std::string(BrowserTitle) + " - " + HTML->GetPageTitle();
+    SetCaption(caption);
+    Application->SetTitle(caption);
+    UpdateButtons();
+}
+
+void TfrmMain::UpdateButtons()
+{
+    const int n = HTML->HistoryFiles->Count();
+    const int c = HTML->HistoryCurrent;
+    btnBack->SetEnabled(n >= 2 && c + 1 != n);
+    btnForward->SetEnabled(c > 0);
+    HTML->SetViewImages(mnuShowImages->isChecked());
+}
+
+// A failure of one image (a damaged entry, a temporary file that cannot be
+// written) is reported after the page is built; the page shows the
+// placeholder instead of ending half laid out.
+void TfrmMain::HTMLBitmapRequest(TPageViewer&, const std::string& src, TBitmap*& bitmap, TColor& color)
+{
+    std::string fileName;
+    try {
+        bitmap = RequestImage(src, fileName);
+    } catch (const std::exception& e) {
+        bitmap = nullptr;
+        Application->HandleException(e);
+        return;
+    }
+    if (!bitmap)
+        return;
+    if (SameText(ExtractFileExt(fileName), ".gif")) {
+        TColor transparent = -1;
+        color = GetGifTransparentColor(fileName, transparent) ? transparent : -1;
+    }
+}
+
+TBitmap* TfrmMain::RequestImage(const std::string& name, std::string& fileName)
+{
+    const std::string entry = ResolveName(name);
+    if (!IsStored(entry))
+        return nullptr;
+    TempBase = ChangeFileExt(TempBase, ExtensionOf(entry));
+    {
+        TMemoryStream stream;
+        ExtractEntry(entry, stream);
+        stream.SaveToFile(TempBase);
+    }
+    fileName = TempBase;
+    return ReadImageFile(TempBase);
+}
+
+void TfrmMain::HandleSpotClick(TPageViewer&, const std::string& src, bool& handled)
+{
+    handled = true;
+    if (HTML->GetProcessing())
+        return;
+    // Web links never name an archive entry, whatever their extension.
+    if (HasWebScheme(src)) {
+        if (!RunCommand(src, SW_SHOWNORMAL))
+            ShowInfo("Can't find file " + src);
+        return;
+    }
+    // A link to a stored page, or to an anchor of the page shown, is
+    // followed; that it changes nothing (the view is there already) is no
+    // error.
+    const std::size_t hash = src.find('#');
+    const bool inPage = hash == 0;
+    if (inPage || IsStored(ResolveName(src.substr(0, hash)))) {
+        Navigate(src, false);
+        return;
+    }
+    if (IsSiteFileType(src))
+        ShowInfo("That link is not available");
+    else if (!RunCommand(src, SW_SHOWNORMAL))
+        ShowInfo("Can't find file " + src);
+}
+
+void TfrmMain::ShowInfo(const std::string& text)
+{
+    MessageDlg(text, mtInformation, {mbOK}, 0);
+}
+
+void TfrmMain::NextFontSize()
+{
+    HTML->SetDefFontSize(FontSizes[FFontSizeIndex - 1]);
+    FFontSizeIndex = FFontSizeIndex == 5 ? 1 : static_cast<int16_t>(FFontSizeIndex + 1);
+}
+
+void TfrmMain::ToggleShowImages()
+{
+    mnuShowImages->setChecked(!mnuShowImages->isChecked());
+    HTML->SetViewImages(mnuShowImages->isChecked());
+}
+
+void TfrmMain::PrintDocument()
+{
+}
+
+void TfrmMain::FormDestroy()
+{
+    ArchiveStream.reset();
+    IndexList.reset();
+    FreeImageDll();
+    if (!DllPath.empty())
+        DeleteFile(DllPath);
+    if (TempBase.empty())
+        return;
+    // The file made at start and every image file written since.
+    const std::string pattern = ChangeFileExt(TempBase, ".*");
+    const std::string folder = ExtractFilePath(TempBase);
+    TSearchRec f;
+    std::vector<std::string> names;
+    for (int r = FindFirst(pattern, faArchive, f); r == 0; r = FindNext(f))
+        names.push_back(f.Name);
+    FindClose(f);
+    for (const std::string& name : names)
+        DeleteFile(folder + name);
+}
+
+} // namespace browser

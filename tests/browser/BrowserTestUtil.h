@@ -1,0 +1,153 @@
+// The browser's main window run in the test program: its own Windows and
+// temporary folders, a fixture site program as its program file, scripted
+// boxes and a recording launcher.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppPaths.h"
+#include "C_html.h"
+#include "Dialogs.h"
+#include "DocModel.h"
+#include "DosPath.h"
+#include "F_main.h"
+#include "SiteProgram.h"
+#include "ViewerBase.h"
+#include "WinApi.h"
+
+// Records every program start and answers Result.
+class TRecordingLauncher : public TLauncher {
+public:
+    TRecordingLauncher() : FPrevious(SetLauncher(this)) {}
+    ~TRecordingLauncher() override { SetLauncher(FPrevious); }
+    int Launch(const TLaunchRequest& request) override
+    {
+        Starts.push_back(request);
+        return Result;
+    }
+    std::vector<TLaunchRequest> Starts;
+    int Result = 33;
+
+private:
+    TLauncher* FPrevious;
+};
+
+// Sets an environment variable for the fixture's life.
+class TEnvFor {
+public:
+    TEnvFor(const char* name, const std::string& value) : FName(name)
+    {
+        if (const char* old = std::getenv(name))
+            FOld = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~TEnvFor()
+    {
+        if (FOld)
+            setenv(FName, FOld->c_str(), 1);
+        else
+            unsetenv(FName);
+    }
+    TEnvFor(const TEnvFor&) = delete;
+    TEnvFor& operator=(const TEnvFor&) = delete;
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
+// A small page: its title, then the given body.
+inline std::string HtmlPage(const std::string& title, const std::string& body)
+{
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+class BrowserFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitViewerBase();
+        InitDocModel();
+    }
+
+    BrowserFixture()
+        : FOldDir(GetCurrentDir()), FWindows("QRV_WINDOWS_DIR", MakeFolder("win")),
+          FTemp("TMPDIR", MakeFolder("tmp"))
+    {
+        const char* const args[] = {"browser"};
+        SetCommandLine(1, args);
+    }
+    ~BrowserFixture() override
+    {
+        Form.reset();
+        QApplication::processEvents();
+        SetCurrentDir(FOldDir);
+        const char* const args[] = {"test_browser"};
+        SetCommandLine(1, args);
+    }
+
+    std::string MakeFolder(const std::string& rel)
+    {
+        Dir.Write(rel + "/.keep", "");
+        QFile::remove(QString::fromStdString(Dir.Host(rel + "/.keep")));
+        return Dir.Host(rel);
+    }
+
+    // Starts the main window on the site program as the running program
+    // does: paths from the program file, its folder the working folder; then
+    // lets the posted open run.
+    browser::TfrmMain& Start(const TSiteProgram& site)
+    {
+        ComputeProgramPaths(HostToDosPath(site.ExeHost));
+        SetCurrentDir(HostToDosPath(site.Folder));
+        Form = std::make_unique<browser::TfrmMain>(site.ExeHost);
+        Pump();
+        return *Form;
+    }
+    // Gives the loop a few turns.
+    static void Pump(int turns = 5)
+    {
+        for (int i = 0; i < turns; ++i)
+            QApplication::processEvents();
+    }
+
+    TqrvHTML& Viewer() { return *Form->HTML; }
+    std::string Shown() { return Viewer().GetCurrentFile(); }
+    std::vector<std::string> History()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < Viewer().HistoryFiles->Count(); ++i)
+            out.push_back(Viewer().HistoryFiles->Strings(i));
+        return out;
+    }
+    // Clicks a link as the viewer reports it.
+    void Click(const std::string& link)
+    {
+        bool handled = false;
+        Form->HandleSpotClick(Viewer(), link, handled);
+        EXPECT_TRUE(handled);
+        Pump();
+    }
+    // Texts of the boxes asked so far.
+    static std::vector<std::string> Boxes(const TDialogScript& script)
+    {
+        std::vector<std::string> out;
+        for (const TModalRequest& r : script.Asked())
+            out.push_back(r.Text);
+        return out;
+    }
+
+    TFixtureDir Dir;
+    std::string FOldDir;
+    TEnvFor FWindows;
+    TEnvFor FTemp;
+    std::unique_ptr<browser::TfrmMain> Form;
+};

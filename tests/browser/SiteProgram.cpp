@@ -1,0 +1,184 @@
+#include "SiteProgram.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "DosPath.h"
+#include "MultiFileStream.h"
+
+TFixtureDir::TFixtureDir() = default;
+
+std::string TFixtureDir::Host(const std::string& rel) const
+{
+    return rel.empty() ? FDir.path().toStdString() : FDir.filePath(QString::fromStdString(rel)).toStdString();
+}
+
+std::string TFixtureDir::Dos(const std::string& rel) const
+{
+    return HostToDosPath(Host(rel));
+}
+
+void TFixtureDir::Write(const std::string& rel, const std::string& bytes) const
+{
+    const QString path = QString::fromStdString(Host(rel));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string TFixtureDir::Read(const std::string& rel) const
+{
+    return ReadHostFile(Host(rel));
+}
+
+bool TFixtureDir::Exists(const std::string& rel) const
+{
+    return QFileInfo::exists(QString::fromStdString(Host(rel)));
+}
+
+std::vector<std::string> TFixtureDir::List(const std::string& rel) const
+{
+    std::vector<std::string> out;
+    const QDir d(QString::fromStdString(Host(rel)));
+    for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        out.push_back(name.toStdString());
+    return out;
+}
+
+std::string ReadHostFile(const std::string& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string BuiltBrowserPath()
+{
+    return KVX_BROWSER_PATH;
+}
+
+std::string BuiltLibraryPath()
+{
+    return KVX_PIXLOADR_PATH;
+}
+
+const std::string& StrippedBrowser()
+{
+    static const std::string path = [] {
+        static QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("browser"));
+        const QString strip = QStandardPaths::findExecutable(QStringLiteral("strip"));
+        if (!strip.isEmpty()
+            && QProcess::execute(strip, {QStringLiteral("-o"), out, QString::fromStdString(BuiltBrowserPath())}) == 0)
+            return out.toStdString();
+        QFile::copy(QString::fromStdString(BuiltBrowserPath()), out);
+        return out.toStdString();
+    }();
+    return path;
+}
+
+TBrowserConfig AllOptions()
+{
+    TBrowserConfig c;
+    c.MaximizedWindow = c.ShowMenus = c.ShowWindowFrame = true;
+    c.BackButton = c.ForwardButton = c.HomeButton = true;
+    c.RefreshButton = c.PrintButton = c.FontButton = true;
+    return c;
+}
+
+namespace {
+
+std::string Bytes(TMemoryStream& m)
+{
+    return std::string(reinterpret_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.Length()));
+}
+
+// The library as an LH5 single stream, made once per set of bytes.
+const std::string& LibraryStream(const std::string& library)
+{
+    static std::vector<std::pair<std::string, std::string>> made;
+    for (const auto& [bytes, stream] : made)
+        if (bytes == library)
+            return stream;
+    TCompressor arc;
+    TMemoryStream in, out;
+    in.WriteBuffer(library.data(), static_cast<int32_t>(library.size()));
+    in.SetPosition(0);
+    arc.CompressSingleStream(out, in, coLZH5);
+    made.emplace_back(library, Bytes(out));
+    return made.back().second;
+}
+
+} // namespace
+
+TSiteProgram WriteSiteProgram(const TFixtureDir& dir, const std::string& exeName, const TSiteSpec& spec,
+                              const std::string& out, const std::string& siteFolder)
+{
+    TSiteProgram s;
+    for (const TSiteFile& f : spec.Files)
+        dir.Write(siteFolder + "/" + f.Rel, f.Bytes);
+    QDir().mkpath(QString::fromStdString(dir.Host(out)));
+    s.Folder = dir.Host(out);
+    s.ExeHost = dir.Host(out + "/" + exeName);
+    const std::string exeDos = HostToDosPath(s.ExeHost);
+    const std::string archiveDos = spec.Separate ? ChangeFileExt(exeDos, SiteDbExtension) : exeDos;
+
+    // Program image and the image-library stream.
+    const std::string& library = LibraryStream(spec.Library.empty() ? ReadHostFile(BuiltLibraryPath()) : spec.Library);
+    TStreamHeader header;
+    header.FromBytes(reinterpret_cast<const uint8_t*>(library.data()));
+    TBrowserConfig c = spec.Options;
+    c.DllInfo = {static_cast<int32_t>(spec.Front.size()) + TStreamHeader::Size,
+                 static_cast<int32_t>(library.size()) - TStreamHeader::Size,
+                 header.FullSize,
+                 static_cast<int32_t>(header.CheckSum),
+                 static_cast<uint8_t>(coLZH5),
+                 header.Id(),
+                 header.Locked};
+    dir.Write(out + "/" + exeName, spec.Front + library);
+    c.ArchiveStart = spec.Separate ? 0 : static_cast<int32_t>(spec.Front.size() + library.size());
+
+    // The archive of the site's files, then its index.
+    TCompressor arc;
+    arc.SetTargetPath(HostToDosPath(dir.Host(siteFolder)));
+    TStringList list;
+    for (const TSiteFile& f : spec.Files)
+        list.Add(HostToDosPath(dir.Host(siteFolder + "/" + f.Rel)));
+    {
+        TqrvMultiFileStream archive(archiveDos, spec.Separate ? fmCreate : fmOpenReadWrite | fmShareExclusive);
+        arc.CompressFileList(archive, list, spec.Method);
+    }
+    for (int i = 0; i < list.Count(); ++i)
+        s.StoredNames.push_back(list[i]);
+    {
+        TqrvMultiFileStream archive(archiveDos, fmOpenReadWrite | fmShareExclusive);
+        archive.SetBase(c.ArchiveStart);
+        TStringList directory;
+        arc.ReadArchiveDirectory(archive, directory);
+        const TArchiveIndex index = IndexFromDirectory(directory);
+        arc.ReleaseDirectory(&directory);
+        c.IndexOffset = archive.Size();
+        archive.Seek(0, soFromEnd);
+        WriteArchiveIndex(archive, index);
+    }
+
+    // The record and its offset, twice.
+    c.ArchiveName = ExtractFileName(archiveDos);
+    c.SiteRoot = arc.TargetPath();
+    if (c.StartPage.empty() && !s.StoredNames.empty())
+        c.StartPage = s.StoredNames[0];
+    {
+        TqrvMultiFileStream exe(exeDos, fmOpenReadWrite | fmShareExclusive);
+        s.ConfigOffset = exe.Base;
+        WriteConfigStream(exe, c, arc);
+        WriteConfigOffset(exe, s.ConfigOffset);
+        WriteConfigOffset(exe, s.ConfigOffset);
+    }
+    s.Config = c;
+    return s;
+}
