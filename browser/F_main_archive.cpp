@@ -90,7 +90,7 @@ std::string TfrmMain::ResolveName(const std::string& name) const
     std::string w = RemoveDotDot(CurrentFolder + n);
     if (IsStored(w))
         return w;
-    const std::string& root = BrowserConfig.SiteRoot;
+    const std::string root = UpperCase(BrowserConfig.SiteRoot);
     w = n.compare(0, root.size(), root) == 0 ? n.substr(root.size()) : n;
     return RemoveDotDot(w);
 }

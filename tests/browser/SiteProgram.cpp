@@ -1,5 +1,6 @@
 #include "SiteProgram.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
@@ -46,8 +47,10 @@ std::vector<std::string> TFixtureDir::List(const std::string& rel) const
 {
     std::vector<std::string> out;
     const QDir d(QString::fromStdString(Host(rel)));
-    for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        out.push_back(name.toStdString());
+    QDirIterator it(d.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.push_back(d.relativeFilePath(it.next()).toStdString());
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -145,10 +148,11 @@ TSiteProgram WriteSiteProgram(const TFixtureDir& dir, const std::string& exeName
 
     // The archive of the site's files, then its index.
     TCompressor arc;
-    arc.SetTargetPath(HostToDosPath(dir.Host(siteFolder)));
+    // Names in upper case, as the compile run expands them.
+    arc.SetTargetPath(ExpandFileName(HostToDosPath(dir.Host(siteFolder))));
     TStringList list;
     for (const TSiteFile& f : spec.Files)
-        list.Add(HostToDosPath(dir.Host(siteFolder + "/" + f.Rel)));
+        list.Add(ExpandFileName(HostToDosPath(dir.Host(siteFolder + "/" + f.Rel))));
     {
         TqrvMultiFileStream archive(archiveDos, spec.Separate ? fmCreate : fmOpenReadWrite | fmShareExclusive);
         arc.CompressFileList(archive, list, spec.Method);

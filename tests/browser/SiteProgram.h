@@ -28,7 +28,7 @@ public:
     void Write(const std::string& rel, const std::string& bytes) const;
     std::string Read(const std::string& rel) const;
     bool Exists(const std::string& rel) const;
-    // The names in a folder (files only), sorted.
+    // The files in a folder and its subfolders, relative to it, sorted.
     std::vector<std::string> List(const std::string& rel) const;
 
 private:
