@@ -1,5 +1,6 @@
 #include "SiteProgram.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
@@ -72,9 +73,10 @@ std::string BuiltLibraryPath()
 
 const std::string& StrippedBrowser()
 {
+    // Beside the test program: the temporary folder is each test's own.
     static const std::string path = [] {
-        static QTemporaryDir dir;
-        const QString out = dir.filePath(QStringLiteral("browser"));
+        const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/browser-stripped");
+        QFile::remove(out);
         const QString strip = QStandardPaths::findExecutable(QStringLiteral("strip"));
         if (!strip.isEmpty()
             && QProcess::execute(strip, {QStringLiteral("-o"), out, QString::fromStdString(BuiltBrowserPath())}) == 0)
