@@ -157,6 +157,8 @@ void TfrmMain::ToggleShowImages()
 
 void TfrmMain::PrintDocument()
 {
+    if (dlgPrint->Execute())
+        HTML->Print(1, 9999);
 }
 
 void TfrmMain::FormDestroy()

@@ -2,11 +2,13 @@
 // scripted launcher, images out of the archive, damaged entries, the
 // caption, Esc, and what is left on the disk at the end.
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 
 #include "BrowserTestUtil.h"
 #include "ImageLibraryUtil.h"
+#include "Printers.h"
 
 namespace {
 
@@ -304,4 +306,26 @@ TEST_F(Commands, FontAndShowImagesAndFind)
     ASSERT_EQ(script.Asked().size(), 1u);
     EXPECT_EQ(script.Asked()[0].Text, "'no such words' not found");
     EXPECT_EQ(script.Asked()[0].DlgType, mtInformation);
+}
+
+TEST_F(Commands, PrintAsksTheDialogAndPrintsThePageShown)
+{
+    browser::TfrmMain& f = StartSite();
+    const std::string pdf = Dir.Host("out/page.pdf");
+    Printer().SetOutputFileName(pdf);
+    struct TRestore {
+        ~TRestore() { Printer().SetOutputFileName(""); }
+    } restore;
+    {
+        TDialogScript script;
+        script.Print(false);
+        f.ControlClick(f.btnPrint);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pdf)));
+    }
+    TDialogScript script;
+    script.Print(true);
+    f.ControlClick(f.mnuPrint);
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(pdf)));
+    EXPECT_EQ(Dir.Read("out/page.pdf").compare(0, 5, "%PDF-"), 0);
+    EXPECT_FALSE(Printer().Printing());
 }
