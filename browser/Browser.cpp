@@ -1,13 +1,16 @@
 // The browser program: the units in their order, the title, the main window
 // and the About box, then the message loop.
 #include "AppPaths.h"
+#include "C_html.h"
 #include "DocModel.h"
 #include "DosPath.h"
 #include "F_about.h"
 #include "F_main.h"
 #include "Forms.h"
 #include "ImageDll.h"
+#include "TestHook.h"
 #include "ViewerBase.h"
+#include "ViewerHook.h"
 
 int main(int argc, char** argv)
 {
@@ -15,12 +18,14 @@ int main(int argc, char** argv)
     // The arguments as left after Qt took its own options.
     SetCommandLine(argc, argv);
     InitApplicationStyle();
+    InitTestHook();
     InitPathsUnit();
     InitImageDll();
     InitDocModel();
     InitViewerBase();
     Application->SetTitle(browser::BrowserTitle);
     auto* frmMain = Application->CreateForm<browser::TfrmMain>();
-    frmMain->frmAbout = Application->CreateForm<TfrmAbout>();
+    RegisterViewerHook(*frmMain->HTML);
+    frmMain->frmAbout = Application->CreateForm<TfrmAbout>(BrowserAboutDesign());
     return Application->Run();
 }

@@ -1,21 +1,19 @@
 // The main window as designed, its start-up sequence and the key preview.
 #include "F_main.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QVBoxLayout>
 
 #include "AppPaths.h"
 #include "C_html.h"
 #include "C_webbtn.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
-#include "QtString.h"
+#include "Menus.h"
+#include "SharedResources.h"
+#include "StdCtrls.h"
 #include "WinApi.h"
 
 namespace browser {
@@ -41,11 +39,15 @@ TfrmMain::~TfrmMain()
     DoDestroy();
 }
 
-TqrvWebBtn* TfrmMain::MakeButton(const char* name, const char* caption, int left)
+TqrvWebBtn* TfrmMain::MakeButton(const char* name, const char* caption, const char* glyph, int left)
 {
     auto* button = new TqrvWebBtn(pnlButtons);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(QString::fromLatin1(caption));
+    button->SetCaption(caption);
+    LoadSharedBitmap(button->Glyph(), glyph);
+    button->SetNumGlyphs(2);
+    button->SetLayout(blGlyphTop);
+    button->SetSpacing(0);
     button->setGeometry(left, 2, ButtonWidth, ButtonHeight);
     connect(button, &QAbstractButton::clicked, this, SafeHandler([this, button] { ControlClick(button); }));
     return button;
@@ -63,70 +65,69 @@ void TfrmMain::BuildForm()
     font.setPixelSize(11);
     setFont(font);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
     pnlTop = new TPanel(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     pnlTop->SetBevelOuter(bvLowered);
     pnlTop->SetBevelInner(bvRaised);
-    pnlTop->setFixedHeight(TopPanelHeight);
-    auto* top = new QHBoxLayout(pnlTop);
-    top->setSpacing(0);
+    pnlTop->resize(pnlTop->width(), TopPanelHeight);
+    SetAlign(pnlTop, alTop);
 
     pnlHandle = new TPanel(pnlTop);
     pnlHandle->setObjectName(QStringLiteral("pnlHandle"));
     pnlHandle->SetBevelOuter(bvNone);
     pnlHandle->SetBorderWidth(2);
-    pnlHandle->setFixedWidth(11);
-    Bevel1 = new TBevel(pnlHandle, bsBox, bsRaised);
+    pnlHandle->resize(11, pnlHandle->height());
+    SetAlign(pnlHandle, alLeft);
+    Bevel1 = new TBevel(pnlHandle);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->SetStyle(bsRaised);
     Bevel1->setGeometry(2, 2, 3, 40);
-    Bevel2 = new TBevel(pnlHandle, bsBox, bsRaised);
+    Bevel2 = new TBevel(pnlHandle);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
+    Bevel2->SetStyle(bsRaised);
     Bevel2->setGeometry(6, 2, 3, 40);
-    top->addWidget(pnlHandle);
 
     pnlButtons = new TPanel(pnlTop);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
     pnlButtons->SetBevelOuter(bvNone);
-    pnlButtons->setFixedWidth(288);
-    btnBack = MakeButton("btnBack", "Back", 2);
-    btnForward = MakeButton("btnForward", "Forward", 49);
-    btnRefresh = MakeButton("btnRefresh", "Refresh", 96);
-    btnHome = MakeButton("btnHome", "Home", 143);
-    btnPrint = MakeButton("btnPrint", "Print", 190);
-    btnFont = MakeButton("btnFont", "Font", 237);
+    pnlButtons->resize(288, pnlButtons->height());
+    SetAlign(pnlButtons, alLeft);
+    btnBack = MakeButton("btnBack", "Back", "back", 2);
+    btnForward = MakeButton("btnForward", "Forward", "forward", 49);
+    btnRefresh = MakeButton("btnRefresh", "Refresh", "refresh", 96);
+    btnHome = MakeButton("btnHome", "Home", "home", 143);
+    btnPrint = MakeButton("btnPrint", "Print", "print", 190);
+    btnFont = MakeButton("btnFont", "Font", "font", 237);
     btnBack->SetEnabled(false);
     btnForward->SetEnabled(false);
-    top->addWidget(pnlButtons);
-    top->addStretch(1);
 
-    bvLogo = new TBevel(pnlTop, bsLeftLine, bsLowered);
-    bvLogo->setObjectName(QStringLiteral("bvLogo"));
-    bvLogo->setFixedSize(2, 44);
-    top->addWidget(bvLogo);
-    imgLogo = new QLabel(pnlTop);
+    imgLogo = new TImage(pnlTop);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setFixedSize(44, 44);
-    imgLogo->setAlignment(Qt::AlignCenter);
-    top->addWidget(imgLogo);
-    layout->addWidget(pnlTop);
+    imgLogo->resize(44, 44);
+    imgLogo->SetCenter(true);
+    LoadSharedBitmap(imgLogo->Picture(), "logo44");
+    SetAlign(imgLogo, alRight);
+    bvLogo = new TBevel(pnlTop);
+    bvLogo->setObjectName(QStringLiteral("bvLogo"));
+    bvLogo->SetShape(bsLeftLine);
+    bvLogo->resize(2, 44);
+    SetAlign(bvLogo, alRight);
 
-    lblSpacerTop = new QLabel(this);
+    lblSpacerTop = new TLabel(this);
     lblSpacerTop->setObjectName(QStringLiteral("lblSpacerTop"));
-    lblSpacerTop->setFixedHeight(2);
-    layout->addWidget(lblSpacerTop);
+    lblSpacerTop->SetAutoSize(false);
+    lblSpacerTop->SetCaption("");
+    lblSpacerTop->resize(lblSpacerTop->width(), 2);
+    SetAlign(lblSpacerTop, alTop);
 
     pnlHTML = new TPanel(this);
     pnlHTML->setObjectName(QStringLiteral("pnlHTML"));
     pnlHTML->SetBevelOuter(bvNone);
     pnlHTML->SetBevelInner(bvLowered);
-    auto* fill = new QVBoxLayout(pnlHTML);
-    fill->setSpacing(0);
+    SetAlign(pnlHTML, alClient);
     HTML = new TqrvHTML(pnlHTML);
     HTML->setObjectName(QStringLiteral("HTML"));
+    SetAlign(HTML, alClient);
     HTML->SetHistoryMaxCount(20);
     HTML->SetDefFontName("Times New Roman");
     HTML->SetDefPreFontName("Courier New");
@@ -141,11 +142,8 @@ void TfrmMain::BuildForm()
     // An image is cached under the entry it comes from.
     HTML->SetOnBitmapKey([this](TPageViewer&, const std::string& src) { return ResolveName(src); });
     HTML->OnHistoryChange = [this](TPageViewer& sender) { ControlChange(sender); };
-    fill->addWidget(HTML);
-    layout->addWidget(pnlHTML, 1);
 
     BuildMenu();
-    layout->setMenuBar(mnuMain);
 
     dlgPrint = std::make_unique<TPrintDialog>(this);
     dlgFind = std::make_unique<TFindDialog>(this);
@@ -161,30 +159,57 @@ void TfrmMain::BuildForm()
     SetMessageHandler(WM_OPENSITE, [this](TMessage& message) { WMOpenSite(message); });
     HTML->setFocus();
     qApp->installEventFilter(this);
+    Realign();
 }
 
 void TfrmMain::BuildMenu()
 {
     mnuMain = new QMenuBar(this);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
-    const auto command = [this](QAction* action, const char* name) {
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, SafeHandler([this, action] { ControlClick(action); }));
-        return action;
+    mnuMain->setNativeMenuBar(false);
+    const auto command = [this](TMenuItem* item) {
+        item->OnClick = [this](TMenuItem& sender) { ControlClick(&sender); };
+        return item;
     };
-    File1 = mnuMain->addMenu(QStringLiteral("&File"));
-    File1->menuAction()->setObjectName(QStringLiteral("File1"));
-    mnuPrint = command(File1->addAction(QStringLiteral("&Print...")), "mnuPrint");
-    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    mnuExit = command(File1->addAction(QStringLiteral("E&xit")), "mnuExit");
-    mnuEdit = mnuMain->addMenu(QStringLiteral("&Edit"));
-    mnuEdit->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
-    mnuShowImages = command(mnuEdit->addAction(QStringLiteral("Show &Images")), "mnuShowImages");
-    mnuShowImages->setCheckable(true);
-    mnuShowImages->setChecked(true);
-    mnuEdit->addSeparator()->setObjectName(QStringLiteral("N2"));
-    mnuFind = command(mnuEdit->addAction(QStringLiteral("&Find Text")), "mnuFind");
-    mnuAbout = command(mnuMain->addAction(QStringLiteral("&About")), "mnuAbout");
+    File1 = NewMenu(mnuMain, "File1", "&File");
+    mnuPrint = command(NewMenuItem(File1, this, "mnuPrint", "&Print..."));
+    NewMenuSeparator(File1, "N1");
+    mnuExit = command(NewMenuItem(File1, this, "mnuExit", "E&xit"));
+    mnuEdit = NewMenu(mnuMain, "mnuEdit", "&Edit");
+    mnuShowImages = command(NewMenuItem(mnuEdit, this, "mnuShowImages", "Show &Images"));
+    mnuShowImages->SetChecked(true);
+    NewMenuSeparator(mnuEdit, "N2");
+    mnuFind = command(NewMenuItem(mnuEdit, this, "mnuFind", "&Find Text"));
+    mnuAbout = new TMenuItem(this);
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    mnuAbout->SetCaption("&About");
+    command(mnuAbout);
+    mnuMain->addAction(mnuAbout);
+}
+
+void TfrmMain::Realign()
+{
+    int top = 0;
+    if (mnuMain && !mnuMain->isHidden()) {
+        top = mnuMain->heightForWidth(width());
+        if (top < 0)
+            top = mnuMain->sizeHint().height();
+        mnuMain->setGeometry(0, 0, width(), top);
+    }
+    AlignControls(this, QRect(0, top, width(), height() - top));
+}
+
+bool TfrmMain::event(QEvent* e)
+{
+    if (e->type() == QEvent::LayoutRequest)
+        Realign();
+    return TForm::event(e);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* e)
+{
+    TForm::resizeEvent(e);
+    Realign();
 }
 
 std::string TfrmMain::ProgramHostPath() const
@@ -203,7 +228,7 @@ void TfrmMain::FormCreate()
     if (IsWin31) {
         pnlTop->SetBevelInner(bvNone);
         pnlTop->SetBevelOuter(bvRaised);
-        pnlTop->setFixedHeight(TopPanelHeight - 2);
+        pnlTop->resize(pnlTop->width(), TopPanelHeight - 2);
         lblSpacerTop->hide();
         pnlHTML->SetBevelInner(bvNone);
     }

@@ -17,12 +17,13 @@
 #include "PageViewer.h"
 #include "SiteFormat.h"
 
-class QAction;
-class QLabel;
 class QMenu;
 class QMenuBar;
 class TBevel;
 class TFindDialog;
+class TImage;
+class TLabel;
+class TMenuItem;
 class TPanel;
 class TPrintDialog;
 class TqrvHTML;
@@ -61,7 +62,7 @@ public:
     ~TfrmMain() override;
 
     // ---- Components ----
-    QLabel* lblSpacerTop = nullptr;
+    TLabel* lblSpacerTop = nullptr;
     TPanel* pnlTop = nullptr;
     TPanel* pnlHandle = nullptr;
     TBevel* Bevel1 = nullptr;
@@ -74,17 +75,17 @@ public:
     TqrvWebBtn* btnPrint = nullptr;
     TqrvWebBtn* btnFont = nullptr;
     TBevel* bvLogo = nullptr;
-    QLabel* imgLogo = nullptr;
+    TImage* imgLogo = nullptr;
     TPanel* pnlHTML = nullptr;
     TqrvHTML* HTML = nullptr;
     QMenuBar* mnuMain = nullptr;
     QMenu* File1 = nullptr;
-    QAction* mnuPrint = nullptr;
-    QAction* mnuExit = nullptr;
+    TMenuItem* mnuPrint = nullptr;
+    TMenuItem* mnuExit = nullptr;
     QMenu* mnuEdit = nullptr;
-    QAction* mnuShowImages = nullptr;
-    QAction* mnuFind = nullptr;
-    QAction* mnuAbout = nullptr;
+    TMenuItem* mnuShowImages = nullptr;
+    TMenuItem* mnuFind = nullptr;
+    TMenuItem* mnuAbout = nullptr;
     std::unique_ptr<TPrintDialog> dlgPrint;
     std::unique_ptr<TFindDialog> dlgFind;
     std::unique_ptr<TCompressor> arc;
@@ -139,28 +140,26 @@ public:
     void ShowInfo(const std::string& text);
     void FormKeyUp(uint16_t& key, TShiftState shift);
 
-    // The shared main-window routines.
-    void NextFontSize();
-    void PrintDocument();
-    void ToggleShowImages();
-
 protected:
     void FormCreate() override;
     void FormCloseQuery(bool& canClose) override;
     void FormDestroy() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildForm();
     void BuildMenu();
-    TqrvWebBtn* MakeButton(const char* name, const char* caption, int left);
+    // The menu bar at the top, the aligned controls below it.
+    void Realign();
+    TqrvWebBtn* MakeButton(const char* name, const char* caption, const char* glyph, int left);
     void PlaceButton(TqrvWebBtn* button, int& x);
     // The program file: host path and the name it is shown by.
     std::string ProgramHostPath() const;
     std::string ProgramDisplayName() const;
 
     std::string FProgramFile;
-    int16_t FFontSizeIndex = 1;
 };
 
 } // namespace browser

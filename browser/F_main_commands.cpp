@@ -2,23 +2,17 @@
 // changes, the images the viewer asks for, link clicks, and the clean-up.
 #include "F_main.h"
 
-#include <QAction>
-
 #include "AppPaths.h"
 #include "C_html.h"
 #include "C_webbtn.h"
 #include "Dialogs.h"
 #include "DosPath.h"
 #include "ImageDll.h"
+#include "MainRoutines.h"
+#include "Menus.h"
 #include "ViewerBase.h"
 
 namespace browser {
-
-namespace {
-
-constexpr int16_t FontSizes[] = {14, 16, 8, 10, 12};
-
-} // namespace
 
 void TfrmMain::ControlClick(const void* sender)
 {
@@ -38,11 +32,11 @@ void TfrmMain::ControlClick(const void* sender)
         Navigate(current, true);
         HTML->SetViewPosition(pos);
     } else if (sender == btnPrint || sender == mnuPrint) {
-        PrintDocument();
+        PrintDocument(*HTML, *dlgPrint);
     } else if (sender == btnFont) {
-        NextFontSize();
+        NextFontSize(*HTML);
     } else if (sender == mnuShowImages) {
-        ToggleShowImages();
+        ToggleShowImages(*HTML, *mnuShowImages);
     } else if (sender == mnuExit) {
         Close();
     } else if (sender == mnuFind) {
@@ -73,7 +67,7 @@ void TfrmMain::UpdateButtons()
     const int c = HTML->HistoryCurrent;
     btnBack->SetEnabled(n >= 2 && c + 1 != n);
     btnForward->SetEnabled(c > 0);
-    HTML->SetViewImages(mnuShowImages->isChecked());
+    HTML->SetViewImages(mnuShowImages->Checked());
 }
 
 // A failure of one image (a damaged entry, a temporary file that cannot be
@@ -141,24 +135,6 @@ void TfrmMain::HandleSpotClick(TPageViewer&, const std::string& src, bool& handl
 void TfrmMain::ShowInfo(const std::string& text)
 {
     MessageDlg(text, mtInformation, {mbOK}, 0);
-}
-
-void TfrmMain::NextFontSize()
-{
-    HTML->SetDefFontSize(FontSizes[FFontSizeIndex - 1]);
-    FFontSizeIndex = FFontSizeIndex == 5 ? 1 : static_cast<int16_t>(FFontSizeIndex + 1);
-}
-
-void TfrmMain::ToggleShowImages()
-{
-    mnuShowImages->setChecked(!mnuShowImages->isChecked());
-    HTML->SetViewImages(mnuShowImages->isChecked());
-}
-
-void TfrmMain::PrintDocument()
-{
-    if (dlgPrint->Execute())
-        HTML->Print(1, 9999);
 }
 
 void TfrmMain::FormDestroy()

@@ -2,7 +2,6 @@
 // own file, the window and button options, and the image library.
 #include "F_main.h"
 
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <cerrno>
@@ -17,6 +16,8 @@
 #include "DosPath.h"
 #include "ExtCtrls.h"
 #include "ImageDll.h"
+#include "Menus.h"
+#include "StdCtrls.h"
 
 namespace browser {
 
@@ -133,7 +134,7 @@ void TfrmMain::SetupFromConfig()
     if (!c.ShowMenus) {
         File1->menuAction()->setVisible(false);
         mnuEdit->menuAction()->setVisible(false);
-        mnuAbout->setVisible(false);
+        mnuAbout->SetVisible(false);
         // A bar without items takes no room.
         mnuMain->hide();
     }

@@ -90,7 +90,7 @@ bool TfrmMain::LoadPage(const std::string& name)
     // page shown is then this one, whatever the error.
     std::exception_ptr error;
     try {
-        HTML->LoadStream(stream);
+        HTML->LoadStream(stream, name);
     } catch (...) {
         error = std::current_exception();
     }

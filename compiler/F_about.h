@@ -22,6 +22,10 @@ struct TAboutDesign {
     int32_t HelpContext = 1;
 };
 
+// The browser's About box: help context 1300, its own version, OK not the
+// default button, and the logo moving 2 pixels a tick.
+TAboutDesign BrowserAboutDesign();
+
 class TfrmAbout : public TForm {
 public:
     explicit TfrmAbout(const TAboutDesign& design = TAboutDesign(), QWidget* parent = nullptr);

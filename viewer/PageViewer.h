@@ -134,9 +134,10 @@ public:
     void OpenTextFile(const std::string& name);
     void OpenImageFile(const std::string& name);
     // Builds and shows the page from the HTML text of Stream, from its top.
-    // Nothing while Processing; CurrentFile becomes empty (the caller names
-    // the page). An error of the parse is raised after the page is finished.
-    void LoadStream(TStream& stream);
+    // Nothing while Processing. CurrentFile becomes Name before the load
+    // ends (observers of its end see it); an error of the parse is raised
+    // after the page is finished.
+    void LoadStream(TStream& stream, const std::string& name = {});
     // Empties the page; CurrentFile, PageKind and the history stay.
     virtual void Clear();
     bool GoToAnchor(const std::string& dest);

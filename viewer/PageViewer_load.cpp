@@ -113,7 +113,7 @@ void TPageViewer::LoadDocument(const std::string& name, TPageKind kind)
         std::rethrow_exception(parseError);
 }
 
-void TPageViewer::LoadStream(TStream& stream)
+void TPageViewer::LoadStream(TStream& stream, const std::string& name)
 {
     if (Processing)
         return;
@@ -141,7 +141,7 @@ void TPageViewer::LoadStream(TStream& stream)
     SetViewTop(0);
     HScrollBar->setValue(0);
     PaintPanel->update();
-    CurrentFile.clear();
+    CurrentFile = name;
     if (parseError)
         std::rethrow_exception(parseError);
 }

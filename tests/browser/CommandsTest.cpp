@@ -8,6 +8,8 @@
 
 #include "BrowserTestUtil.h"
 #include "ImageLibraryUtil.h"
+#include "MainRoutines.h"
+#include "Menus.h"
 #include "Printers.h"
 
 namespace {
@@ -282,6 +284,7 @@ TEST_F(Commands, EscClosesTheWindowWhereverTheFocusIs)
 TEST_F(Commands, FontAndShowImagesAndFind)
 {
     browser::TfrmMain& f = StartSite();
+    FontSizeIndex = 1;
     std::vector<int> sizes;
     for (int i = 0; i < 6; ++i) {
         f.ControlClick(f.btnFont);
@@ -290,7 +293,7 @@ TEST_F(Commands, FontAndShowImagesAndFind)
     EXPECT_EQ(sizes, (std::vector<int>{14, 16, 8, 10, 12, 14}));
 
     f.ControlClick(f.mnuShowImages);
-    EXPECT_FALSE(f.mnuShowImages->isChecked());
+    EXPECT_FALSE(f.mnuShowImages->Checked());
     EXPECT_FALSE(Viewer().GetViewImages());
     f.UpdateButtons();
     EXPECT_FALSE(Viewer().GetViewImages());

@@ -7,6 +7,7 @@
 #include "BrowserTestUtil.h"
 #include "C_webbtn.h"
 #include "ExtCtrls.h"
+#include "StdCtrls.h"
 
 namespace {
 
