@@ -1,5 +1,7 @@
 // The browser program: the units in their order, the title, the main window
 // and the About box, then the message loop.
+#include <memory>
+
 #include "AppPaths.h"
 #include "C_html.h"
 #include "DocModel.h"
@@ -24,8 +26,11 @@ int main(int argc, char** argv)
     InitDocModel();
     InitViewerBase();
     Application->SetTitle(browser::BrowserTitle);
-    auto* frmMain = Application->CreateForm<browser::TfrmMain>();
+    // The forms end before the application, so that the main window's
+    // clean-up runs while the platform still works.
+    std::unique_ptr<browser::TfrmMain> frmMain(Application->CreateForm<browser::TfrmMain>());
     RegisterViewerHook(*frmMain->HTML);
-    frmMain->frmAbout = Application->CreateForm<TfrmAbout>(BrowserAboutDesign());
+    std::unique_ptr<TfrmAbout> frmAbout(Application->CreateForm<TfrmAbout>(BrowserAboutDesign()));
+    frmMain->frmAbout = frmAbout.get();
     return Application->Run();
 }

@@ -185,6 +185,9 @@ TSiteProgram WriteSiteProgram(const TFixtureDir& dir, const std::string& exeName
         WriteConfigOffset(exe, s.ConfigOffset);
         WriteConfigOffset(exe, s.ConfigOffset);
     }
+    QFile::setPermissions(QString::fromStdString(s.ExeHost), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                             | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                             | QFileDevice::ExeGroup);
     s.Config = c;
     return s;
 }
