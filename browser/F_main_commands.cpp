@@ -100,6 +100,9 @@ TBitmap* TfrmMain::RequestImage(const std::string& name, std::string& fileName)
     {
         TMemoryStream stream;
         ExtractEntry(entry, stream);
+        // A new file each time: a file cut to nothing and written again is
+        // flushed to the disk at once by some file systems.
+        DeleteFile(TempBase);
         stream.SaveToFile(TempBase);
     }
     fileName = TempBase;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 
 #include "BrowserTestUtil.h"
+#include "F_about.h"
 #include "ImageLibraryUtil.h"
 #include "MainRoutines.h"
 #include "Menus.h"
@@ -331,4 +332,27 @@ TEST_F(Commands, PrintAsksTheDialogAndPrintsThePageShown)
     ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(pdf)));
     EXPECT_EQ(Dir.Read("out/page.pdf").compare(0, 5, "%PDF-"), 0);
     EXPECT_FALSE(Printer().Printing());
+}
+
+TEST_F(Commands, TheAboutBoxIsTheBrowsersOwn)
+{
+    browser::TfrmMain& f = StartSite();
+    TfrmAbout about(BrowserAboutDesign());
+    f.frmAbout = &about;
+    EXPECT_EQ(about.HelpContext, 1300);
+    EXPECT_EQ(about.Version->Caption(), "Version: beta1.1");
+    EXPECT_FALSE(about.btnok->isDefault());
+    TDialogScript script;
+    uint8_t stepX = 0, stepY = 0;
+    script.Form(mrOk, [&](TForm&) {
+        about.show();
+        stepX = about.LogoStepX;
+        stepY = about.LogoStepY;
+        about.hide();
+    });
+    f.ControlClick(f.mnuAbout);
+    ASSERT_EQ(script.Asked().size(), 1u);
+    EXPECT_EQ(script.Asked()[0].Kind, TModalKind::Form);
+    EXPECT_EQ(script.Asked()[0].Form, &about);
+    EXPECT_EQ(std::max(stepX, stepY), 2) << "two pixels a tick";
 }

@@ -117,6 +117,16 @@ TEST_F(PageViewerStream, BuildsThePageFromTheStreamStartAndShowsItsTop)
     EXPECT_EQ(Changes, 0);
     EXPECT_TRUE(V->GoToAnchor("p30"));
     EXPECT_GT(V->GetScrollPos(), 0);
+
+    // A named load: the name is the page's before the load's end is told.
+    std::string atEnd = "unset";
+    V->OnProcessing = [&](TPageViewer& v, bool on) {
+        if (!on)
+            atEnd = v.GetCurrentFile();
+    };
+    V->LoadStream(s, "SUB\\NEW.HTM");
+    EXPECT_EQ(atEnd, "SUB\\NEW.HTM");
+    EXPECT_EQ(V->GetCurrentFile(), "SUB\\NEW.HTM");
 }
 
 TEST_F(PageViewerStream, NothingWhileProcessing)

@@ -1,0 +1,149 @@
+// Times a site program from its start to the first paint of its start page
+// (the test hook's "painted" line), cold (no PIXLOADR.DLL in the Windows
+// folder, so the program writes it first) and warm (the library there),
+// against FirstPaintPeer opening the same page from disk in a QTextBrowser,
+// in the same run. The site is the generated one of SiteBench (about 800
+// pages with pictures), built into a site program the way a build writes
+// it. Prints "RATIO <name> <value>" (ours over the peer's, medians).
+//   BrowserBench <scratch folder holding site/>
+//   BrowserBench <scratch folder holding site/> --program   only build the
+//                site program, into <scratch folder>/out, and name it
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HookChild.h"
+#include "SiteProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Seconds from the start of the child to its first-paint line for File.
+double TimeToPaint(THookChild& child, const std::string& program, const std::vector<std::string>& args,
+                   const std::string& folder, const std::string& file)
+{
+    const auto start = Clock::now();
+    child.Start(program, args, folder);
+    const auto painted = child.WaitFor("painted", [&](const THookChild::TFields& f) { return f.size() > 1 && f[1] == file; });
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!painted) {
+        std::fprintf(stderr, "%s did not paint %s:\n%s", program.c_str(), file.c_str(), child.Transcript().c_str());
+        std::exit(1);
+    }
+    if (child.Finish() != 0) {
+        std::fprintf(stderr, "%s did not end cleanly:\n%s", program.c_str(), child.Transcript().c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: BrowserBench <scratch folder holding site/>\n");
+        return 2;
+    }
+    const fs::path work = fs::absolute(argv[1]);
+    const fs::path siteDir = work / "site";
+    if (!fs::exists(siteDir / "p0.htm")) {
+        std::fprintf(stderr, "no generated site in %s (SiteBench <folder> --site makes it)\n", work.c_str());
+        return 2;
+    }
+    const int repeat = std::getenv("BENCH_REPEAT") ? std::atoi(std::getenv("BENCH_REPEAT")) : 5;
+
+    // The site program: the stripped browser, the library, every file of the
+    // site with the start page first.
+    TSiteSpec spec;
+    spec.Front = ReadHostFile(StrippedBrowser());
+    spec.Options = AllOptions();
+    spec.Files.push_back({"p0.htm", ReadHostFile((siteDir / "p0.htm").string())});
+    for (const auto& e : fs::recursive_directory_iterator(siteDir)) {
+        const std::string rel = fs::relative(e.path(), siteDir).string();
+        if (e.is_regular_file() && rel != "p0.htm")
+            spec.Files.push_back({rel, ReadHostFile(e.path().string())});
+    }
+    if (argc > 2 && std::string(argv[2]) == "--program") {
+        TFixtureDir scratch;
+        const TSiteProgram kept = WriteSiteProgram(scratch, "SITE.EXE", spec);
+        fs::create_directories(work / "out");
+        fs::copy_file(kept.ExeHost, work / "out" / "SITE.EXE", fs::copy_options::overwrite_existing);
+        std::printf("%s\n", (work / "out" / "SITE.EXE").c_str());
+        return 0;
+    }
+    TFixtureDir dir;
+    const TSiteProgram site = WriteSiteProgram(dir, "SITE.EXE", spec);
+    std::printf("site program: %zu files, %.1f MB\n", spec.Files.size(),
+                static_cast<double>(fs::file_size(site.ExeHost)) / 1e6);
+    const std::string startPage = site.Config.StartPage;
+    const std::string peerPage = dir.Host("site/p0.htm");
+    const std::string peer = KVX_PEER_PATH;
+
+    for (const char* folder : {"win", "tmp", "data", "config", "runtime"})
+        fs::create_directories(dir.Host(folder));
+    fs::permissions(dir.Host("runtime"), fs::perms::owner_all);
+    const auto configure = [&](THookChild& child) {
+        child.Env["QRV_WINDOWS_DIR"] = dir.Host("win");
+        child.Env["TMPDIR"] = dir.Host("tmp");
+        child.Env["XDG_RUNTIME_DIR"] = dir.Host("runtime");
+        child.Env["XDG_DATA_HOME"] = dir.Host("data");
+        child.Env["XDG_CONFIG_HOME"] = dir.Host("config");
+        child.Env["QT_QPA_PLATFORM"] = "offscreen";
+        child.TimeLimitMs = 60000;
+    };
+    const std::string library = dir.Host("win/PIXLOADR.DLL");
+
+    std::vector<double> oursCold, oursWarm, peerCold, peerWarm;
+    for (int i = 0; i < repeat; ++i) {
+        fs::remove(library);
+        {
+            THookChild child;
+            configure(child);
+            oursCold.push_back(TimeToPaint(child, site.ExeHost, {}, site.Folder, startPage));
+        }
+        if (fs::exists(library)) {
+            std::fprintf(stderr, "the cold run left its library behind\n");
+            return 1;
+        }
+        {
+            THookChild child;
+            configure(child);
+            child.Hook = false;
+            peerCold.push_back(TimeToPaint(child, peer, {peerPage}, site.Folder, peerPage));
+        }
+        fs::copy_file(BuiltLibraryPath(), library, fs::copy_options::overwrite_existing);
+        {
+            THookChild child;
+            configure(child);
+            oursWarm.push_back(TimeToPaint(child, site.ExeHost, {}, site.Folder, startPage));
+        }
+        {
+            THookChild child;
+            configure(child);
+            child.Hook = false;
+            peerWarm.push_back(TimeToPaint(child, peer, {peerPage}, site.Folder, peerPage));
+        }
+    }
+    std::printf("first paint cold: ours %.3f s, peer %.3f s\n", Median(oursCold), Median(peerCold));
+    std::printf("first paint warm: ours %.3f s, peer %.3f s\n", Median(oursWarm), Median(peerWarm));
+    std::printf("RATIO browser_first_paint_cold %.3f\n", Median(oursCold) / Median(peerCold));
+    std::printf("RATIO browser_first_paint_warm %.3f\n", Median(oursWarm) / Median(peerWarm));
+    return 0;
+}
