@@ -2,7 +2,10 @@
 // parser and document model with the Qt measuring backend ("ours"), or by
 // Qt's rich-text engine ("qt"). One engine per process, so that each one's
 // peak memory is its own; bench/viewer.sh runs both and prints the ratios.
-//   ViewerBench ours|qt <html file>...
+//   ViewerBench ours|qt [--text] [--images] <file>...
+// --text opens the files as plain text (ours: the text loader; Qt:
+// setPlainText); --images lets our document fetch the pictures (relative
+// names from the working folder).
 // Prints, for the files together:
 //   SECONDS <sum over the files of the best time of each>
 //   BYTES <HTML bytes>   LARGEST <bytes of the largest file>
@@ -27,6 +30,7 @@
 #include "Classes.h"
 #include "Dialogs.h"
 #include "DocModel.h"
+#include "DosPath.h"
 #include "Graphics.h"
 #include "HtmlParser.h"
 
@@ -61,17 +65,28 @@ double BestSeconds(const std::function<void()>& work)
     return best;
 }
 
+struct TOptions {
+    bool Text = false;
+    bool Images = false;
+};
+
 // Our load and layout; the document is freed outside the timed part.
-double TimeOurs(const std::string& html, int32_t& height)
+double TimeOurs(const std::string& html, const std::string& fileName, const TOptions& options,
+                int32_t& height)
 {
     std::unique_ptr<TSectionList> doc;
     const double s = BestSeconds([&] {
         doc.reset();
         doc = std::make_unique<TSectionList>(nullptr, nullptr);
+        doc->ViewImages = options.Images;
         TStringList anchors;
         THtmlParser parser;
         doc->SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
-        parser.ParseBufferAsHtml(doc.get(), &anchors, html.data(), static_cast<int32_t>(html.size()));
+        if (options.Text)
+            parser.ParseFileAsText(doc.get(), &anchors, HostToDosPath(fileName));
+        else
+            parser.ParseBufferAsHtml(doc.get(), &anchors, html.data(),
+                                     static_cast<int32_t>(html.size()));
         TCanvas canvas;
         int32_t maxWidth = 0, cursor = 0;
         height = doc->Layout(canvas, 0, LayoutWidth, maxWidth, cursor);
@@ -80,13 +95,16 @@ double TimeOurs(const std::string& html, int32_t& height)
 }
 
 // Qt's load and layout: the size forces the whole layout.
-double TimeQt(const QString& html, int32_t& height)
+double TimeQt(const QString& html, const TOptions& options, int32_t& height)
 {
     std::unique_ptr<QTextDocument> doc;
     return BestSeconds([&] {
         doc.reset();
         doc = std::make_unique<QTextDocument>();
-        doc->setHtml(html);
+        if (options.Text)
+            doc->setPlainText(html);
+        else
+            doc->setHtml(html);
         doc->setTextWidth(LayoutWidth);
         height = static_cast<int32_t>(doc->size().height());
     });
@@ -97,8 +115,16 @@ double TimeQt(const QString& html, int32_t& height)
 int main(int argc, char** argv)
 {
     if (argc < 3 || (std::strcmp(argv[1], "ours") != 0 && std::strcmp(argv[1], "qt") != 0)) {
-        std::fprintf(stderr, "usage: ViewerBench ours|qt <html file>...\n");
+        std::fprintf(stderr, "usage: ViewerBench ours|qt [--text] [--images] <file>...\n");
         return 2;
+    }
+    TOptions options;
+    int first = 2;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--text") == 0)
+            options.Text = true;
+        else if (std::strcmp(argv[first], "--images") == 0)
+            options.Images = true;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
@@ -110,7 +136,9 @@ int main(int argc, char** argv)
 
     std::vector<std::string> pages;
     std::size_t bytes = 0, largest = 0;
-    for (int i = 2; i < argc; ++i) {
+    std::vector<std::string> names;
+    for (int i = first; i < argc; ++i) {
+        names.emplace_back(argv[i]);
         std::ifstream in(argv[i], std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "cannot read %s\n", argv[i]);
@@ -132,9 +160,10 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < pages.size(); ++i) {
         int32_t height = 0;
         try {
-            seconds += ours ? TimeOurs(pages[i], height) : TimeQt(texts[i], height);
+            seconds += ours ? TimeOurs(pages[i], names[i], options, height)
+                            : TimeQt(texts[i], options, height);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s: %s\n", argv[i + 2], e.what());
+            std::fprintf(stderr, "%s: %s\n", names[i].c_str(), e.what());
             return 1;
         }
         heights += height;

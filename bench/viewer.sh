@@ -109,6 +109,92 @@ else
       'BEGIN { printf "RATIO load-layout %.3f\n", o / q }'
 fi
 
+# Pathological pages, each against a plain page of the same size: unclosed
+# lists past the nesting cap whose items alternate levels, 20,000 one-character
+# font runs in one block, and 100,000 pictures that are not there (with
+# pictures shown, from a folder of a few files).
+PLAIN_WORDS="the of viewer page layout table text line word font list link anchor"
+plain_page() { # bytes, out
+  awk -v want="$1" -v words="$PLAIN_WORDS" 'BEGIN {
+    srand(3); nw = split(words, w, " ");
+    print "<html><body>"; size = 0;
+    while (size < want) {
+      line = "<p>";
+      for (i = 0; i < 60; i++) line = line w[1 + int(rand() * nw)] " ";
+      print line; size += length(line) + 1;
+    }
+    print "</body></html>" }' > "$2"
+}
+awk 'BEGIN {
+  for (i = 0; i < 120; i++) printf "<ul><li>level %d\n", i;
+  for (i = 0; i < 25000; i++) printf "<li>item %d<ul><li>deeper %d</ul>\n", i, i;
+}' > "$WORK/lists.htm"
+awk 'BEGIN {
+  printf "<p>"; for (i = 0; i < 10000; i++) printf "<b>x</b><i>y</i>";
+  printf "\n<p>after\n";
+}' > "$WORK/runs.htm"
+mkdir -p "$WORK/pics"
+for i in 1 2 3 4 5; do : > "$WORK/pics/other$i.gif"; done
+awk 'BEGIN {
+  for (i = 0; i < 100000; i++) {
+    if (i % 100 == 0) printf "\n<p>";
+    printf "<img src=\"pics/p%d.gif\">", i;
+  }
+}' > "$WORK/images.htm"
+patho() { # label, page, ours options
+  local label=$1 page=$2 opts=${3:-}
+  local plain=$WORK/plain-$label.htm
+  plain_page "$(stat -c %s "$page")" "$plain"
+  local po pq so sq
+  # shellcheck disable=SC2086
+  po=$(cd "$WORK" && "$BENCH" ours $opts "$page")
+  pq=$("$BENCH" qt "$page")
+  # shellcheck disable=SC2086
+  so=$(cd "$WORK" && "$BENCH" ours $opts "$plain")
+  sq=$("$BENCH" qt "$plain")
+  awk -v l="$label" -v b="$(stat -c %s "$page")" -v po="$(field SECONDS "$po")" \
+      -v pq="$(field SECONDS "$pq")" -v so="$(field SECONDS "$so")" -v sq="$(field SECONDS "$sq")" 'BEGIN {
+    printf "%s: %d bytes; ours %.3f s (plain page %.3f s), Qt %.3f s (plain %.3f s)\n", l, b, po, so, pq, sq;
+    printf "RATIO %s-vs-plain %.3f\n", l, po / so;
+    printf "RATIO %s-ours-vs-qt %.3f\n", l, po / pq }'
+}
+patho lists "$WORK/lists.htm"
+patho runs "$WORK/runs.htm"
+patho images "$WORK/images.htm" --images
+
+# A text file of 200,000 short lines (600 KB) opened as text, laid out at 800 pixels,
+# against setPlainText.
+awk 'BEGIN { for (i = 0; i < 200000; i++) printf "%02d\n", i % 100 }' > "$WORK/lines.txt"
+to=$("$BENCH" ours --text "$WORK/lines.txt")
+tq=$("$BENCH" qt --text "$WORK/lines.txt")
+awk -v b="$(stat -c %s "$WORK/lines.txt")" -v os="$(field SECONDS "$to")" -v qs="$(field SECONDS "$tq")" \
+    -v om="$(( $(field PEAK_KB "$to") - $(field START_KB "$to") ))" \
+    -v qm="$(( $(field PEAK_KB "$tq") - $(field START_KB "$tq") ))" 'BEGIN {
+  printf "text file: %d bytes, 200000 lines; ours %.3f s, %.1f MB over the start; Qt %.3f s, %.1f MB\n",
+    b, os, om / 1024, qs, qm / 1024;
+  printf "RATIO text-time %.3f\nRATIO text-memory %.3f\n", os / qs, om / qm }'
+
+# Start-up: RenderPage on an empty page to its PNG, against a QTextDocument
+# program doing the same (best of five runs each, whole processes).
+RENDER=$BUILD/tests/render/RenderPage
+QTRENDER=$BUILD/bench/QtRenderBench
+if [ -x "$RENDER" ] && [ -x "$QTRENDER" ]; then
+  echo "<html><body></body></html>" > "$WORK/empty.htm"
+  best() { # command...
+    local b=999 t0 t1 s
+    for _ in 1 2 3 4 5; do
+      t0=$(date +%s.%N); "$@" > /dev/null 2>&1; t1=$(date +%s.%N)
+      s=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
+      b=$(awk -v a="$b" -v s="$s" 'BEGIN { print (s < a) ? s : a }')
+    done
+    echo "$b"
+  }
+  ro=$(best "$RENDER" "$WORK/empty.htm" "$WORK/ours.png" 640 480)
+  rq=$(best "$QTRENDER" "$WORK/empty.htm" "$WORK/qt.png" 640 480)
+  awk -v o="$ro" -v q="$rq" 'BEGIN {
+    printf "empty page to PNG: RenderPage %.3f s, QTextDocument program %.3f s\nRATIO start-up %.3f\n", o, q, o / q }'
+fi
+
 # Printing: a generated page of about 50 printed pages (headings, paragraphs
 # and a table per page), printed into a PDF (A4, 300 dots per inch) by our
 # Print(1, 9999) and by Qt's rich-text engine, each after its load.
