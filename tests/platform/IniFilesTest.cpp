@@ -7,6 +7,7 @@
 
 #include "Classes.h"
 #include "IniFiles.h"
+#include "Joined.h"
 #include "SysUtils.h"
 #include "TempFolder.h"
 
@@ -31,14 +32,6 @@ protected:
     TempFolder Folder;
     std::string Dir, Host, Name;
 };
-
-std::string Joined(const TStrings& l)
-{
-    std::string out;
-    for (int i = 0; i < l.Count(); ++i)
-        out += (i ? "|" : "") + l[i];
-    return out;
-}
 
 } // namespace
 
@@ -152,9 +145,9 @@ TEST_F(IniFileTest, ReadsValuesAndDefaults)
 
     TStringList l;
     ini.ReadSection("s", l);
-    EXPECT_EQ(Joined(l), "Dec|Spaced|Hex|HexUpper|Dollar|Mixed|Empty|Quoted|Dup|dup|Word");
+    EXPECT_EQ(Joined(l, "|"), "Dec|Spaced|Hex|HexUpper|Dollar|Mixed|Empty|Quoted|Dup|dup|Word");
     ini.ReadSections(l);
-    EXPECT_EQ(Joined(l), "S|s");
+    EXPECT_EQ(Joined(l, "|"), "S|s");
     ini.ReadSectionValues("S", l);
     EXPECT_EQ(l.Values("Spaced"), "-12");
     EXPECT_EQ(l.Count(), 11);

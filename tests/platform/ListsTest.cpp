@@ -6,19 +6,12 @@
 #include <unistd.h>
 
 #include "Classes.h"
+#include "Joined.h"
 #include "TempFolder.h"
 
 namespace {
 
 int a = 1, b = 2, c = 3, d = 4;
-
-std::string Joined(const TStrings& l)
-{
-    std::string out;
-    for (int i = 0; i < l.Count(); ++i)
-        out += (i ? "," : "") + l[i];
-    return out;
-}
 
 } // namespace
 
