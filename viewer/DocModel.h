@@ -385,31 +385,51 @@ private:
     int FirstFrom(int16_t charPos) const;
 };
 
-// ---- Forms (the parts the document and the blocks use) ---------------------
+// ---- Forms ---------------------------------------------------------------------
 
-// A form control of a page. The window control itself lives in the forms
-// code; the document and the blocks reach it only through this interface.
+class QWidget;
+class TControlWindow;   // a control's window: the forms' widget code
+struct TControlWindowDeleter {
+    void operator()(TControlWindow* window) const;
+};
+class TTextAreaFormControlObj;
+
+// A form control of a page. Its window control is made when the control is
+// first placed, with the size FitToFont gave it; until then the control keeps
+// its state itself. The document and the blocks reach the window only
+// through these virtual operations.
 class TFormControlObj : public TObject {
 public:
     // Joins the parser's current form, making one when there is none; the
     // maker adds the finished control with ThtmlForm::AddControl.
     TFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
                     const TAttributeList& attributes);
+    ~TFormControlObj() override;
+    TFormControlObj(const TFormControlObj&) = delete;
+    TFormControlObj& operator=(const TFormControlObj&) = delete;
 
     virtual void ResetToInitial() {}
+    // False when there is no pair number Index; a true result with an empty
+    // Pair skips the pair.
     virtual bool SubmitPair(int16_t index, std::string& pair);
     virtual void FitToFont(TCanvas& canvas);
-    // The window control's size; 0 when there is none.
-    virtual int32_t ControlWidth() const { return 0; }
-    virtual int32_t ControlHeight() const { return 0; }
-    virtual bool HasWindow() const { return false; }
+    // The window control's size; 0 when the control has none.
+    virtual int32_t ControlWidth() const { return WinWidth; }
+    virtual int32_t ControlHeight() const { return WinHeight; }
+    // True once the window control exists.
+    virtual bool HasWindow() const;
     // A hidden input: no window, no character place.
     virtual bool Hidden() const { return false; }
-    virtual void HideWindow() {}
-    // Puts the window at (Left, Top) of the paint panel and shows it.
-    virtual void ShowWindowAt(int32_t, int32_t) {}
+    virtual void HideWindow();
+    // Puts the window at (Left, Top) of the paint panel and shows it; a
+    // document without a paint panel shows nothing.
+    virtual void ShowWindowAt(int32_t left, int32_t top);
     // A radio button: printing outlines its place as an ellipse.
     virtual bool IsRadioButton() const { return false; }
+
+    // The window control, made on first use: a child of the paint panel (no
+    // parent for a bare document), at left 0 and top -400, hidden.
+    QWidget* Window();
 
     int16_t CharPos;
     TSectionList* Document;
@@ -418,10 +438,172 @@ public:
     std::string Name;
     bool MiddleAlign = false;
     bool Shown = false;
+    int32_t WinWidth = 0;
+    int32_t WinHeight = 0;
 
 protected:
     // A control of no form at the place of Source (the printing copy's).
     TFormControlObj(TSectionList* doc, const TFormControlObj& source);
+    // Makes the class's window control (parent may be none); the base makes none.
+    virtual QWidget* CreateWindow(QWidget* parent);
+
+    std::unique_ptr<TControlWindow, TControlWindowDeleter> WinControl;
+};
+
+// INPUT TYPE=hidden: a pair without a window.
+class THiddenFormControlObj : public TFormControlObj {
+public:
+    using TFormControlObj::TFormControlObj;
+    bool Hidden() const override { return true; }
+    bool SubmitPair(int16_t index, std::string& pair) override;
+};
+
+// A text box: INPUT without TYPE, text, password and every unknown TYPE.
+class TEditFormControlObj : public TFormControlObj {
+public:
+    TEditFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                        const TAttributeList& attributes, const std::string& inputType);
+    void ResetToInitial() override;
+    bool SubmitPair(int16_t index, std::string& pair) override;
+    void FitToFont(TCanvas& canvas) override;
+    // The text the box shows.
+    std::string Text() const;
+    void SetText(const std::string& text);
+
+    int16_t CharWidth = 20;
+    int32_t MaxLength = 0;      // 0: no limit
+    bool Password = false;
+
+protected:
+    QWidget* CreateWindow(QWidget* parent) override;
+
+private:
+    std::string FText;
+};
+
+// A submit or reset button.
+class TButtonFormControlObj : public TFormControlObj {
+public:
+    TButtonFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                          const TAttributeList& attributes, const std::string& inputType);
+    void FitToFont(TCanvas& canvas) override;
+    // A reset button resets the form, a submit button submits it.
+    void ButtonClick();
+
+    bool IsReset = false;
+
+protected:
+    QWidget* CreateWindow(QWidget* parent) override;
+};
+
+// A check box; the radio button shares its state.
+class TCheckBoxFormControlObj : public TFormControlObj {
+public:
+    TCheckBoxFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                            const TAttributeList& attributes);
+    void ResetToInitial() override;
+    bool SubmitPair(int16_t index, std::string& pair) override;
+    bool Checked() const;
+    void SetChecked(bool value);
+
+    bool InitChecked = false;
+
+protected:
+    // The radio button's: no default value.
+    TCheckBoxFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                            const TAttributeList& attributes, bool radio);
+    QWidget* CreateWindow(QWidget* parent) override;
+    bool FChecked = false;
+};
+
+// A radio button on a frameless panel in the page's colour; its group is
+// the controls of its form with the same name, ignoring case.
+class TRadioButtonFormControlObj : public TCheckBoxFormControlObj {
+public:
+    TRadioButtonFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                               const TAttributeList& attributes);
+    bool IsRadioButton() const override { return true; }
+    // A click checks the button (also a checked one) and clears its group.
+    void RadioClick();
+    void ShowWindowAt(int32_t left, int32_t top) override;
+
+protected:
+    QWidget* CreateWindow(QWidget* parent) override;
+};
+
+// One OPTION of a list.
+class TOptionObj : public TObject {
+public:
+    TOptionObj(std::string value, bool selected) : Value(std::move(value)), Selected(selected) {}
+    std::string Value;
+    bool Selected;
+};
+
+// A list box: SELECT with MULTIPLE or a SIZE above 1.
+class TListBoxFormControlObj : public TFormControlObj {
+public:
+    TListBoxFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                           const TAttributeList& attributes);
+    ~TListBoxFormControlObj() override;
+    void AddOption(const std::string& text, const std::string& value, bool selected);
+    void ResetToInitial() override;
+    bool SubmitPair(int16_t index, std::string& pair) override;
+    void FitToFont(TCanvas& canvas) override;
+    TOptionObj* Option(int index) const { return static_cast<TOptionObj*>(Options.Objects(index)); }
+    // The items shown, the current one (-1 for none) and whether item
+    // Index is selected.
+    int ItemCount() const;
+    int ItemIndex() const;
+    bool ItemSelected(int index) const;
+
+    int16_t Rows = -1;
+    int16_t LongestOption = 3;
+    bool Multiple = false;
+    TStringList Options;
+
+protected:
+    QWidget* CreateWindow(QWidget* parent) override;
+    // The state the window takes when it is made and the reset gives.
+    int FItemCount = 0;
+    int FItemIndex = -1;
+    std::vector<bool> FSelected;
+    int32_t FRowHeight = 16;    // height of "A" in the list's font
+};
+
+// A drop-down list: any other SELECT.
+class TComboFormControlObj : public TListBoxFormControlObj {
+public:
+    using TListBoxFormControlObj::TListBoxFormControlObj;
+    void ResetToInitial() override;
+    bool SubmitPair(int16_t index, std::string& pair) override;
+    void FitToFont(TCanvas& canvas) override;
+
+protected:
+    QWidget* CreateWindow(QWidget* parent) override;
+};
+
+// A memo: TEXTAREA, without wrapping and with both scroll bars.
+class TTextAreaFormControlObj : public TFormControlObj {
+public:
+    TTextAreaFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                            const TAttributeList& attributes);
+    void AddLine(const std::string& line);
+    void ResetToInitial() override;
+    bool SubmitPair(int16_t index, std::string& pair) override;
+    void FitToFont(TCanvas& canvas) override;
+    // The lines the memo holds, split as a string list splits text.
+    void GetLines(TStringList& lines) const;
+
+    int16_t Rows = 5;
+    int16_t Cols = 30;
+    TStringList InitialText;
+
+protected:
+    QWidget* CreateWindow(QWidget* parent) override;
+
+private:
+    std::string FText;          // the memo's text while it has no window
+    TStringList FSubmitLines;   // the lines of the submission under way
 };
 
 // A page's form: it owns its controls.
@@ -433,6 +615,14 @@ public:
     virtual bool AddControl(TFormControlObj* control);
     void ResetControls();
     void SizeControls(TCanvas& canvas);
+    // Every control's pairs, then ButtonPair when not empty, to the
+    // document's host; nothing without a receiver.
+    void Submit(const std::string& buttonPair);
+    // Clears the other radio buttons of the form with Radio's name.
+    void RadioClicked(TRadioButtonFormControlObj* radio);
+    // A key pressed in a text box or memo: Enter in the only visible text
+    // box submits; page keys are posted on to the viewer. Key is kept.
+    void ControlKeyDown(TFormControlObj* sender, uint16_t& key);
     TFormControlObj* Control(int index) const { return Controls.At<TFormControlObj>(index); }
 
     TSectionList* Document;
@@ -450,6 +640,10 @@ public:
     int32_t HeightAt(int16_t charPos, bool& middleAlign) const;
     int32_t WidthAt(int16_t charPos) const;
     int16_t NextControlDistance(int16_t charPos) const;
+
+private:
+    // The first control whose CharPos is at least CharPos (Count when none).
+    int LowerBound(int16_t charPos) const;
 };
 
 // What the printing copy of a text block has for each control of its source:
@@ -470,11 +664,17 @@ public:
 
 enum TFormElement : uint8_t { feInput, feSelect, feTextArea };
 
-// Makes the control an INPUT, SELECT or TEXTAREA stands for, joined to its
-// form; none while the page's controls are not built.
+// Makes the control an INPUT (by its lower-cased TYPE), SELECT or TEXTAREA
+// stands for, joined to its form.
 TFormControlObj* CreateFormControl(TParserShared& shared, TFormElement element,
                                    const std::string& inputType, TSectionList* doc, int16_t charPos,
                                    const TAttributeList& attributes);
+// The font of text boxes, lists and memos: the document's fixed-pitch name
+// at 10 points.
+void SetFormFixedFont(TFont& font, const TSectionList* doc);
+// A SIZE, ROWS or COLS value: below 1 counts as absent (Default), above
+// 1,000 as 1,000.
+int16_t PageSizeValue(const TAttributeList& attributes, uint8_t which, int16_t absent);
 
 // ---- Text blocks -------------------------------------------------------------
 
@@ -859,6 +1059,9 @@ public:
     void SetBackColor(TColor color);
     void SetBackgroundName(const std::optional<std::string>& name);
     void SetScrollY(int32_t y);
+    // Every control is to be placed again by the next draw, which hides
+    // those it does not place.
+    void MarkControlsUnshown();
     int32_t Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth,
                    int32_t& cursor) override;
     int32_t Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x,
@@ -873,6 +1076,7 @@ public:
     bool IsPrinting = false;
     int32_t ScrollY = 0;
     bool ControlsPending = false;
+    int16_t ControlsDrawX = 0;      // the X offset of the last draw
     int32_t SelStart = 0;
     int32_t SelEnd = 0;
     std::string FontName;

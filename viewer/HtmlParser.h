@@ -188,10 +188,12 @@ private:
 // ---- Parser --------------------------------------------------------------------
 
 class TCell;
+class TListBoxFormControlObj;
 class TMyFont;
 class TSection;
 class TSectionList;
 class TStringList;
+class TTextAreaFormControlObj;
 class TUrlTarget;
 struct TParserShared;
 
@@ -268,6 +270,23 @@ public:
     // end of input) current. The table goes to the enclosing cell, also when
     // an exception ends it. Past MaxNesting the TABLE tag is dropped.
     void ParseTable();
+    // Forms, form controls and image maps. ParseFormElement handles FORM,
+    // /FORM, INPUT, SELECT, TEXTAREA, /TEXTAREA and MAP and reads on;
+    // ParsePreFormTag does the same inside PRE, where the character after
+    // the element stays current.
+    void ParseFormElement(int level);
+    void ParsePreFormTag(std::string& line);
+    // Reads OPTION entries up to /SELECT (left current) or end of input.
+    void ReadOptions(TListBoxFormControlObj* control);
+    // Reads the literal content up to the end tag; the character after it
+    // is current.
+    void ReadTextAreaContent(TTextAreaFormControlObj* control);
+    void ReadTextAreaToken();
+    void ReadTextAreaText();
+    void ReadTextAreaTag();
+    // MAP is current; reads its areas up to /MAP and reads on, except in
+    // PRE, where the character after /MAP stays current.
+    void ParseMap(bool inPre);
 
     // Lists and tables nest by recursion: each open one counts here, and
     // none opens past MaxNesting, so hostile pages cannot exhaust the stack.

@@ -20,7 +20,8 @@ const TSymbolSet ElementSymbols = SymbolSet({
     syText, tgB, enB, tgStrong, enStrong, tgI, enI, tgEm, enEm, tgCite, enCite, tgVar, enVar,
     tgU, enU, tgSub, enSub, tgSup, enSup, tgTt, tgCode, tgKbd, tgSamp, enTt, enCode, enKbd,
     enSamp, enFont, enBig, enSmall, tgFont, tgBasefont, tgBig, tgSmall, tgP, enP, tgBr,
-    tgCenter, enCenter, tgH, enH, tgAddress, enAddress, tgA, enA, tgImg, tgPage, tgPre, tgTable});
+    tgCenter, enCenter, tgH, enH, tgAddress, enAddress, tgA, enA, tgImg, tgPage, tgPre, tgTable,
+    tgForm, enForm, tgInput, tgSelect, tgTextarea, enTextarea, tgMap});
 
 std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
@@ -406,6 +407,10 @@ void THtmlParser::ParseElement(int level)
         return;
     case tgTable:
         ParseTable();
+        return;
+    case tgForm: case enForm: case tgInput: case tgSelect: case tgTextarea: case enTextarea:
+    case tgMap:
+        ParseFormElement(level);
         return;
     default:
         break;

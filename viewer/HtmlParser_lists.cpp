@@ -243,8 +243,10 @@ void THtmlParser::ParsePreTag(std::string& line, int level, bool& done)
         HandOver(line);
         CurrentSection->AddInlineImage(*AttributeList);
         break;
+    case tgInput: case tgSelect: case tgTextarea: case tgForm: case enForm: case tgMap:
+        ParsePreFormTag(line);
+        break;
     default:
-        // Form controls, FORM and MAP join here once forms are parsed.
         break;
     }
 }

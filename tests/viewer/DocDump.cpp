@@ -181,12 +181,70 @@ void AddBlocks(const TSectionList& doc, const TCell& cell, const std::string& in
     }
 }
 
+std::string Quoted(const std::string& s)
+{
+    std::string out = "\"";
+    for (const char c : s)
+        out += Escaped(c);
+    return out + '"';
+}
+
+std::string ControlLine(const TFormControlObj& c)
+{
+    const std::string pair = " " + Quoted(c.Name) + "=" + Quoted(c.Value);
+    if (dynamic_cast<const THiddenFormControlObj*>(&c))
+        return "hidden" + pair;
+    if (const auto* e = dynamic_cast<const TEditFormControlObj*>(&c))
+        return "edit" + pair + " size" + std::to_string(e->CharWidth) +
+               (e->MaxLength ? " max" + std::to_string(e->MaxLength) : "") +
+               (e->Password ? " password" : "");
+    if (const auto* b = dynamic_cast<const TButtonFormControlObj*>(&c))
+        return (b->IsReset ? "reset" : "submit") + pair;
+    if (const auto* r = dynamic_cast<const TRadioButtonFormControlObj*>(&c))
+        return "radio" + pair + (r->InitChecked ? " checked" : "");
+    if (const auto* k = dynamic_cast<const TCheckBoxFormControlObj*>(&c))
+        return "checkbox" + pair + (k->InitChecked ? " checked" : "");
+    if (const auto* l = dynamic_cast<const TListBoxFormControlObj*>(&c)) {
+        std::string out = dynamic_cast<const TComboFormControlObj*>(l) ? "combo " : "list ";
+        out += Quoted(c.Name);
+        if (!dynamic_cast<const TComboFormControlObj*>(l))
+            out += " rows" + std::to_string(l->Rows) + (l->Multiple ? " multiple" : "");
+        out += ":";
+        for (int i = 0; i < l->Options.Count(); ++i) {
+            out += " " + Quoted(l->Options[i]);
+            if (!l->Option(i)->Value.empty())
+                out += "=" + Quoted(l->Option(i)->Value);
+            if (l->Option(i)->Selected)
+                out += "*";
+        }
+        return out;
+    }
+    if (const auto* m = dynamic_cast<const TTextAreaFormControlObj*>(&c)) {
+        std::string out = "memo " + Quoted(c.Name) + " " + std::to_string(m->Rows) + "x" +
+                          std::to_string(m->Cols) + ":";
+        for (int i = 0; i < m->InitialText.Count(); ++i)
+            out += " " + Quoted(m->InitialText[i]);
+        return out;
+    }
+    return std::string("? ") + typeid(c).name();
+}
+
 } // namespace
 
 std::string DocDump(const TSectionList& doc, const TStringList* anchors)
 {
     std::string out;
     AddBlocks(doc, doc, "", out);
+    for (int f = 0; f < doc.Forms.Count(); ++f) {
+        const ThtmlForm& form = *doc.Form(f);
+        out += "form " + Quoted(form.Method) + " " + Quoted(form.Action) + "\n";
+        for (int c = 0; c < form.Controls.Count(); ++c)
+            out += "  " + ControlLine(*form.Control(c)) + "\n";
+    }
+    for (int m = 0; m < doc.ImageMaps.Count(); ++m) {
+        const auto* map = doc.ImageMaps.At<TMapItem>(m);
+        out += "map " + Quoted(map->Name) + " " + std::to_string(map->AreaCount()) + "\n";
+    }
     if (anchors) {
         for (int i = 0; i < anchors->Count(); ++i) {
             const void* obj = anchors->Objects(i);

@@ -27,6 +27,10 @@ class TStringList;
 // they differ from the document's default name (or fixed-pitch name) and
 // text colour. Image markers show as {img}, control markers as {ctl}, other
 // characters below 32 and above 126 as \xNN.
+// Then each form: 'form "<method>" "<action>"' and one indented line per
+// control: its kind, "name"="value" and what the kind adds (size, limit,
+// checked, rows, options as "text"="value" with * when selected, lines).
+// Then each map: 'map "<NAME>" <area count>'.
 // With anchors, each anchor follows as "#<NAME> -> <block index>" (-1 when
 // its block is not in the document, "none" without block).
 std::string DocDump(const TSectionList& doc, const TStringList* anchors = nullptr);

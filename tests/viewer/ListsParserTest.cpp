@@ -147,7 +147,7 @@ TEST(ListsParser, PreformattedLines)
         {"<pre>a<b then>c</pre>", EMPTY "pre0: [10F]\"a\"[10BF]\"c\"\n"},
         {"<pre>a < b > c</pre>", EMPTY "pre0: [10F]\"a  c\"\n"},
         // Other tags are dropped, their content stays.
-        {"<pre><h1>a</h1><tt>b<ul><li>c<sub>d</sub><center>e<table>f<input>g</pre>",
+        {"<pre><h1>a</h1><tt>b<ul><li>c<sub>d</sub><center>e<table>f<big>g</pre>",
          EMPTY "pre0: [10F]\"abcdefg\"\n"},
         {"<pre><font size=7>a</font><font size=1>b</pre>", EMPTY "pre0: [30F]\"a\"[7F]\"b\"\n"},
         {"<pre><a href=u>a\nb</a>c</pre>",

@@ -326,16 +326,25 @@ TEST_F(TextBlock, AppendSectionTerminatesAndFillsEmptyPreformatted)
     EXPECT_EQ(Doc.Count(), 2);
 }
 
-TEST_F(TextBlock, FormControlsAreAbsentUntilBuilt)
+TEST_F(TextBlock, FormControlsTakeOnePlaceUnlessHidden)
 {
     std::unique_ptr<TSection> s(NewSection());
-    auto attrs = Attrs({{atType, 0, "TEXT"}});
-    EXPECT_EQ(s->AddFormControl(Shared, feInput, &Doc, *attrs), nullptr);
-    EXPECT_EQ(s->CharCount, 0);
-    EXPECT_EQ(s->Controls->Count(), 0);
+    s->AppendText("ab");
+    auto text = Attrs({{atType, 0, "TEXT"}});
+    TFormControlObj* box = s->AddFormControl(Shared, feInput, &Doc, *text);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->CharPos, 2);
+    auto hidden = Attrs({{atType, 0, "hidden"}});
+    EXPECT_NE(s->AddFormControl(Shared, feInput, &Doc, *hidden), nullptr);
+    EXPECT_EQ(s->CharCount, 3);
+    EXPECT_EQ(s->Controls->Count(), 1);
+    EXPECT_EQ(s->ControlAt(2), box);
     // A control marker with nothing behind it is text.
     s->AppendText("\x02");
-    EXPECT_EQ(s->ControlAt(0), nullptr);
+    EXPECT_EQ(s->ControlAt(3), nullptr);
+    ASSERT_EQ(Doc.Forms.Count(), 1);
+    EXPECT_EQ(Doc.Form(0)->Controls.Count(), 2);
+    EXPECT_EQ(Doc.Form(0)->VisibleCount, 1);
 }
 
 TEST_F(TextBlock, PrintingCopyKeepsTextRunsAndImages)

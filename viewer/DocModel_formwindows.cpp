@@ -1,0 +1,596 @@
+// The window controls of form controls: Qt widgets on the viewer's paint
+// panel, made when a control is first placed, and their handlers. This is
+// the one file of the document model that uses Qt widgets.
+//
+// A window is deleted once: with its control, or with the paint panel when
+// that goes first (the QPointer then turns null). A control freed while one
+// of its window's handlers runs leaves the window to a deferred delete.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionComboBox>
+#include <QTextCursor>
+#include <cmath>
+
+#include "DocModel.h"
+#include "Forms.h"
+#include "PageViewer.h"
+#include "QtString.h"
+#include "TextMeasure.h"
+
+// What the handlers of a window share with its control; the control clears
+// it when it goes.
+struct TControlLink {
+    TFormControlObj* Control = nullptr;
+    int Depth = 0;              // handlers of this window running
+    QString LastText;           // a text box's text before the last edit
+};
+
+class TControlWindow {
+public:
+    explicit TControlWindow(TFormControlObj* control) : Link(std::make_shared<TControlLink>())
+    {
+        Link->Control = control;
+    }
+    ~TControlWindow()
+    {
+        Link->Control = nullptr;
+        if (!Widget)
+            return;
+        if (Link->Depth > 0) {
+            Widget->hide();
+            Widget->deleteLater();
+        } else {
+            delete Widget.data();
+        }
+    }
+    TControlWindow(const TControlWindow&) = delete;
+    TControlWindow& operator=(const TControlWindow&) = delete;
+
+    QPointer<QWidget> Widget;
+    QPointer<QWidget> Inner;    // the radio button inside its panel
+    // Where the last draw placed it: panel left, document top, draw offset.
+    int32_t PlacedLeft = 0;
+    int32_t PlacedTop = 0;
+    int32_t PlacedX = 0;
+    std::shared_ptr<TControlLink> Link;
+};
+
+namespace {
+
+// Counts a running handler of a window.
+class TDepth {
+public:
+    explicit TDepth(TControlLink& link) : FLink(link) { ++FLink.Depth; }
+    ~TDepth() { --FLink.Depth; }
+    TDepth(const TDepth&) = delete;
+    TDepth& operator=(const TDepth&) = delete;
+
+private:
+    TControlLink& FLink;
+};
+
+// A handler for connect(): inside the exception guard, and only while the
+// control lives.
+template <class Fn>
+auto ControlHandler(const std::shared_ptr<TControlLink>& link, Fn fn)
+{
+    return SafeHandler([link, fn]() mutable {
+        TDepth depth(*link);
+        if (link->Control)
+            fn();
+    });
+}
+
+uint16_t FormKeyOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    default: return 0;
+    }
+}
+
+// The key-down handler of text boxes and memos. It never eats a key: a page
+// key is handled by the control itself here and goes no further, so the
+// viewer sees only the copy the form posts.
+class TControlKeyFilter : public QObject {
+public:
+    TControlKeyFilter(QObject* parent, std::shared_ptr<TControlLink> link)
+        : QObject(parent), FLink(std::move(link))
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        uint16_t key = FormKeyOf(static_cast<QKeyEvent*>(e)->key());
+        if (key == 0)
+            return false;
+        const bool pageKey = key >= VK_PRIOR && key <= VK_HOME;
+        {
+            TDepth depth(*FLink);
+            Guard([&] {
+                if (FLink->Control && FLink->Control->Form)
+                    FLink->Control->Form->ControlKeyDown(FLink->Control, key);
+            });
+        }
+        if (!pageKey)
+            return false;
+        watched->event(e);
+        e->accept();
+        return true;
+    }
+
+private:
+    std::shared_ptr<TControlLink> FLink;
+};
+
+// Password boxes show '*' for every character.
+class TPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+QFont FixedQFont(const TSectionList* doc)
+{
+    TFont font;
+    SetFormFixedFont(font, doc);
+    return ToQFont(font.Desc());
+}
+
+QFont DefaultQFont()
+{
+    return ToQFont(TFontDesc());
+}
+
+int FrameWidth()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+}
+
+int ScrollBarExtent()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+// The height of a drop-down list in the font, as the style sizes one.
+int ComboHeight(const QFont& font)
+{
+    QStyleOptionComboBox opt;
+    opt.editable = false;
+    opt.frame = true;
+    opt.fontMetrics = QFontMetrics(font);
+    const QSize text(0, std::max(int(std::ceil(QFontMetricsF(font).height())), 14) + 2);
+    return QApplication::style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, nullptr).height();
+}
+
+QStringList OptionTexts(const TStringList& options)
+{
+    QStringList texts;
+    texts.reserve(options.Count());
+    for (int i = 0; i < options.Count(); ++i)
+        texts.append(ToQString(options[i]));
+    return texts;
+}
+
+} // namespace
+
+// ---- TFormControlObj -----------------------------------------------------------
+
+void TControlWindowDeleter::operator()(TControlWindow* window) const
+{
+    delete window;
+}
+
+TFormControlObj::~TFormControlObj() = default;
+
+QWidget* TFormControlObj::CreateWindow(QWidget*)
+{
+    return nullptr;
+}
+
+QWidget* TFormControlObj::Window()
+{
+    if (!WinControl)
+        WinControl.reset(new TControlWindow(this));
+    if (!WinControl->Widget) {
+        QWidget* parent = nullptr;
+        if (Document && Document->PaintPanel)
+            parent = Document->PaintPanel;
+        QWidget* w = CreateWindow(parent);
+        if (!w)
+            return nullptr;
+        WinControl->Widget = w;
+        w->setGeometry(0, -400, WinWidth, WinHeight);
+        w->hide();
+    }
+    return WinControl->Widget;
+}
+
+bool TFormControlObj::HasWindow() const
+{
+    return WinControl && WinControl->Widget;
+}
+
+void TFormControlObj::HideWindow()
+{
+    if (HasWindow() && !WinControl->Widget->isHidden())
+        WinControl->Widget->hide();
+}
+
+void TFormControlObj::ShowWindowAt(int32_t left, int32_t top)
+{
+    if (!Document || !Document->PaintPanel)
+        return;
+    QWidget* w = Window();
+    if (!w)
+        return;
+    const QRect place(left, top, WinWidth, WinHeight);
+    if (w->geometry() != place)
+        w->setGeometry(place);
+    if (w->isHidden())
+        w->show();
+    WinControl->PlacedLeft = left;
+    WinControl->PlacedTop = top + Document->ScrollY;
+    WinControl->PlacedX = Document->ControlsDrawX;
+}
+
+// A scroll that moved the panel's pixels moved its windows too: one that
+// now stands where a draw would put it, inside the panel, is in view.
+bool TFormControlObj::WindowInView() const
+{
+    if (!HasWindow() || !Document)
+        return false;
+    const QWidget* w = WinControl->Widget;
+    const QWidget* parent = w->parentWidget();
+    if (w->isHidden() || !parent)
+        return false;
+    const QPoint place(WinControl->PlacedLeft + Document->ControlsDrawX - WinControl->PlacedX,
+                       WinControl->PlacedTop - Document->ScrollY);
+    return w->pos() == place && w->geometry().intersects(parent->rect());
+}
+
+// ---- Text box ------------------------------------------------------------------
+
+QWidget* TEditFormControlObj::CreateWindow(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setFont(FixedQFont(Document));
+    edit->setText(ToQString(FText));
+    if (Password) {
+        auto* style = new TPasswordStyle();
+        style->setParent(edit);
+        edit->setStyle(style);
+        edit->setEchoMode(QLineEdit::Password);
+    }
+    const std::shared_ptr<TControlLink>& link = WinControl->Link;
+    link->LastText = edit->text();
+    // Typing stops at MAXLENGTH; a longer VALUE stays whole.
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     ControlHandler(link, [link, edit, max = MaxLength] {
+                         const QString now = edit->text();
+                         const qsizetype allowed = std::max<qsizetype>(max, link->LastText.size());
+                         if (max > 0 && now.size() > allowed) {
+                             const int cursor = edit->cursorPosition() -
+                                                int(now.size() - link->LastText.size());
+                             edit->setText(link->LastText);
+                             edit->setCursorPosition(std::max(cursor, 0));
+                         } else {
+                             link->LastText = now;
+                         }
+                     }));
+    edit->installEventFilter(new TControlKeyFilter(edit, link));
+    return edit;
+}
+
+std::string TEditFormControlObj::Text() const
+{
+    if (HasWindow())
+        return FromQString(static_cast<QLineEdit*>(WinControl->Widget.data())->text());
+    return FText;
+}
+
+void TEditFormControlObj::SetText(const std::string& text)
+{
+    FText = text;
+    if (HasWindow()) {
+        auto* edit = static_cast<QLineEdit*>(WinControl->Widget.data());
+        edit->setText(ToQString(text));
+        WinControl->Link->LastText = edit->text();
+    }
+}
+
+// ---- Button --------------------------------------------------------------------
+
+QWidget* TButtonFormControlObj::CreateWindow(QWidget* parent)
+{
+    auto* button = new QPushButton(ToQString(Value), parent);
+    button->setFont(DefaultQFont());
+    QObject::connect(button, &QPushButton::clicked, button,
+                     ControlHandler(WinControl->Link, [this] { ButtonClick(); }));
+    return button;
+}
+
+// ---- Check box and radio button ------------------------------------------------
+
+QWidget* TCheckBoxFormControlObj::CreateWindow(QWidget* parent)
+{
+    auto* box = new QCheckBox(parent);
+    box->setFont(DefaultQFont());
+    box->setChecked(FChecked);
+    return box;
+}
+
+bool TCheckBoxFormControlObj::Checked() const
+{
+    if (!HasWindow())
+        return FChecked;
+    if (WinControl->Inner)
+        return static_cast<QAbstractButton*>(WinControl->Inner.data())->isChecked();
+    return static_cast<QAbstractButton*>(WinControl->Widget.data())->isChecked();
+}
+
+void TCheckBoxFormControlObj::SetChecked(bool value)
+{
+    FChecked = value;
+    if (!HasWindow())
+        return;
+    QWidget* w = WinControl->Inner ? WinControl->Inner.data() : WinControl->Widget.data();
+    static_cast<QAbstractButton*>(w)->setChecked(value);
+}
+
+QWidget* TRadioButtonFormControlObj::CreateWindow(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, ToQColor(Document ? Document->BackColor : clBtnFace));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    auto* radio = new QRadioButton(panel);
+    radio->setFont(DefaultQFont());
+    // The group is the form's business: Qt would not let code uncheck an
+    // auto-exclusive button.
+    radio->setAutoExclusive(false);
+    radio->setChecked(FChecked);
+    radio->setGeometry(0, 0, 13, 14);
+    WinControl->Inner = radio;
+    QObject::connect(radio, &QRadioButton::clicked, radio,
+                     ControlHandler(WinControl->Link, [this] { RadioClick(); }));
+    return panel;
+}
+
+void TRadioButtonFormControlObj::ShowWindowAt(int32_t left, int32_t top)
+{
+    TFormControlObj::ShowWindowAt(left, top);
+    if (HasWindow() && WinControl->Inner)
+        WinControl->Inner->update();
+}
+
+// ---- List box and drop-down list -----------------------------------------------
+
+namespace {
+
+QListWidget* ListOf(const TControlWindow* w)
+{
+    return w ? qobject_cast<QListWidget*>(w->Widget.data()) : nullptr;
+}
+
+QComboBox* ComboOf(const TControlWindow* w)
+{
+    return w ? qobject_cast<QComboBox*>(w->Widget.data()) : nullptr;
+}
+
+// Fills the list window from the control's state.
+void FillList(QListWidget* list, const TListBoxFormControlObj& control, const QStringList& texts,
+              int itemIndex, const std::vector<bool>& selected, int rowHeight)
+{
+    list->clear();
+    list->addItems(texts);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        item->setSizeHint(QSize(1, rowHeight));
+        if (control.Multiple && i < int(selected.size()))
+            item->setSelected(selected[std::size_t(i)]);
+    }
+    if (itemIndex >= 0 && itemIndex < list->count())
+        list->setCurrentRow(itemIndex, control.Multiple ? QItemSelectionModel::NoUpdate
+                                                        : QItemSelectionModel::ClearAndSelect);
+    list->scrollToTop();
+}
+
+} // namespace
+
+int TListBoxFormControlObj::ItemCount() const
+{
+    if (QListWidget* list = ListOf(WinControl.get()))
+        return list->count();
+    if (QComboBox* combo = ComboOf(WinControl.get()))
+        return combo->count();
+    return FItemCount;
+}
+
+int TListBoxFormControlObj::ItemIndex() const
+{
+    if (QListWidget* list = ListOf(WinControl.get()))
+        return list->currentRow();
+    if (QComboBox* combo = ComboOf(WinControl.get()))
+        return combo->currentIndex();
+    return FItemIndex;
+}
+
+bool TListBoxFormControlObj::ItemSelected(int index) const
+{
+    if (QListWidget* list = ListOf(WinControl.get())) {
+        const QListWidgetItem* item = list->item(index);
+        return item && item->isSelected();
+    }
+    return index >= 0 && index < int(FSelected.size()) && FSelected[std::size_t(index)];
+}
+
+void TListBoxFormControlObj::ResetToInitial()
+{
+    FItemCount = Options.Count();
+    FSelected.assign(std::size_t(FItemCount), false);
+    FItemIndex = -1;
+    for (int i = 0; i < FItemCount; ++i) {
+        if (Multiple)
+            FSelected[std::size_t(i)] = Option(i)->Selected;
+        else if (Option(i)->Selected)
+            FItemIndex = i;
+    }
+    if (FItemIndex < 0 && FItemCount > 0)
+        FItemIndex = 0;
+    if (!Multiple && FItemIndex >= 0)
+        FSelected[std::size_t(FItemIndex)] = true;
+    if (QListWidget* list = ListOf(WinControl.get()))
+        FillList(list, *this, OptionTexts(Options), FItemIndex, FSelected, FRowHeight);
+}
+
+void TListBoxFormControlObj::FitToFont(TCanvas& canvas)
+{
+    TFont font;
+    SetFormFixedFont(font, Document);
+    canvas.SetFont(font);
+    int32_t rows = Rows;
+    if (rows == -1)
+        rows = std::clamp(Options.Count(), 1, 8);
+    FRowHeight = canvas.TextHeight("A");
+    const int frame = 2 * FrameWidth();
+    WinHeight = rows * FRowHeight + frame;
+    WinWidth = canvas.TextWidth("A") * LongestOption + 15 + frame;
+    if (QListWidget* list = ListOf(WinControl.get()))
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setSizeHint(QSize(1, FRowHeight));
+}
+
+QWidget* TListBoxFormControlObj::CreateWindow(QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setFont(FixedQFont(Document));
+    list->setUniformItemSizes(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(Multiple ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
+    FillList(list, *this, OptionTexts(Options), FItemIndex, FSelected, FRowHeight);
+    return list;
+}
+
+void TComboFormControlObj::ResetToInitial()
+{
+    FItemCount = Options.Count();
+    FSelected.clear();
+    FItemIndex = -1;
+    for (int i = 0; i < FItemCount; ++i)
+        if (Option(i)->Selected)
+            FItemIndex = i;
+    if (FItemIndex < 0 && FItemCount > 0)
+        FItemIndex = 0;
+    if (QComboBox* combo = ComboOf(WinControl.get())) {
+        combo->clear();
+        combo->addItems(OptionTexts(Options));
+        combo->setCurrentIndex(FItemIndex);
+    }
+}
+
+void TComboFormControlObj::FitToFont(TCanvas& canvas)
+{
+    // The width is measured in the screen's default font, not the list's.
+    canvas.SetFont(TFont());
+    WinWidth = canvas.TextWidth("A") * LongestOption + 30;
+    WinHeight = ComboHeight(FixedQFont(Document));
+}
+
+QWidget* TComboFormControlObj::CreateWindow(QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(false);
+    combo->setFont(FixedQFont(Document));
+    combo->addItems(OptionTexts(Options));
+    combo->setCurrentIndex(FItemIndex);
+    return combo;
+}
+
+// ---- Memo ----------------------------------------------------------------------
+
+void TTextAreaFormControlObj::ResetToInitial()
+{
+    std::string text;
+    for (int i = 0; i < InitialText.Count(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += InitialText[i];
+    }
+    FText = text;
+    if (HasWindow()) {
+        auto* memo = static_cast<QPlainTextEdit*>(WinControl->Widget.data());
+        memo->setPlainText(ToQString(text));
+        memo->moveCursor(QTextCursor::Start);
+    }
+}
+
+void TTextAreaFormControlObj::GetLines(TStringList& lines) const
+{
+    if (HasWindow())
+        lines.SetText(FromQString(
+            static_cast<QPlainTextEdit*>(WinControl->Widget.data())->toPlainText()));
+    else
+        lines.SetText(FText);
+}
+
+void TTextAreaFormControlObj::FitToFont(TCanvas& canvas)
+{
+    TFont font;
+    SetFormFixedFont(font, Document);
+    canvas.SetFont(font);
+    const int outside = 2 * FrameWidth() + ScrollBarExtent();
+    WinHeight = canvas.TextHeight("A") * Rows + 5 + outside;
+    WinWidth = canvas.TextWidth("A") * Cols + 5 + outside;
+}
+
+QWidget* TTextAreaFormControlObj::CreateWindow(QWidget* parent)
+{
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setFont(FixedQFont(Document));
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setPlainText(ToQString(FText));
+    memo->moveCursor(QTextCursor::Start);
+    memo->installEventFilter(new TControlKeyFilter(memo, WinControl->Link));
+    return memo;
+}
+
+// ---- Keys ------------------------------------------------------------------------
+
+void ThtmlForm::ControlKeyDown(TFormControlObj* sender, uint16_t& key)
+{
+    if (key == 13) {
+        if (dynamic_cast<TEditFormControlObj*>(sender) && VisibleCount == 1)
+            Submit(std::string());
+        return;
+    }
+    if (key >= VK_PRIOR && key <= VK_HOME && Document && Document->PaintPanel &&
+        Document->PaintPanel->Viewer)
+        PostMessage(Document->PaintPanel->Viewer, WM_KEYDOWN, key, 0);
+}
