@@ -1059,9 +1059,6 @@ public:
     void SetBackColor(TColor color);
     void SetBackgroundName(const std::optional<std::string>& name);
     void SetScrollY(int32_t y);
-    // Every control is to be placed again by the next draw, which hides
-    // those it does not place.
-    void MarkControlsUnshown();
     int32_t Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth,
                    int32_t& cursor) override;
     int32_t Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x,
@@ -1076,7 +1073,6 @@ public:
     bool IsPrinting = false;
     int32_t ScrollY = 0;
     bool ControlsPending = false;
-    int16_t ControlsDrawX = 0;      // the X offset of the last draw
     int32_t SelStart = 0;
     int32_t SelEnd = 0;
     std::string FontName;

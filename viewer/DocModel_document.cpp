@@ -83,11 +83,6 @@ void TSectionList::SetScrollY(int32_t y)
     if (y == ScrollY)
         return;
     ScrollY = y;
-    MarkControlsUnshown();
-}
-
-void TSectionList::MarkControlsUnshown()
-{
     ControlsPending = true;
     for (int f = 0; f < Forms.Count(); ++f) {
         ThtmlForm* form = Form(f);
@@ -135,11 +130,6 @@ int32_t TSectionList::Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth
                            int32_t y)
 {
     PageBottom = clip.Bottom + ScrollY;
-    // A sideways scroll moves the controls as a vertical one does.
-    if (x != ControlsDrawX) {
-        ControlsDrawX = x;
-        MarkControlsUnshown();
-    }
     int32_t result;
     {
         TPaletteScope palette(canvas);
@@ -150,8 +140,7 @@ int32_t TSectionList::Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth
             ThtmlForm* form = Form(f);
             for (int c = 0; c < form->Controls.Count(); ++c) {
                 TFormControlObj* control = form->Control(c);
-                // A window the panel's scroll moved to its new place stays.
-                if (control->HasWindow() && !control->Shown && !control->WindowInView())
+                if (control->HasWindow() && !control->Shown)
                     control->HideWindow();
             }
         }

@@ -58,10 +58,6 @@ public:
 
     QPointer<QWidget> Widget;
     QPointer<QWidget> Inner;    // the radio button inside its panel
-    // Where the last draw placed it: panel left, document top, draw offset.
-    int32_t PlacedLeft = 0;
-    int32_t PlacedTop = 0;
-    int32_t PlacedX = 0;
     std::shared_ptr<TControlLink> Link;
 };
 
@@ -251,24 +247,6 @@ void TFormControlObj::ShowWindowAt(int32_t left, int32_t top)
         w->setGeometry(place);
     if (w->isHidden())
         w->show();
-    WinControl->PlacedLeft = left;
-    WinControl->PlacedTop = top + Document->ScrollY;
-    WinControl->PlacedX = Document->ControlsDrawX;
-}
-
-// A scroll that moved the panel's pixels moved its windows too: one that
-// now stands where a draw would put it, inside the panel, is in view.
-bool TFormControlObj::WindowInView() const
-{
-    if (!HasWindow() || !Document)
-        return false;
-    const QWidget* w = WinControl->Widget;
-    const QWidget* parent = w->parentWidget();
-    if (w->isHidden() || !parent)
-        return false;
-    const QPoint place(WinControl->PlacedLeft + Document->ControlsDrawX - WinControl->PlacedX,
-                       WinControl->PlacedTop - Document->ScrollY);
-    return w->pos() == place && w->geometry().intersects(parent->rect());
 }
 
 // ---- Text box ------------------------------------------------------------------
