@@ -456,7 +456,9 @@ void TListBoxFormControlObj::FitToFont(TCanvas& canvas)
     FRowHeight = canvas.TextHeight("A");
     const int frame = 2 * FrameWidth();
     WinHeight = rows * FRowHeight + frame;
-    WinWidth = canvas.TextWidth("A") * LongestOption + 15 + frame;
+    // The client width leaves out the scroll bar that more items than rows bring.
+    const int bar = Options.Count() > rows ? ScrollBarExtent() : 0;
+    WinWidth = canvas.TextWidth("A") * LongestOption + 15 + frame + bar;
     if (QListWidget* list = ListOf(WinControl.get()))
         for (int i = 0; i < list->count(); ++i)
             list->item(i)->setSizeHint(QSize(1, FRowHeight));
@@ -467,6 +469,7 @@ QWidget* TListBoxFormControlObj::CreateWindow(QWidget* parent)
     auto* list = new QListWidget(parent);
     list->setFont(FixedQFont(Document));
     list->setUniformItemSizes(true);
+    list->setTextElideMode(Qt::ElideNone);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(Multiple ? QAbstractItemView::ExtendedSelection
                                     : QAbstractItemView::SingleSelection);

@@ -141,7 +141,7 @@ TEST_F(FormsDoc, KindsAndSizes)
         {"<select size=2><option>a</select>", typeid(TListBoxFormControlObj), true,
          8 * 3 + 15 + frame, 2 * 14 + frame},
         {"<select multiple>" + Options(12) + "</select>", typeid(TListBoxFormControlObj), true,
-         8 * 3 + 15 + frame, 8 * 14 + frame},
+         8 * 3 + 15 + frame + BarExtent(), 8 * 14 + frame},
         {"<select multiple size=0>" + Options(3) + "</select>", typeid(TListBoxFormControlObj),
          true, 8 * 3 + 15 + frame, 3 * 14 + frame},
         {"<select multiple size=0></select>", typeid(TListBoxFormControlObj), true,
