@@ -10,7 +10,13 @@
 //   SECONDS <sum over the files of the best time of each>
 //   BYTES <HTML bytes>   LARGEST <bytes of the largest file>
 //   START_KB <resident set before the work>   PEAK_KB <peak resident set>
+//   ViewerBench phases ours|qt <html file>
+// Prints, for the one page, the time of its parse, its layout and the first
+// paint of the view at 800 x 600, and the peak resident set:
+//   PARSE_S   LAYOUT_S   PAINT_S   PEAK_KB
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QSizeF>
 #include <QString>
 #include <QTextDocument>
@@ -27,12 +33,16 @@
 #include <string>
 #include <vector>
 
+#include "C_html.h"
 #include "Classes.h"
 #include "Dialogs.h"
 #include "DocModel.h"
 #include "DosPath.h"
+#include "Forms.h"
 #include "Graphics.h"
 #include "HtmlParser.h"
+#include "TextMeasure.h"
+#include "ViewerBase.h"
 
 namespace {
 
@@ -110,10 +120,100 @@ double TimeQt(const QString& html, const TOptions& options, int32_t& height)
     });
 }
 
+// ---- Phases: parse, layout and the first paint, one page per process ----
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Our parse and layout of the page held in memory, then the first paint of a
+// viewer that has loaded it from the file (its windowed controls made then).
+int PhasesOurs(const std::string& file, const std::string& html)
+{
+    double parse = 0, layout = 0, paint = 0;
+    {
+        auto doc = std::make_unique<TSectionList>(nullptr, nullptr);
+        doc->SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
+        THtmlParser parser;
+        TStringList anchors;
+        parse = Seconds([&] {
+            parser.ParseBufferAsHtml(doc.get(), &anchors, html.data(),
+                                     static_cast<int32_t>(html.size()));
+        });
+        TBitmap measure;
+        measure.SetSize(8, 8);
+        layout = Seconds([&] {
+            int32_t maxWidth = 0, cursor = 0;
+            doc->Layout(measure.Canvas(), 0, LayoutWidth, maxWidth, cursor);
+        });
+    }
+    TqrvHTML viewer;
+    viewer.resize(LayoutWidth, 600);
+    viewer.show();
+    QApplication::processEvents();
+    viewer.OpenHtmlFile(HostToDosPath(file));
+    paint = Seconds([&] { viewer.repaint(); });
+    std::printf("PARSE_S %.6f\nLAYOUT_S %.6f\nPAINT_S %.6f\nPEAK_KB %ld\n", parse, layout, paint,
+                StatusKb("VmHWM"));
+    return 0;
+}
+
+int PhasesQt(const std::string& html)
+{
+    const QString text = QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()));
+    QTextDocument doc;
+    const double parse = Seconds([&] { doc.setHtml(text); });
+    const double layout = Seconds([&] {
+        doc.setTextWidth(LayoutWidth);
+        (void)doc.size();
+    });
+    QImage image(LayoutWidth, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const double paint = Seconds([&] {
+        QPainter painter(&image);
+        doc.drawContents(&painter, QRectF(0, 0, LayoutWidth, 600));
+    });
+    std::printf("PARSE_S %.6f\nLAYOUT_S %.6f\nPAINT_S %.6f\nPEAK_KB %ld\n", parse, layout, paint,
+                StatusKb("VmHWM"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // ViewerBench phases ours|qt <html file>: PARSE_S, LAYOUT_S, PAINT_S, PEAK_KB.
+    if (argc == 4 && std::strcmp(argv[1], "phases") == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        const bool ours = std::strcmp(argv[2], "ours") == 0;
+        std::unique_ptr<QApplication> app;
+        std::unique_ptr<TApplication> tapp;
+        if (ours) {
+            tapp = std::make_unique<TApplication>(argc, argv);
+            InitApplicationStyle();
+            RegisterFontSubstitutes();
+            InitViewerBase();
+            InitDocModel();
+        } else {
+            app = std::make_unique<QApplication>(argc, argv);
+        }
+        std::ifstream in(argv[3], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", argv[3]);
+            return 1;
+        }
+        const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        try {
+            return ours ? PhasesOurs(argv[3], html) : PhasesQt(html);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", argv[3], e.what());
+            return 1;
+        }
+    }
+
     if (argc < 3 || (std::strcmp(argv[1], "ours") != 0 && std::strcmp(argv[1], "qt") != 0)) {
         std::fprintf(stderr, "usage: ViewerBench ours|qt [--text] [--images] <file>...\n");
         return 2;

@@ -243,3 +243,42 @@ if [ -x "$PRINT_BENCH" ]; then
       -v ob="$(field PDF_BYTES "$ours")" -v qb="$(field PDF_BYTES "$qt")" \
       'BEGIN { printf "RATIO print-pdf %.3f (PDF %d bytes, Qt %d bytes)\n", o / q, ob, qb }'
 fi
+
+# Many controls: a page of 40,000 INPUTs and one of a SELECT with 50,000
+# OPTIONs against a plain page of about 1 MB, and each against Qt's engine:
+# parse, layout and the first paint of an 800 x 600 view, and peak memory.
+PLAIN=$WORK/plain.htm
+INPUTS=$WORK/inputs.htm
+OPTIONS=$WORK/options.htm
+awk -v limit=1000000 'BEGIN { size = 0; while (size < limit) { line = "<p>Plain words of a paragraph with a <b>bold</b> word and <a href=\"x.htm\">a link</a> in it."; print line; size += length(line) + 1 } }' > "$PLAIN"
+awk 'BEGIN { print "<html><body><form>"; for (i = 0; i < 40000; i++) printf "<input name=f%05d value=v>\n", i; print "</form></body></html>" }' > "$INPUTS"
+awk 'BEGIN { print "<html><body><form><select name=s>"; for (i = 0; i < 50000; i++) printf "<option>option %05d\n", i; print "</select></form></body></html>" }' > "$OPTIONS"
+
+phases() { # engine, file: "parse layout paint peak_kb"
+  local out
+  out=$("$BENCH" phases "$1" "$2")
+  echo "$(field PARSE_S "$out") $(field LAYOUT_S "$out") $(field PAINT_S "$out") $(field PEAK_KB "$out")"
+}
+read -r PP PL PD PM <<<"$(phases ours "$PLAIN")"
+read -r QPP QPL QPD QPM <<<"$(phases qt "$PLAIN")"
+echo "plain page: $(wc -c <"$PLAIN") bytes"
+awk -v a="$PP" -v b="$PL" -v c="$PD" -v m="$PM" -v qa="$QPP" -v qb="$QPL" -v qc="$QPD" -v qm="$QPM" 'BEGIN {
+  printf "  ours parse %.3f s  layout %.3f s  first paint %.3f s  peak %.1f MB\n", a, b, c, m / 1024
+  printf "  qt   parse %.3f s  layout %.3f s  first paint %.3f s  peak %.1f MB\n", qa, qb, qc, qm / 1024 }'
+for page in inputs options; do
+  if [ $page = inputs ]; then f=$INPUTS; label="40,000 INPUTs"; else f=$OPTIONS; label="a SELECT of 50,000 OPTIONs"; fi
+  read -r FP FL FD FM <<<"$(phases ours "$f")"
+  read -r QP QL QD QM <<<"$(phases qt "$f")"
+  echo "$label: $(wc -c <"$f") bytes"
+  awk -v a="$FP" -v b="$FL" -v c="$FD" -v m="$FM" -v qa="$QP" -v qb="$QL" -v qc="$QD" -v qm="$QM" 'BEGIN {
+    printf "  ours parse %.3f s  layout %.3f s  first paint %.3f s  peak %.1f MB\n", a, b, c, m / 1024
+    printf "  qt   parse %.3f s  layout %.3f s  first paint %.3f s  peak %.1f MB\n", qa, qb, qc, qm / 1024 }'
+  awk -v p=$page -v t="$(awk -v a="$FP" -v b="$FL" -v c="$FD" 'BEGIN { print a + b + c }')" \
+      -v pt="$(awk -v a="$PP" -v b="$PL" -v c="$PD" 'BEGIN { print a + b + c }')" \
+      -v qt="$(awk -v a="$QP" -v b="$QL" -v c="$QD" 'BEGIN { print a + b + c }')" \
+      -v m="$FM" -v pm="$PM" -v qm="$QM" 'BEGIN {
+    printf "RATIO forms-vs-plain-time-%s %.3f\n", p, t / pt
+    printf "RATIO forms-vs-plain-memory-%s %.3f\n", p, m / pm
+    printf "RATIO forms-vs-qt-time-%s %.3f\n", p, t / qt
+    printf "RATIO forms-vs-qt-memory-%s %.3f\n", p, m / qm }'
+done

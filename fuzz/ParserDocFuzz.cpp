@@ -1,7 +1,7 @@
 // ParseBufferAsHtml over any bytes: the page is parsed or ends in the
 // open-comment error, the parser keeps nothing afterwards, and every anchor
 // names a block that still lives.
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,7 +21,7 @@ volatile int32_t Sink;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(*argc, *argv);
+    static QApplication app(*argc, *argv);
     SetCurrentMeasurer(&Measurer);
     static TDefaultAnswers answers;
     return 0;

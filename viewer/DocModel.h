@@ -422,7 +422,8 @@ public:
     virtual bool Hidden() const { return false; }
     virtual void HideWindow();
     // Puts the window at (Left, Top) of the paint panel and shows it; a
-    // document without a paint panel shows nothing.
+    // document without a paint panel shows nothing, and a place outside the
+    // panel makes no window.
     virtual void ShowWindowAt(int32_t left, int32_t top);
     // A radio button: printing outlines its place as an ellipse.
     virtual bool IsRadioButton() const { return false; }
@@ -672,6 +673,8 @@ TFormControlObj* CreateFormControl(TParserShared& shared, TFormElement element,
 // The font of text boxes, lists and memos: the document's fixed-pitch name
 // at 10 points.
 void SetFormFixedFont(TFont& font, const TSectionList* doc);
+// The extent of Text in the font as the layout measures it (no device needed).
+TSize FormTextExtent(const TFont& font, const std::string& text);
 // A SIZE, ROWS or COLS value: below 1 counts as absent (Default), above
 // 1,000 as 1,000.
 int16_t PageSizeValue(const TAttributeList& attributes, uint8_t which, int16_t absent);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "HtmlParser.h"
+#include "TextMeasure.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ void SetFormFixedFont(TFont& font, const TSectionList* doc)
     if (doc)
         font.SetName(doc->PreFontName);
     font.SetSize(10);
+}
+
+TSize FormTextExtent(const TFont& font, const std::string& text)
+{
+    TTextMeasurer& m = CurrentMeasurer();
+    return TSize{m.TextWidth(font.Desc(), text), m.Metrics(font.Desc()).tmHeight};
 }
 
 int16_t PageSizeValue(const TAttributeList& attributes, uint8_t which, int16_t absent)
@@ -93,12 +100,11 @@ bool TEditFormControlObj::SubmitPair(int16_t index, std::string& pair)
     return true;
 }
 
-void TEditFormControlObj::FitToFont(TCanvas& canvas)
+void TEditFormControlObj::FitToFont(TCanvas&)
 {
     TFont font;
     SetFormFixedFont(font, Document);
-    canvas.SetFont(font);
-    WinWidth = canvas.TextWidth("A") * CharWidth + 5;
+    WinWidth = FormTextExtent(font, "A").cx * CharWidth + 5;
 }
 
 // ---- Button --------------------------------------------------------------------
@@ -114,11 +120,11 @@ TButtonFormControlObj::TButtonFormControlObj(TParserShared& shared, TSectionList
     WinHeight = 25;
 }
 
-void TButtonFormControlObj::FitToFont(TCanvas& canvas)
+void TButtonFormControlObj::FitToFont(TCanvas&)
 {
-    canvas.SetFont(TFont());
-    WinHeight = canvas.TextHeight("A") + 8;
-    WinWidth = canvas.TextWidth(Value) + 20;
+    const TFont font;
+    WinHeight = FormTextExtent(font, "A").cy + 8;
+    WinWidth = FormTextExtent(font, Value).cx + 20;
 }
 
 void TButtonFormControlObj::ButtonClick()

@@ -239,10 +239,14 @@ void TFormControlObj::ShowWindowAt(int32_t left, int32_t top)
 {
     if (!Document || !Document->PaintPanel)
         return;
+    // A block draws all its lines: a control placed outside the panel makes
+    // no window yet, and one it has already moves out of sight.
+    const QRect place(left, top, WinWidth, WinHeight);
+    if (!HasWindow() && !place.intersects(Document->PaintPanel->rect()))
+        return;
     QWidget* w = Window();
     if (!w)
         return;
-    const QRect place(left, top, WinWidth, WinHeight);
     if (w->geometry() != place)
         w->setGeometry(place);
     if (w->isHidden())
@@ -445,20 +449,20 @@ void TListBoxFormControlObj::ResetToInitial()
         FillList(list, *this, OptionTexts(Options), FItemIndex, FSelected, FRowHeight);
 }
 
-void TListBoxFormControlObj::FitToFont(TCanvas& canvas)
+void TListBoxFormControlObj::FitToFont(TCanvas&)
 {
     TFont font;
     SetFormFixedFont(font, Document);
-    canvas.SetFont(font);
+    const TSize a = FormTextExtent(font, "A");
     int32_t rows = Rows;
     if (rows == -1)
         rows = std::clamp(Options.Count(), 1, 8);
-    FRowHeight = canvas.TextHeight("A");
+    FRowHeight = a.cy;
     const int frame = 2 * FrameWidth();
     WinHeight = rows * FRowHeight + frame;
     // The client width leaves out the scroll bar that more items than rows bring.
     const int bar = Options.Count() > rows ? ScrollBarExtent() : 0;
-    WinWidth = canvas.TextWidth("A") * LongestOption + 15 + frame + bar;
+    WinWidth = a.cx * LongestOption + 15 + frame + bar;
     if (QListWidget* list = ListOf(WinControl.get()))
         for (int i = 0; i < list->count(); ++i)
             list->item(i)->setSizeHint(QSize(1, FRowHeight));
@@ -494,11 +498,10 @@ void TComboFormControlObj::ResetToInitial()
     }
 }
 
-void TComboFormControlObj::FitToFont(TCanvas& canvas)
+void TComboFormControlObj::FitToFont(TCanvas&)
 {
     // The width is measured in the screen's default font, not the list's.
-    canvas.SetFont(TFont());
-    WinWidth = canvas.TextWidth("A") * LongestOption + 30;
+    WinWidth = FormTextExtent(TFont(), "A").cx * LongestOption + 30;
     WinHeight = ComboHeight(FixedQFont(Document));
 }
 
@@ -539,14 +542,14 @@ void TTextAreaFormControlObj::GetLines(TStringList& lines) const
         lines.SetText(FText);
 }
 
-void TTextAreaFormControlObj::FitToFont(TCanvas& canvas)
+void TTextAreaFormControlObj::FitToFont(TCanvas&)
 {
     TFont font;
     SetFormFixedFont(font, Document);
-    canvas.SetFont(font);
+    const TSize a = FormTextExtent(font, "A");
     const int outside = 2 * FrameWidth() + ScrollBarExtent();
-    WinHeight = canvas.TextHeight("A") * Rows + 5 + outside;
-    WinWidth = canvas.TextWidth("A") * Cols + 5 + outside;
+    WinHeight = a.cy * Rows + 5 + outside;
+    WinWidth = a.cx * Cols + 5 + outside;
 }
 
 QWidget* TTextAreaFormControlObj::CreateWindow(QWidget* parent)

@@ -59,10 +59,10 @@ protected:
     }
     void Layout()
     {
-        TBitmap bitmap;
-        bitmap.SetSize(8, 8);
+        // Sizes come from the measurer: a canvas without a device will do.
+        TCanvas canvas;
         int32_t maxWidth = 0, cursor = 0;
-        Doc->Layout(bitmap.Canvas(), 0, 600, maxWidth, cursor);
+        Doc->Layout(canvas, 0, 600, maxWidth, cursor);
     }
     TFormControlObj* Control(int form, int index) const { return Doc->Form(form)->Control(index); }
     // Every control of every form gets its window.

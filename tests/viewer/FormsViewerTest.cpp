@@ -60,7 +60,7 @@ protected:
         for (const TPlaced& p : Placed()) {
             QWidget* w = p.Control->HasWindow() ? p.Control->Window() : nullptr;
             if (p.Expected.intersects(panel)) {
-                ASSERT_NE(w, nullptr) << when;
+                ASSERT_NE(w, nullptr) << when << " " << p.Control->Name;
                 EXPECT_FALSE(w->isHidden()) << when << " " << p.Control->Name;
                 ++shown;
             }
@@ -116,15 +116,13 @@ TEST_F(FormsViewer, ControlsStandOnTheirLines)
     ExpectPlaced("at the top");
     // Controls below the view have not made their windows yet.
     EXPECT_FALSE(placed.back().Control->HasWindow());
-    // An arrow scroll moves the panel's pixels and paints only the strip it
-    // uncovers: the windows it moved stay.
+    // An arrow scroll moves the panel's pixels and paints the strip it uncovers.
     const size_t scrolls = V->Scrolls.size();
     Key(VK_DOWN);
     ASSERT_GT(V->Document->ScrollY, 0);
     ASSERT_EQ(V->Scrolls.size(), scrolls + 1);
-    ExpectPlaced("after an arrow scroll");
     QApplication::processEvents();
-    ExpectPlaced("after an arrow scroll and the next paint");
+    ExpectPlaced("after an arrow scroll");
     Key(VK_NEXT);
     QApplication::processEvents();
     ExpectPlaced("after a page scroll");
