@@ -25,7 +25,8 @@ protected:
     void WriteSite(int extraPages = 0)
     {
         std::string index = "<html><body background=\"img/bg.gif\"><img src=\"img/logo.gif\">"
-                            "<a href=\"page2.htm\">two</a> <a href=\"a;b$c.htm\">odd name</a>";
+                            "<a href=\"page2.htm\">two</a> <a href=\"a;b$c.htm\">odd name</a>"
+                            "<a href=\"http://example.com/web.htm\">a web page</a>";
         for (int i = 0; i < extraPages; ++i) {
             const std::string name = "p" + std::to_string(i) + ".htm";
             index += "<a href=\"more/" + name + "\">" + name + "</a> ";
@@ -106,6 +107,7 @@ TEST_F(Build, EverythingReadsBackThroughTheContainerReaders)
     const TBrowserConfig& c = r.Config;
     EXPECT_EQ(c.ArchiveName, "SITE.EXE");
     EXPECT_EQ(c.StartPage, "INDEX.HTM");
+    // The web link is neither stored nor part of the root.
     EXPECT_EQ(c.SiteRoot, Tmp.Dos("site") + "\\");
     const std::string exe = Out("SITE.EXE");
     const int32_t browserLength = static_cast<int32_t>(BrowserBytes.size());
