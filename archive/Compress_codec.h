@@ -217,6 +217,27 @@ constexpr int TBit = 5;                 // width of the code-length count
 
 } // namespace lh5
 
+// Builds a Huffman code for n symbols (at most the literal/length symbols of
+// -lh5-) from their frequencies, its lengths limited to 16 bits; lengths go
+// to len, canonical codes to code. The result is the root: a symbol when
+// fewer than two symbols occur.
+class TCodeBuilder {
+public:
+    int Make(int n, uint16_t* freq, uint8_t* len, uint16_t* code);
+
+private:
+    void DownHeap(int i);
+    void CountLen(int node, int depth);
+
+    int FN = 0;
+    int FHeapSize = 0;
+    uint16_t* FFreq = nullptr;
+    int16_t FHeap[lh5::NC + 1] = {};
+    uint16_t FLeft[2 * lh5::NC - 1] = {};
+    uint16_t FRight[2 * lh5::NC - 1] = {};
+    uint16_t FLenCount[17] = {};
+};
+
 // The codecs; each runs over the context of one run.
 void RleEncode(TCodecIO& io);
 void RleDecode(TCodecIO& io);

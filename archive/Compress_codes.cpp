@@ -1,4 +1,5 @@
-// Canonical prefix codes: code assignment and the table decoder.
+// Prefix codes: the length-limited code builder of the -lh5- encoder, canonical
+// code assignment and the table decoder.
 #include "Compress_codec.h"
 
 namespace compress_detail {
@@ -17,6 +18,96 @@ void MakeCanonicalCodes(int n, const uint8_t* lengths, uint16_t* codes)
         start[len + 1] = static_cast<uint16_t>((start[len] + count[len]) << 1);
     for (int i = 0; i < n; ++i)
         codes[i] = lengths[i] == 0 ? 0 : start[lengths[i]]++;
+}
+
+void TCodeBuilder::DownHeap(int i)
+{
+    const int k = FHeap[i];
+    int j;
+    while ((j = 2 * i) <= FHeapSize) {
+        if (j < FHeapSize && FFreq[FHeap[j]] > FFreq[FHeap[j + 1]])
+            ++j;
+        if (FFreq[k] <= FFreq[FHeap[j]])
+            break;
+        FHeap[i] = FHeap[j];
+        i = j;
+    }
+    FHeap[i] = static_cast<int16_t>(k);
+}
+
+void TCodeBuilder::CountLen(int node, int depth)
+{
+    if (node < FN) {
+        ++FLenCount[depth < 16 ? depth : 16];
+    } else {
+        CountLen(FLeft[node], depth + 1);
+        CountLen(FRight[node], depth + 1);
+    }
+}
+
+int TCodeBuilder::Make(int n, uint16_t* freq, uint8_t* len, uint16_t* code)
+{
+    FN = n;
+    FFreq = freq;
+    FHeapSize = 0;
+    FHeap[1] = 0;
+    for (int i = 0; i < n; ++i) {
+        len[i] = 0;
+        if (freq[i])
+            FHeap[++FHeapSize] = static_cast<int16_t>(i);
+    }
+    if (FHeapSize < 2) {
+        code[FHeap[1]] = 0;
+        return FHeap[1];
+    }
+    for (int i = FHeapSize / 2; i >= 1; --i)
+        DownHeap(i);
+    uint16_t order[lh5::NC];  // symbols in extraction order
+    int sorted = 0;
+    int avail = n;
+    int k;
+    do {
+        const int i = FHeap[1];
+        if (i < n)
+            order[sorted++] = static_cast<uint16_t>(i);
+        FHeap[1] = FHeap[FHeapSize--];
+        DownHeap(1);
+        const int j = FHeap[1];
+        if (j < n)
+            order[sorted++] = static_cast<uint16_t>(j);
+        k = avail++;
+        freq[k] = static_cast<uint16_t>(freq[i] + freq[j]);
+        FHeap[1] = static_cast<int16_t>(k);
+        DownHeap(1);
+        FLeft[k] = static_cast<uint16_t>(i);
+        FRight[k] = static_cast<uint16_t>(j);
+    } while (FHeapSize > 1);
+
+    for (auto& c : FLenCount)
+        c = 0;
+    CountLen(k, 0);
+    unsigned cum = 0;
+    for (int i = 16; i > 0; --i)
+        cum += static_cast<unsigned>(FLenCount[i]) << (16 - i);
+    cum &= 0xFFFF;
+    if (cum != 0) {
+        FLenCount[16] = static_cast<uint16_t>(FLenCount[16] - cum);
+        do {
+            for (int i = 15; i > 0; --i) {
+                if (FLenCount[i] != 0) {
+                    --FLenCount[i];
+                    FLenCount[i + 1] = static_cast<uint16_t>(FLenCount[i + 1] + 2);
+                    break;
+                }
+            }
+        } while (--cum);
+    }
+    int next = 0;
+    for (int i = 16; i > 0; --i)
+        for (int c = FLenCount[i]; c > 0; --c)
+            len[order[next++]] = static_cast<uint8_t>(i);
+    MakeCanonicalCodes(n, len, code);
+    return k;
 }
 
 TCodeTable::TCodeTable(int maxSymbols, int tableBits)

@@ -1,5 +1,15 @@
 // -lh5- encoder: a trie of the window for the longest match, one-step lazy
 // matching, and static Huffman codes built per block of codes.
+//
+// The match finder keeps every string of the window that starts at a text
+// position in one trie. Each first byte has a root; an internal node stands
+// for a prefix shared by several positions (its level is that prefix's
+// length) and a leaf for one position. Children are found by hashing the
+// parent and the next byte into heads of doubly linked lists. Each internal
+// node remembers the latest position that passed through it, so the walk
+// down from a root yields the longest match at the latest position; a
+// position that leaves the window is deleted from its leaf, and a node left
+// with one child gives its place to that child.
 #include <vector>
 
 #include "Compress_codec.h"
@@ -31,115 +41,6 @@ inline unsigned MatchLength(const uint8_t* a, const uint8_t* b, unsigned n)
     }
     while (k < n && a[k] == b[k])
         ++k;
-    return k;
-}
-
-// Builds a Huffman code for n symbols; lengths go to len, codes to code.
-// The result is the root: a symbol when fewer than two symbols occur.
-class TCodeBuilder {
-public:
-    int Make(int n, uint16_t* freq, uint8_t* len, uint16_t* code);
-
-private:
-    void DownHeap(int i);
-    void CountLen(int node, int depth);
-
-    int FN = 0;
-    int FHeapSize = 0;
-    uint16_t* FFreq = nullptr;
-    int16_t FHeap[NC + 1] = {};
-    uint16_t FLeft[2 * NC - 1] = {};
-    uint16_t FRight[2 * NC - 1] = {};
-    uint16_t FLenCount[17] = {};
-};
-
-void TCodeBuilder::DownHeap(int i)
-{
-    const int k = FHeap[i];
-    int j;
-    while ((j = 2 * i) <= FHeapSize) {
-        if (j < FHeapSize && FFreq[FHeap[j]] > FFreq[FHeap[j + 1]])
-            ++j;
-        if (FFreq[k] <= FFreq[FHeap[j]])
-            break;
-        FHeap[i] = FHeap[j];
-        i = j;
-    }
-    FHeap[i] = static_cast<int16_t>(k);
-}
-
-void TCodeBuilder::CountLen(int node, int depth)
-{
-    if (node < FN) {
-        ++FLenCount[depth < 16 ? depth : 16];
-    } else {
-        CountLen(FLeft[node], depth + 1);
-        CountLen(FRight[node], depth + 1);
-    }
-}
-
-int TCodeBuilder::Make(int n, uint16_t* freq, uint8_t* len, uint16_t* code)
-{
-    FN = n;
-    FFreq = freq;
-    FHeapSize = 0;
-    FHeap[1] = 0;
-    for (int i = 0; i < n; ++i) {
-        len[i] = 0;
-        if (freq[i])
-            FHeap[++FHeapSize] = static_cast<int16_t>(i);
-    }
-    if (FHeapSize < 2) {
-        code[FHeap[1]] = 0;
-        return FHeap[1];
-    }
-    for (int i = FHeapSize / 2; i >= 1; --i)
-        DownHeap(i);
-    uint16_t order[NC];  // symbols in extraction order
-    int sorted = 0;
-    int avail = n;
-    int k;
-    do {
-        const int i = FHeap[1];
-        if (i < n)
-            order[sorted++] = static_cast<uint16_t>(i);
-        FHeap[1] = FHeap[FHeapSize--];
-        DownHeap(1);
-        const int j = FHeap[1];
-        if (j < n)
-            order[sorted++] = static_cast<uint16_t>(j);
-        k = avail++;
-        freq[k] = static_cast<uint16_t>(freq[i] + freq[j]);
-        FHeap[1] = static_cast<int16_t>(k);
-        DownHeap(1);
-        FLeft[k] = static_cast<uint16_t>(i);
-        FRight[k] = static_cast<uint16_t>(j);
-    } while (FHeapSize > 1);
-
-    for (auto& c : FLenCount)
-        c = 0;
-    CountLen(k, 0);
-    unsigned cum = 0;
-    for (int i = 16; i > 0; --i)
-        cum += static_cast<unsigned>(FLenCount[i]) << (16 - i);
-    cum &= 0xFFFF;
-    if (cum != 0) {
-        FLenCount[16] = static_cast<uint16_t>(FLenCount[16] - cum);
-        do {
-            for (int i = 15; i > 0; --i) {
-                if (FLenCount[i] != 0) {
-                    --FLenCount[i];
-                    FLenCount[i + 1] = static_cast<uint16_t>(FLenCount[i + 1] + 2);
-                    break;
-                }
-            }
-        } while (--cum);
-    }
-    int next = 0;
-    for (int i = 16; i > 0; --i)
-        for (int c = FLenCount[i]; c > 0; --c)
-            len[order[next++]] = static_cast<uint8_t>(i);
-    MakeCanonicalCodes(n, len, code);
     return k;
 }
 
