@@ -16,21 +16,10 @@ void NextFontSize(TqrvHTML& viewer)
     FontSizeIndex = FontSizeIndex == 5 ? 1 : FontSizeIndex + 1;
 }
 
-namespace {
-
-template <class TViewer>
-void PrintAllPages(TViewer& viewer)
-{
-    if constexpr (requires { viewer.Print(1, 9999); })
-        viewer.Print(1, 9999);
-}
-
-} // namespace
-
 void PrintDocument(TqrvHTML& viewer, TPrintDialog& dlgPrint)
 {
     if (dlgPrint.Execute())
-        PrintAllPages(viewer);
+        viewer.Print(1, 9999);
 }
 
 void ToggleShowImages(TqrvHTML& viewer, TMenuItem& mnuShowImages)

@@ -1,11 +1,14 @@
 // The main-window routines both programs share.
 #include <QMenu>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "C_html.h"
 #include "Dialogs.h"
 #include "MainRoutines.h"
 #include "Menus.h"
+#include "Printers.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -38,15 +41,25 @@ TEST(MainRoutines, ShowImagesFollowsTheInvertedCheckMark)
     EXPECT_TRUE(viewer.GetViewImages());
 }
 
-TEST(MainRoutines, PrintAsksThePrintDialogFirst)
+TEST(MainRoutines, PrintPrintsEveryPageOnlyWhenTheDialogIsConfirmed)
 {
+    TempFolder tmp;
+    tmp.Write("page.htm", "<html><body><h1>Printed</h1><p>Some text.</p></body></html>");
     TqrvHTML viewer;
+    viewer.resize(400, 300);
+    viewer.OpenHtmlFile(tmp.Dos("page.htm"));
+    Printer().SetOutputFileName(tmp.Host("out.pdf"));
     TPrintDialog dlg;
-    TDialogScript script;
-    script.Print(false);
-    PrintDocument(viewer, dlg);
-    ASSERT_EQ(script.Asked().size(), 1u);
-    EXPECT_EQ(script.Asked()[0].Kind, TModalKind::Print);
+    for (const bool ok : {false, true}) {
+        TDialogScript script;
+        script.Print(ok);
+        PrintDocument(viewer, dlg);
+        ASSERT_EQ(script.Asked().size(), 1u);
+        EXPECT_EQ(script.Asked()[0].Kind, TModalKind::Print);
+        EXPECT_EQ(std::filesystem::exists(tmp.Host("out.pdf")), ok);
+    }
+    EXPECT_EQ(tmp.Read("out.pdf").rfind("%PDF", 0), 0u);
+    Printer().SetOutputFileName("");
 }
 
 } // namespace
