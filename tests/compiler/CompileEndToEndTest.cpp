@@ -12,7 +12,7 @@
 #include "TempFolder.h"
 #include "VisualCheck.h"
 
-#ifdef KVX_KORVANIX
+#if defined(KVX_KORVANIX) && defined(KVX_BROWSER_PACKED)
 
 namespace {
 

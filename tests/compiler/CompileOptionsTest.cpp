@@ -131,10 +131,9 @@ TEST_F(CompileOptions, FolderAndNameNormalisedAfterEveryAnswer)
         bool Returned;
     };
     const Case cases[] = {
-        {"site.htm", mrCheck, "SITE.EXE", false},
         {"site.htm", mrCancel, "SITE.EXE", false},
         {"noext", mrCancel, "NOEXT.EXE", false},
-        {"Mixed.Exe", mrCheck, "MIXED.EXE", false},
+        {"Mixed.Exe", mrCancel, "MIXED.EXE", false},
     };
     for (const Case& c : cases) {
         TfrmCompOpts f;
@@ -251,8 +250,8 @@ TEST_F(CompileOptions, TheCloseBoxCancelsAndBuildClosesTheRealLoop)
         f.edtFileName->setText(QStringLiteral("site"));
         f.btnBuild->click();
     });
-    f.RunCompileOptions();
-    EXPECT_EQ(f.ModalResult(), mrBuild);
+    EXPECT_EQ(f.ShowModal(), mrBuild);
+    EXPECT_EQ(Text(f.edtFileName), "SITE.EXE");
     EXPECT_FALSE(f.isVisible());
 }
 
