@@ -265,8 +265,12 @@ void THookEngine::Key(QWidget* window, const std::string& name)
         Error("key", "unknown key " + name);
         return;
     }
+    // Without a window manager the window may never become active, so Qt's focus widget
+    // stays empty; the window's own focus child is where the key would go.
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != window)
+        target = window->focusWidget();
+    if (!target)
         target = window;
     QPointer<QWidget> guard(target);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
