@@ -100,33 +100,30 @@ uint16_t FormKeyOf(int key)
     }
 }
 
-// The key-down handler of text boxes and memos. It never eats a key: a page
-// key is handled by the control itself here and goes no further, so the
-// viewer sees only the copy the form posts.
+// The key handler of every window. A key goes to the control and no
+// further: Qt would pass a key the control ignores on to the paint panel and
+// the viewer, which on the platform see only the keys sent to them. For text
+// boxes and memos it is also the form's key-down handler, which never eats a
+// key and posts page keys on to the viewer.
 class TControlKeyFilter : public QObject {
 public:
-    TControlKeyFilter(QObject* parent, std::shared_ptr<TControlLink> link)
-        : QObject(parent), FLink(std::move(link))
+    TControlKeyFilter(QObject* parent, std::shared_ptr<TControlLink> link, bool formKeys)
+        : QObject(parent), FLink(std::move(link)), FFormKeys(formKeys)
     {
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() != QEvent::KeyPress)
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
             return false;
         uint16_t key = FormKeyOf(static_cast<QKeyEvent*>(e)->key());
-        if (key == 0)
-            return false;
-        const bool pageKey = key >= VK_PRIOR && key <= VK_HOME;
-        {
+        if (FFormKeys && key != 0 && e->type() == QEvent::KeyPress) {
             TDepth depth(*FLink);
             Guard([&] {
                 if (FLink->Control && FLink->Control->Form)
                     FLink->Control->Form->ControlKeyDown(FLink->Control, key);
             });
         }
-        if (!pageKey)
-            return false;
         watched->event(e);
         e->accept();
         return true;
@@ -134,6 +131,7 @@ public:
 
 private:
     std::shared_ptr<TControlLink> FLink;
+    bool FFormKeys;
 };
 
 // Password boxes show '*' for every character.
@@ -218,6 +216,10 @@ QWidget* TFormControlObj::Window()
         if (!w)
             return nullptr;
         WinControl->Widget = w;
+        QWidget* keys = WinControl->Inner ? WinControl->Inner.data() : w;
+        const bool formKeys = dynamic_cast<TEditFormControlObj*>(this) ||
+                              dynamic_cast<TTextAreaFormControlObj*>(this);
+        keys->installEventFilter(new TControlKeyFilter(keys, WinControl->Link, formKeys));
         w->setGeometry(0, -400, WinWidth, WinHeight);
         w->hide();
     }
@@ -282,7 +284,6 @@ QWidget* TEditFormControlObj::CreateWindow(QWidget* parent)
                              link->LastText = now;
                          }
                      }));
-    edit->installEventFilter(new TControlKeyFilter(edit, link));
     return edit;
 }
 
@@ -561,7 +562,6 @@ QWidget* TTextAreaFormControlObj::CreateWindow(QWidget* parent)
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setPlainText(ToQString(FText));
     memo->moveCursor(QTextCursor::Start);
-    memo->installEventFilter(new TControlKeyFilter(memo, WinControl->Link));
     return memo;
 }
 

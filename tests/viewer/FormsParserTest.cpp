@@ -156,6 +156,23 @@ TEST(FormsParser, ControlsAndMapsInPreformattedText)
     RunCases(cases);
 }
 
+TEST(FormsParser, ControlsInTableCells)
+{
+    const TCase cases[] = {
+        {"<form action=t><table><tr><td>a<input name=x><td><select name=s><option>o</select>"
+         "<textarea name=m>l</textarea></table></form>",
+         "S0 a1: [12]\"\"\ntable a1 sp3 in1\n  row\n    cell v1\n      S0 a1: [12]\"a{ctl}\"\n"
+         "    cell v1\n      S0 a1: [12]\"{ctl}{ctl}\"\nform \"Get\" \"t\"\n  edit \"x\"=\"\" size20\n"
+         "  combo \"s\": \"o\"\n  memo \"m\" 5x30: \"l\"\n"},
+        // A FORM between cells is dropped as markup there is; a MAP in a cell
+        // joins the page's maps.
+        {"<table><tr><form><td><input><map name=m><area coords=0,0,1,1></map></table>",
+         "S0 a1: [12]\"\"\ntable a1 sp3 in1\n  row\n    cell v1\n      S0 a1: [12]\"{ctl}\"\n"
+         IMPLICIT "  edit \"\"=\"\" size20\nmap \"M\" 1\n"},
+    };
+    RunCases(cases);
+}
+
 // An open comment inside SELECT or TEXTAREA: the file entry keeps the page,
 // and the options and lines read before it reach the control.
 TEST(FormsParser, OpenCommentKeepsWhatWasRead)
@@ -167,7 +184,9 @@ TEST(FormsParser, OpenCommentKeepsWhatWasRead)
         int Pairs;
         const char* Submitted;
     } cases[] = {
+        {"<select name=s><option>a<option>b<!", 1, "s=a"},
         {"<select name=s><option>a<option selected>b<option>c<!", 2, "s=b"},
+        {"<textarea name=t>l1\nl2<!", 1, "t=l1"},
         {"<textarea name=t>l1\nl2\nl3<!", 2, "t=l1 t=l2"},
     };
     for (const auto& c : cases) {

@@ -210,7 +210,8 @@ TEST_F(FormsDoc, WindowsTakeTheControlsState)
           "<input type=checkbox checked><input type=radio>"
           "<select multiple size=4><option>a<option selected>b<option>c<option selected>d</select>"
           "<select><option>x<option selected>y<option>z</select>"
-          "<textarea>l1\nl2\nl3</textarea><input type=submit value=Go>");
+          "<textarea>l1\nl2\nl3</textarea><input type=submit value=Go><input maxlength=0>"
+          "<input maxlength=-2>");
     Layout();
     auto* edit = WindowOf<QLineEdit>(0, 0);
     ASSERT_NE(edit, nullptr);
@@ -253,6 +254,15 @@ TEST_F(FormsDoc, WindowsTakeTheControlsState)
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->textCursor().position(), 0);
     EXPECT_EQ(WindowOf<QPushButton>(0, 6)->text(), "Go");
+    // MAXLENGTH of 0 or less sets no limit.
+    for (const int index : {7, 8}) {
+        auto* open = WindowOf<QLineEdit>(0, index);
+        for (int i = 0; i < 40; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+            QApplication::sendEvent(open, &press);
+        }
+        EXPECT_EQ(open->text().size(), 40);
+    }
 }
 
 // The pairs of each class, in control order, with the button's pair last;

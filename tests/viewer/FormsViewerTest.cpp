@@ -26,9 +26,22 @@ protected:
     std::vector<TPlaced> Placed()
     {
         std::vector<TPlaced> out;
+        AddPlaced(*V->Document, out);
+        return out;
+    }
+    // The controls of the cell's text blocks, also inside tables.
+    void AddPlaced(const TCell& cell, std::vector<TPlaced>& out)
+    {
         TCanvas& canvas = V->PaintPanel->Canvas();
-        for (int b = 0; b < V->Document->Count(); ++b) {
-            auto* s = dynamic_cast<TSection*>(V->Document->Block(b));
+        for (int b = 0; b < cell.Count(); ++b) {
+            if (auto* t = dynamic_cast<ThtmlTable*>(cell.Block(b))) {
+                for (int r = 0; r < t->TableRows.Count(); ++r)
+                    for (int c = 0; c < t->Row(r)->Count(); ++c)
+                        if (t->Row(r)->Cell(c)->OwnsBody())
+                            AddPlaced(*t->Row(r)->Cell(c)->Body, out);
+                continue;
+            }
+            auto* s = dynamic_cast<TSection*>(cell.Block(b));
             if (!s)
                 continue;
             int32_t top = s->PaintTop - V->Document->ScrollY;
@@ -43,13 +56,12 @@ protected:
                     const int32_t x = line->DrawX + s->MeasureText(canvas, start, p - start, false);
                     const int32_t h = c->ControlHeight();
                     const int32_t y = c->MiddleAlign ? bottom - line->Descent - h : bottom - h;
-                    out.push_back({c, QRect(x, y, c->ControlWidth(), h),
-                                   bottom - line->Descent, bottom});
+                    out.push_back({c, QRect(x, y, c->ControlWidth(), h), bottom - line->Descent,
+                                   bottom});
                 }
                 top += line->SpaceAbove + line->TextHeight + line->SpaceBelow;
             }
         }
-        return out;
     }
     // Each control in view is shown where the layout puts it, and every
     // window shown stands there (the others are hidden).
@@ -100,13 +112,14 @@ TEST_F(FormsViewer, ControlsStandOnTheirLines)
                 std::to_string(i) + "> <select name=s" + std::to_string(i) +
                 "><option>one</select> <input type=submit name=b" + std::to_string(i) + ">\n";
     page += "<p><textarea name=m rows=2></textarea><select size=3 name=l><option>a<option>b"
-            "</select></form></body>";
+            "</select><table border=1><tr><td>cell <input name=x size=3>"
+            "<td><input type=radio name=y><select name=z><option>q</select></table></form></body>";
     V->OpenHtmlFile(Write("page.htm", page));
     V->show();
     Paint();
     // Check boxes and radio buttons on the baseline, the rest on the text bottom.
     const std::vector<TPlaced> placed = Placed();
-    ASSERT_EQ(placed.size(), 12u * 5 + 2);
+    ASSERT_EQ(placed.size(), 12u * 5 + 2 + 3);
     for (const TPlaced& p : placed) {
         const int bottom = p.Expected.bottom() + 1;
         EXPECT_EQ(bottom, p.Control->MiddleAlign ? p.Baseline : p.TextBottom) << p.Control->Name;
@@ -209,6 +222,34 @@ TEST_F(FormsViewer, PageKeysScrollTheViewerOnce)
     Paint();
     EXPECT_FALSE(edit->isHidden());
     EXPECT_TRUE(edit->hasFocus());
+}
+
+// A key goes to the control that has it and no further; the viewer sees
+// only the page keys a text box posts on.
+TEST_F(FormsViewer, KeysStopAtTheControl)
+{
+    V->OpenHtmlFile(Write("page.htm", "<p><input name=t><input type=checkbox name=c>"
+                                      "<select name=s size=2><option>a<option>b</select>" +
+                                      Lines(120)));
+    ShowFocused();
+    Paint();
+    std::vector<uint16_t> keys;
+    V->OnKeyDown = [&](TPageViewer&, uint16_t& key, TShiftState) { keys.push_back(key); };
+    auto send = [&](int index, int qtKey) {
+        QWidget* w = V->Document->Form(0)->Control(index)->Window();
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+        QApplication::processEvents();
+    };
+    send(0, Qt::Key_Return);
+    send(1, Qt::Key_Down);
+    send(2, Qt::Key_PageDown);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(V->VScrollBar->value(), 0);
+    send(0, Qt::Key_PageDown);
+    EXPECT_EQ(keys, std::vector<uint16_t>{VK_NEXT});
 }
 
 TEST_F(FormsViewer, UseMapPictureFindsTheMapOfThePage)
