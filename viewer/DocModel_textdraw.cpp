@@ -181,7 +181,11 @@ void TLineDrawer::DrawLineText(LineRec& line, int32_t start, int32_t count, int1
             const int32_t h = control->ControlHeight();
             const int32_t top = (control->MiddleAlign ? Y - descent - h : Y - h) - ScrollY;
             if (Printing) {
+                // Black as the text, whatever pen frames drawn before left.
                 Canvas.Brush().SetStyle(bsClear);
+                Canvas.Pen().SetStyle(psSolid);
+                Canvas.Pen().SetWidth(1);
+                Canvas.Pen().SetColor(clBlack);
                 if (control->IsRadioButton())
                     Canvas.Ellipse(xx, top, xx + w, top + h);
                 else

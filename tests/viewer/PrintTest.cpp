@@ -339,6 +339,51 @@ TEST_F(PrintFixture, PaperIsWhiteAndTextBlack)
     EXPECT_EQ(other, 0) << "no other colour";
 }
 
+TEST_F(PrintFixture, EachControlPrintsAsItsOutline)
+{
+    struct Case {
+        const char* html;
+        bool ellipse;
+    } cases[] = {
+        {"<input type=text size=5>", false},
+        {"<input type=password value=secret>", false},
+        {"<input type=checkbox checked>", false},
+        {"<input type=radio name=r checked>", true},
+        {"<input type=submit value=Go>", false},
+        {"<select><option>one<option>two</select>", false},
+        {"<select size=3><option>one<option>two</select>", false},
+        {"<textarea rows=2 cols=10>text</textarea>", false},
+    };
+    // Table frames leave a grey pen on the printer's canvas; outlines are
+    // still black.
+    Load("<html><body><table border=2><tr><td>x</td></tr></table></body></html>");
+    V->Print(1, 9999);
+    for (const Case& c : cases) {
+        Load(std::string("<html><body><form>") + c.html + "</form></body></html>");
+        ASSERT_EQ(V->Document->Forms.Count(), 1) << c.html;
+        const TFormControlObj* control = V->Document->Form(0)->Control(0);
+        const int32_t w = control->ControlWidth(), h = control->ControlHeight();
+        ASSERT_GT(w, 4) << c.html;
+        V->Print(1, 9999);
+        const QImage page = PagePicture(Pdf, 1, 1200, 800);
+        ASSERT_FALSE(page.isNull());
+        TVisualGuard guard([&] { return page; });
+        // Only the outline is on the paper: no window, no marker byte, no text.
+        const QRect ink = PixelBox(page, IsBlack);
+        ASSERT_TRUE(ink.isValid()) << c.html;
+        EXPECT_NEAR(ink.width(), w * 300.0 / 96, 4) << c.html;
+        EXPECT_NEAR(ink.height(), h * 300.0 / 96, 4) << c.html;
+        EXPECT_TRUE(IsWhite(page.pixel(ink.center()))) << c.html;
+        EXPECT_EQ(IsBlack(page.pixel(ink.topLeft())), !c.ellipse) << c.html;
+        EXPECT_TRUE(IsBlack(page.pixel(ink.left(), ink.center().y()))) << c.html;
+    }
+    // A hidden input has no place: nothing is printed.
+    Load("<html><body><form><input type=hidden name=h value=v></form></body></html>");
+    V->Print(1, 9999);
+    const QImage page = PagePicture(Pdf, 1, 1200, 800);
+    EXPECT_FALSE(PixelBox(page, IsBlack).isValid());
+}
+
 TEST_F(PrintFixture, SkippedPagesLeaveNothingInTheFile)
 {
     std::string html = "<html><body>";

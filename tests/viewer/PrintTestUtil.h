@@ -60,12 +60,16 @@ protected:
         return pages;
     }
     // Page N at 300 dots per inch, without smoothing (the fixed metrics'
-    // glyphs are solid blocks).
-    QImage PagePicture(const QString& pdf, int page)
+    // glyphs are solid blocks); only the top left Width x Height pixels when
+    // given.
+    QImage PagePicture(const QString& pdf, int page, int width = 0, int height = 0)
     {
         const QString base = Dir.filePath("picture");
-        Tool("pdftoppm", {"-r", "300", "-aa", "no", "-aaVector", "no", "-f", QString::number(page), "-l",
-                          QString::number(page), "-singlefile", "-png", pdf, base});
+        QStringList args = {"-r", "300", "-aa", "no", "-aaVector", "no", "-f", QString::number(page),
+                            "-l", QString::number(page), "-singlefile", "-png"};
+        if (width > 0)
+            args += {"-x", "0", "-y", "0", "-W", QString::number(width), "-H", QString::number(height)};
+        Tool("pdftoppm", args + QStringList{pdf, base});
         return QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
     }
 
