@@ -120,20 +120,6 @@ uint32_t ByteSum(const Bytes& b)
     return s;
 }
 
-TempDir::TempDir()
-{
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kvx-archive-XXXXXX").string();
-    if (!mkdtemp(tmpl.data()))
-        throw std::runtime_error("mkdtemp failed");
-    FPath = tmpl;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-}
-
 void WriteFile(const std::string& path, const Bytes& data)
 {
     std::ofstream f(path, std::ios::binary);

@@ -7,6 +7,7 @@
 
 #include "Classes.h"
 #include "Compress.h"
+#include "TempFolder.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -27,18 +28,16 @@ Bytes Incompressible(std::size_t n, uint32_t seed = 1);
 Bytes TextSample(std::size_t n);
 uint32_t ByteSum(const Bytes& b);
 
-// A temporary folder of the test, removed at the end.
+// A temporary folder of the test, removed at the end, with host paths of
+// the names inside it.
 class TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
     const std::string& Path() const { return FPath; }
     std::string File(const std::string& name) const { return FPath + "/" + name; }
 
 private:
-    std::string FPath;
+    TempFolder FFolder;
+    std::string FPath{FFolder.Path()};
 };
 
 void WriteFile(const std::string& path, const Bytes& data);
