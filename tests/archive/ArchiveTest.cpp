@@ -47,6 +47,13 @@ Bytes Archive(TCompressor& comp, TStringList& list, TCompressionMethod m)
     return StreamBytes(dst);
 }
 
+// B with the bytes at At replaced.
+Bytes Patched(Bytes b, std::size_t at, std::initializer_list<uint8_t> bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<long>(at));
+    return b;
+}
+
 } // namespace
 
 TEST(MultiFile, WriteListAndReadEveryEntry)
@@ -204,11 +211,7 @@ TEST(MultiFile, DamagedArchivesRaiseOrEndTheListing)
         return r.CompressedSize;
     }();
 
-    auto patched = [&](std::size_t at, std::initializer_list<uint8_t> bytes) {
-        Bytes b = a;
-        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<long>(at));
-        return b;
-    };
+    auto patched = [&](std::size_t at, std::initializer_list<uint8_t> bytes) { return Patched(a, at, bytes); };
     struct Case {
         const char* name;
         Bytes data;
@@ -300,11 +303,6 @@ TEST(MultiFile, EntriesMustExpandToTheirFullSize)
     const auto count = static_cast<std::size_t>(std::search(a.begin(), a.end(), run.begin(), run.end()) - a.begin()) + 2;
     ASSERT_LT(count, a.size());
 
-    auto patched = [](const Bytes& b, std::size_t at, std::initializer_list<uint8_t> bytes) {
-        Bytes out = b;
-        std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<long>(at));
-        return out;
-    };
     struct Case {
         const char* name;
         Bytes data;
@@ -312,11 +310,11 @@ TEST(MultiFile, EntriesMustExpandToTheirFullSize)
         bool damaged;
     } cases[] = {
         {"RLE intact", a, runs.size(), false},
-        {"RLE one zero short", patched(a, count, {99}), runs.size(), true},
-        {"RLE 133 zeros too many", patched(a, count, {233}), runs.size(), true},
+        {"RLE one zero short", Patched(a, count, {99}), runs.size(), true},
+        {"RLE 133 zeros too many", Patched(a, count, {233}), runs.size(), true},
         {"stored intact", s, tail.size(), false},
-        {"stored, full size one less", patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() - 1), 1}), tail.size() - 1, true},
-        {"stored, full size one more", patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() + 1), 1}), tail.size() + 1, true},
+        {"stored, full size one less", Patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() - 1), 1}), tail.size() - 1, true},
+        {"stored, full size one more", Patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() + 1), 1}), tail.size() + 1, true},
     };
     ASSERT_EQ(tail.size(), 300u);  // the patched sizes above are 0x12B and 0x12D
     for (const auto& c : cases) {
