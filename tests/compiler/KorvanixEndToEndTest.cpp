@@ -113,6 +113,18 @@ TEST_F(KorvanixEndToEnd, FirstRunReadmeOpenFollowBackAndExit)
     EXPECT_GT(background, picture.width() * picture.height() / 3) << grab;
     EXPECT_GT(blue, 20) << grab;
 
+    // Print into a PDF and a search that finds nothing, answered through the hook.
+    child.Send("answer print OK " + tmp.Host("page.pdf"));
+    child.Send("click btnPrint");
+    child.Send("answer find OK zebra");
+    child.Send("answer box OK");
+    child.Send("click mnuFind");
+    auto notFound = child.WaitFor("box", [](const TFields& f) { return f.size() > 3 && f[1] == "box"; });
+    ASSERT_TRUE(notFound) << child.Transcript();
+    EXPECT_EQ((*notFound)[3], "'zebra' not found");
+    child.Ask("state", "state");
+    EXPECT_TRUE(fs::exists(tmp.Host("page.pdf")));
+
     child.Send("click mnuExit");
     EXPECT_EQ(child.Wait(), 0) << child.Transcript();
     std::ifstream ini(tmp.Host("prog/KORVANIX.INI"));

@@ -193,6 +193,10 @@ TEST_F(MainWindow, CaptionAndApplicationTitleFollowThePage)
     EXPECT_EQ(Form().Caption(), "QRV korvanix - Home");
     EXPECT_EQ(Application->Title(), "QRV korvanix - Home");
     Application->SetTitle("QRV korvanix");
+    Form().HTML->OnHotSpotCovered(*Form().HTML, "next.htm");
+    EXPECT_EQ(Form().lblHint->Caption(), "next.htm");
+    Form().HTML->OnHotSpotCovered(*Form().HTML, "");
+    EXPECT_EQ(Form().lblHint->Caption(), "");
 }
 
 TEST_F(MainWindow, HomeOnTheHomePageKeepsItAsEntryZero)
@@ -298,6 +302,20 @@ TEST_F(MainWindow, RefreshKeepsTheScrollPosition)
     Form().btnRefresh->click();
     EXPECT_EQ(Form().HTML->GetViewPosition(), before);
     EXPECT_EQ(Form().HTML->HistoryFiles->Count(), 1);
+}
+
+TEST_F(MainWindow, AWiderWindowLaysThePageOutAnew)
+{
+    std::filesystem::copy_file(Fixtures() / "viewer/long.htm", tmp.Host("site/long.htm"));
+    Form().OpenHomePage(tmp.Dos("site/long.htm"));
+    Form().show();
+    Application->ProcessMessages();
+    const int32_t narrow = Form().HTML->DocHeight;
+    Form().resize(900, 421);
+    Application->ProcessMessages();
+    EXPECT_EQ(Form().HTML->width(), 900 - 2);
+    EXPECT_LT(Form().HTML->DocHeight, narrow);
+    Form().hide();
 }
 
 TEST_F(MainWindow, FindSaysWhatItDidNotFind)

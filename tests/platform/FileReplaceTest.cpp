@@ -104,3 +104,22 @@ TEST_F(FileReplace, UniqueFilesAreNewExclusiveAndUnguessable)
     EXPECT_EQ(st.st_mode & 0111, 0u);
     EXPECT_THROW(CreateUniqueFile(Dos("missing"), "~KVX", ".EXE"), EFCreateError);
 }
+
+TEST_F(FileReplace, RenameNoReplacePutsAFileOnlyWhereNothingIs)
+{
+    Write("new.dll", "new");
+    EXPECT_TRUE(RenameFileNoReplace(Dos("new.dll"), Dos("PIXLOADR.DLL")));
+    EXPECT_EQ(Read("PIXLOADR.DLL"), "new");
+    EXPECT_FALSE(fs::exists(Root + "/new.dll"));
+
+    // Taken, also by another case of the name, or by a folder: the old name stays.
+    Write("second.dll", "second");
+    EXPECT_FALSE(RenameFileNoReplace(Dos("second.dll"), Dos("pixloadr.dll")));
+    EXPECT_EQ(Read("PIXLOADR.DLL"), "new");
+    EXPECT_EQ(Read("second.dll"), "second");
+    fs::create_directory(Root + "/Dir");
+    EXPECT_FALSE(RenameFileNoReplace(Dos("second.dll"), Dos("DIR")));
+    EXPECT_FALSE(RenameFileNoReplace(Dos("DIR"), Dos("other")));
+    EXPECT_FALSE(RenameFileNoReplace(Dos("gone.dll"), Dos("other")));
+    EXPECT_EQ(Read("second.dll"), "second");
+}
