@@ -10,7 +10,8 @@
 // \\, \t, \r, \n), flushed at once.
 //
 // Commands (fields separated by blanks or tabs):
-//   state                  state, window, title, file, page title, history
+//   state                  state, window, title (empty before the first
+//                          window), file, page title, history
 //                          count and index, processing, normal|maximized,
 //                          frame, menu bar visible
 //   controls               a "control" line per named widget and action of

@@ -136,13 +136,15 @@ void THookEngine::Execute(const std::string& line)
         return;
     }
     QWidget* window = ActiveWindow();
+    if (command == "state") {
+        State(window);
+        return;
+    }
     if (!window) {
         Error(command, "no window");
         return;
     }
-    if (command == "state")
-        State(window);
-    else if (command == "controls")
+    if (command == "controls")
         Controls(window);
     else if (command == "click")
         Click(window, SplitCommand(line, 3, nullptr));
@@ -156,16 +158,18 @@ void THookEngine::Execute(const std::string& line)
 
 void THookEngine::State(QWidget* window)
 {
+    // Before the first window exists only the viewer has something to say.
     const THookViewer& v = Viewer;
-    QMenuBar* bar = MenuBarOf(window);
-    WriteLine({"state", Utf8(window->objectName()), Utf8(window->windowTitle()),
+    QMenuBar* bar = window ? MenuBarOf(window) : nullptr;
+    WriteLine({"state", window ? Utf8(window->objectName()) : std::string(),
+               window ? Utf8(window->windowTitle()) : std::string(),
                Cp1252ToUtf8(v.CurrentFile ? v.CurrentFile() : std::string()),
                Cp1252ToUtf8(v.PageTitle ? v.PageTitle() : std::string()),
                std::to_string(v.HistoryCount ? v.HistoryCount() : 0),
                std::to_string(v.HistoryIndex ? v.HistoryIndex() : 0),
                Flag(v.Processing && v.Processing()),
-               window->isMaximized() ? "maximized" : "normal",
-               Flag(!(window->windowFlags() & Qt::FramelessWindowHint)),
+               window && window->isMaximized() ? "maximized" : "normal",
+               Flag(window && !(window->windowFlags() & Qt::FramelessWindowHint)),
                Flag(bar && bar->isVisible())});
 }
 
