@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Dialogs.h"
 #include "DocModel.h"
 #include "Graphics.h"
 #include "HtmlParser.h"
@@ -84,6 +85,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication app(*argc, *argv);
     SetCurrentMeasurer(&Measurer);
     InitDocModel();
+    // A table too wide asks a box: it is answered at once.
+    static TDefaultAnswers answers;
     return 0;
 }
 

@@ -194,4 +194,128 @@ TEST_F(PageViewerVisual, ScrolledViewEqualsRowsOfATallRender)
     }
 }
 
+// The tables page: frames raised outside and sunken inside, bold centred
+// headers, a span filling its block, colours inside the frames, the border
+// colour in the gaps, a nested table in its cell, a wide table at the right
+// margin; scrolled past the first row of a tall spanning cell, that cell
+// still shows.
+class TablesVisual : public PageViewerVisual {
+protected:
+    static std::vector<ThtmlTable*> Tables(const TqrvHTML& v)
+    {
+        std::vector<ThtmlTable*> out;
+        for (int i = 0; i < v.Document->Count(); ++i)
+            if (auto* t = dynamic_cast<ThtmlTable*>(v.Document->Block(i)))
+                out.push_back(t);
+        return out;
+    }
+    // The picture pixel at table-relative (X, Y) of the rows box.
+    static QRgb At(const TPageRender& r, const ThtmlTable& t, int x, int y)
+    {
+        const QPoint panel = r.Viewer.PaintPanel->pos();
+        const int top = t.PaintTop + (t.CaptionOnTop ? t.CaptionHeight : 0) - r.Viewer.Document->ScrollY;
+        return r.Picture.pixel(panel.x() + t.DrawLeft + x, panel.y() + top + y) & 0xFFFFFF;
+    }
+};
+
+TEST_F(TablesVisual, FramesColoursSpansAndNesting)
+{
+    TPageRender r({Fixture("tables.htm"), 640, 700, 0, 0});
+    ASSERT_EQ(r.Error, "");
+    TVisualGuard guard([&] { return r.Picture; });
+    const std::vector<ThtmlTable*> tables = Tables(r.Viewer);
+    ASSERT_EQ(tables.size(), 5u);
+    const QRgb silver = 0xC0C0C0, shadow = ColorToRGB(clBtnShadow) & 0xFFFFFF, white = 0xFFFFFF;
+
+    // First table: raised outer frame, sunken cell frames, the caption above.
+    const ThtmlTable& a = *tables[0];
+    EXPECT_GT(a.CaptionHeight, 10);
+    EXPECT_EQ(At(r, a, 0, 10), silver);
+    EXPECT_EQ(At(r, a, 10, 0), silver);
+    EXPECT_EQ(At(r, a, a.RowsWidth, 10), shadow);
+    EXPECT_EQ(At(r, a, 10, a.RowsHeight), shadow);
+    const TCellObj& name = *a.Row(0)->Cell(0);
+    EXPECT_EQ(At(r, a, a.Spacing, 10), shadow);
+    EXPECT_EQ(At(r, a, name.CellWidth, 10), silver);
+    // The header text is bold and centred in its cell.
+    const auto* head = dynamic_cast<const TSection*>(name.Body->Block(0));
+    ASSERT_NE(head, nullptr);
+    EXPECT_TRUE(head->FontRuns->Run(0)->Font->Style() & fsBold);
+    const int headRow = a.Spacing + a.Inset + name.ContentOffset + 10;
+    int left = -1, right = -1;
+    for (int x = a.Spacing + 1; x < name.CellWidth - 1; ++x)
+        if (qGray(At(r, a, x, headRow)) < 100) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    ASSERT_GE(left, 0);
+    EXPECT_NEAR((left + right) / 2, (a.Spacing + name.CellWidth) / 2, 3);
+    // The 2 x 2 span fills its block with its colour; the table colour is
+    // inside the other cells, the page in the gaps.
+    const TCellObj& span = *a.Row(1)->Cell(0);
+    ASSERT_EQ(span.SpannedColumns, 2);
+    const int spanTop = a.Row(0)->Height;
+    const QRgb spanColour = 0xC0E0FFu;
+    EXPECT_EQ(At(r, a, a.Spacing + 2, spanTop + a.Spacing + 2), spanColour);
+    EXPECT_EQ(At(r, a, span.CellWidth - 2, spanTop + span.CellHeight - 2), spanColour);
+    EXPECT_EQ(span.CellHeight, a.Row(1)->Height + a.Row(2)->Height);
+    EXPECT_EQ(At(r, a, a.Spacing + 2, a.Spacing + 2), 0xFFFFE0u);
+    EXPECT_EQ(At(r, a, 1, 10), white);
+
+    // BORDERCOLOR without BORDER: the gaps and the empty cell are green.
+    const ThtmlTable& b = *tables[1];
+    EXPECT_EQ(At(r, b, 1, 10), 0x008000u);
+    const TCellObj& empty = *b.Row(0)->Cell(2);
+    const int emptyX = b.ColumnWidths[0] + b.ColumnWidths[1] + b.Spacing + 2;
+    EXPECT_EQ(empty.Body->Count(), 0);
+    EXPECT_EQ(At(r, b, emptyX, b.Spacing + 4), 0x008000u);
+    EXPECT_EQ(At(r, b, b.Spacing + 1, b.Spacing + 1), white);
+
+    // The nested table sits in its cell with its own colour.
+    const ThtmlTable& c = *tables[2];
+    const TCellObj& holder = *c.Row(0)->Cell(1);
+    const ThtmlTable* nested = nullptr;
+    for (int i = 0; i < holder.Body->Count(); ++i)
+        if (auto* t = dynamic_cast<const ThtmlTable*>(holder.Body->Block(i)))
+            nested = t;
+    ASSERT_NE(nested, nullptr);
+    EXPECT_GE(nested->DrawLeft, c.DrawLeft + c.ColumnWidths[0]);
+    EXPECT_LE(nested->DrawLeft + nested->RowsWidth, c.DrawLeft + c.RowsWidth);
+    const QPoint panel = r.Viewer.PaintPanel->pos();
+    const int ny = nested->PaintTop - r.Viewer.Document->ScrollY + panel.y() + nested->Spacing + 2;
+    EXPECT_EQ(r.Picture.pixel(panel.x() + nested->DrawLeft + nested->Spacing + 2, ny) & 0xFFFFFF, 0xE0FFE0u);
+
+    // WIDTH=100%: the rows box reaches the right margin.
+    const ThtmlTable& d = *tables[3];
+    const int avail = r.Viewer.Document->Indents->LayoutWidth;
+    EXPECT_EQ(d.DrawLeft + d.RowsWidth, r.Viewer.Document->Indents->LeftEdge + avail);
+    EXPECT_EQ(At(r, d, d.RowsWidth, 10), shadow);
+}
+
+TEST_F(TablesVisual, TallSpanningCellScrolledPastItsFirstRow)
+{
+    TPageRender whole({Fixture("tables.htm"), 640, 700, 0, 0});
+    ASSERT_EQ(whole.Error, "");
+    const ThtmlTable& e = *Tables(whole.Viewer)[4];
+    const int scroll = e.PaintTop + e.Row(0)->Height + 2;
+    TPageRender r({Fixture("tables.htm"), 640, 150, scroll, 0});
+    ASSERT_EQ(r.Error, "");
+    TVisualGuard guard([&] { return r.Picture; });
+    ASSERT_EQ(r.Viewer.Document->ScrollY, scroll);
+    const ThtmlTable& t = *Tables(r.Viewer)[4];
+    const TCellObj& tall = *t.Row(0)->Cell(0);
+    ASSERT_EQ(tall.SpannedRows, 3);
+    // Its sunken frame: the dark left edge and the light right edge, below
+    // the top of the view.
+    const int y = t.Row(0)->Height + 6;
+    EXPECT_EQ(At(r, t, t.Spacing, y), ColorToRGB(clBtnShadow) & 0xFFFFFF);
+    EXPECT_EQ(At(r, t, tall.CellWidth, y), 0xC0C0C0u);
+    int ink = 0;
+    for (int x = t.Spacing + 1; x < tall.CellWidth; ++x)
+        for (int yy = y; yy < t.Row(0)->Height + t.Row(1)->Height; ++yy)
+            ink += qGray(At(r, t, x, yy)) < 100;
+    EXPECT_GT(ink, 20) << "the cell's text";
+}
+
 } // namespace
