@@ -195,6 +195,56 @@ if [ -x "$RENDER" ] && [ -x "$QTRENDER" ]; then
     printf "empty page to PNG: RenderPage %.3f s, QTextDocument program %.3f s\nRATIO start-up %.3f\n", o, q, o / q }'
 fi
 
+# Tables: a generated table of 2,000 rows and 4 columns (text, links, and a
+# nested 3 x 3 table every 100 rows), ours against Qt's engine on the same
+# HTML; then one cell spanning 30 columns and 60,000 rows against a plain
+# one-column table page of the same size, with each against Qt beside it.
+TABLE_PAGE=$WORK/table2000.htm
+awk 'BEGIN {
+  srand(11);
+  split("the of viewer page layout table text line word font list link anchor cell row column", w, " ");
+  nw = length(w);
+  print "<html><head><title>Generated table</title></head><body>";
+  print "<table border cellpadding=2>";
+  for (r = 1; r <= 2000; r++) {
+    line = "<tr><td>" r "</td>";
+    for (c = 2; c <= 4; c++) {
+      cell = "";
+      n = 2 + int(rand() * 6);
+      for (i = 0; i < n; i++) {
+        word = w[1 + int(rand() * nw)];
+        if (rand() < 0.1) word = "<a href=\"page" int(rand() * 100) ".htm\">" word "</a>";
+        cell = cell word " ";
+      }
+      if (c == 4 && r % 100 == 0) {
+        cell = cell "<table border>";
+        for (i = 1; i <= 3; i++) cell = cell "<tr><td>a" i "<td>b" i "<td>c" i;
+        cell = cell "</table>";
+      }
+      line = line "<td>" cell "</td>";
+    }
+    print line "</tr>";
+  }
+  print "</table></body></html>";
+}' > "$TABLE_PAGE"
+measure "table of 2,000 rows" "$TABLE_PAGE"
+awk -v o="$OURS_S" -v q="$QT_S" 'BEGIN { printf "RATIO table-2000 %.3f (target at most 0.5)\n", o / q }'
+
+ROWSPAN_PAGE=$WORK/rowspan.htm
+PLAIN_PAGE=$WORK/plain.htm
+awk 'BEGIN { printf "<html><body><table border><tr><td colspan=30 rowspan=60000>x";
+             for (i = 1; i < 60000; i++) printf "<tr>"; print "</table></body></html>" }' > "$ROWSPAN_PAGE"
+size=$(wc -c < "$ROWSPAN_PAGE")
+awk -v size="$size" 'BEGIN { printf "<html><body><table border>"; n = 48;
+             while (n < size) { printf "<tr><td>x"; n += 9 } print "</table></body></html>" }' > "$PLAIN_PAGE"
+measure "one cell over 30 columns and 60,000 rows" "$ROWSPAN_PAGE"
+SPAN_OURS=$OURS_S
+SPAN_QT=$QT_S
+measure "plain table page of the same size" "$PLAIN_PAGE"
+awk -v o="$SPAN_OURS" -v p="$OURS_S" -v q="$SPAN_QT" -v pq="$QT_S" 'BEGIN {
+  printf "RATIO table-rowspan-vs-plain %.3f (target at most 2; against Qt: spanning %.3f, plain %.3f)\n",
+    o / p, o / q, p / pq }'
+
 # Printing: a generated page of about 50 printed pages (headings, paragraphs
 # and a table per page), printed into a PDF (A4, 300 dots per inch) by our
 # Print(1, 9999) and by Qt's rich-text engine, each after its load.

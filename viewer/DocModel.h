@@ -871,7 +871,9 @@ class TCellList;
 
 // A grid position of a table: a real cell (TD, TH) with its body, or a
 // placeholder (SpannedColumns 0) for a position another cell covers. A
-// placeholder has no body of its own: Body is the table's empty one.
+// placeholder has no body of its own: Body is the table's empty one. The
+// table keeps one placeholder for each SpannedRows value and its rows share
+// it, so placeholders are read-only and their layout fields stay 0.
 class TCellObj : public TObject {
 public:
     // Reads COLSPAN, ROWSPAN, WIDTH and BGCOLOR when Attributes are given.
@@ -913,9 +915,12 @@ private:
     int32_t FLaidOutHeight = 0;
 };
 
-// One table row: its cells in column order.
+// One table row: its cells in column order. It frees its real cells; the
+// placeholders are the table's.
 class TCellList : public TObject, public TFreeList {
 public:
+    TCellList() = default;
+    ~TCellList() override;
     TCellObj* Cell(int index) const { return At<TCellObj>(index); }
     void RefreshFonts();
     // The tallest measured content of the cells spanning Span rows; sets
@@ -1039,8 +1044,15 @@ private:
         return !CaptionOnTop && visit(*CaptionCell->Body);
     }
 
+    // The shared placeholder spanning Rows.
+    TCellObj* Placeholder(int16_t rows);
+    // Cuts the span of the cell at Index of Row to RowsLeft rows; a
+    // placeholder is replaced by the shorter one. The cell now there.
+    TCellObj* CutSpan(TCellList& row, int index, int32_t rowsLeft);
+
     // The body every placeholder points at; always empty.
     std::unique_ptr<TCell> FEmptyBody;
+    std::map<int16_t, std::unique_ptr<TCellObj>> FPlaceholders;
     // The real cells in row order, found once the grid is expanded.
     std::vector<TGridCell> FCells;
 };

@@ -125,6 +125,10 @@ TCellObj* ThtmlTable::RowsSearch(int32_t x, int32_t y, int32_t& rowTop) const
     int32_t rt = 0;
     for (int r = 0; r < TableRows.Count() && rt <= y; ++r) {
         const TCellList* row = Row(r);
+        if (rt + row->Reach <= y) {
+            rt += row->Height;
+            continue;
+        }
         int32_t xc = DrawLeft;
         for (int i = 0; i < row->Count(); ++i) {
             TCellObj* cell = row->Cell(i);

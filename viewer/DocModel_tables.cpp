@@ -147,6 +147,13 @@ int32_t TCellObj::LayoutBody(TCanvas& canvas, int32_t y, int32_t width, int32_t&
 
 // ---- TCellList -------------------------------------------------------------------
 
+TCellList::~TCellList()
+{
+    for (int i = 0; i < Count(); ++i)
+        if (!Cell(i)->OwnsBody())
+            SetItems(i, nullptr);
+}
+
 void TCellList::RefreshFonts()
 {
     for (int i = 0; i < Count(); ++i)
@@ -270,7 +277,12 @@ ThtmlTable::ThtmlTable(TSectionList* doc, const ThtmlTable& source)
         row->Height = from->Height;
         row->Reach = from->Reach;
         for (int i = 0; i < from->Count(); ++i) {
-            auto cell = std::make_unique<TCellObj>(doc, *from->Cell(i), FEmptyBody.get());
+            const TCellObj* source = from->Cell(i);
+            if (!source->OwnsBody()) {
+                row->Add(Placeholder(source->SpannedRows));
+                continue;
+            }
+            auto cell = std::make_unique<TCellObj>(doc, *source, FEmptyBody.get());
             row->Add(cell.get());
             cell.release();
         }
@@ -283,8 +295,16 @@ ThtmlTable::ThtmlTable(TSectionList* doc, const ThtmlTable& source)
 
 ThtmlTable::~ThtmlTable()
 {
-    // Placeholders point at the empty body: the rows go first.
+    // The rows hold the placeholders: they go first.
     TableRows.Clear();
+}
+
+TCellObj* ThtmlTable::Placeholder(int16_t rows)
+{
+    std::unique_ptr<TCellObj>& p = FPlaceholders[rows];
+    if (!p)
+        p = std::make_unique<TCellObj>(FEmptyBody.get(), rows);
+    return p.get();
 }
 
 TSectionBase* ThtmlTable::Clone(TSectionList* doc) const
@@ -344,7 +364,7 @@ void ThtmlTable::ExpandSpans()
             if (row->Count() + extra > MaxTableColumns)
                 throw EProcessError("Table has too many Columns");
             for (int n = 1; n <= extra; ++n)
-                row->Insert(i + n, new TCellObj(FEmptyBody.get(), cell->SpannedRows));
+                row->Insert(i + n, Placeholder(cell->SpannedRows));
         }
         columns = std::max(columns, row->Count());
     }
@@ -354,13 +374,13 @@ void ThtmlTable::ExpandSpans()
             TCellList* row = Row(k);
             if (row->Count() <= j)
                 continue;
-            TCellObj* cell = row->Cell(j);
-            cell->SpannedRows = static_cast<int16_t>(std::min<int32_t>(cell->SpannedRows, rows - k));
+            TCellObj* cell = CutSpan(*row, j, rows - k);
+            TCellObj* covered = Placeholder(0);
             for (int below = k + 1; below < k + cell->SpannedRows; ++below) {
                 TCellList* next = Row(below);
                 while (next->Count() < j)
-                    next->Add(new TCellObj(FEmptyBody.get(), 0));
-                next->Insert(j, new TCellObj(FEmptyBody.get(), 0));
+                    next->Add(covered);
+                next->Insert(j, covered);
             }
         }
     }
@@ -374,13 +394,26 @@ void ThtmlTable::ExpandSpans()
     // are cut to the rows that exist as well.
     for (int r = 0; r < rows; ++r) {
         TCellList* row = Row(r);
-        for (int i = 0; i < row->Count(); ++i) {
-            TCellObj* cell = row->Cell(i);
-            cell->SpannedRows = static_cast<int16_t>(std::min<int32_t>(cell->SpannedRows, rows - r));
-        }
+        for (int i = 0; i < row->Count(); ++i)
+            CutSpan(*row, i, rows - r);
     }
     SpansExpanded = true;
     FindGridCells();
+}
+
+TCellObj* ThtmlTable::CutSpan(TCellList& row, int index, int32_t rowsLeft)
+{
+    TCellObj* cell = row.Cell(index);
+    if (cell->SpannedRows <= rowsLeft)
+        return cell;
+    const auto cut = static_cast<int16_t>(rowsLeft);
+    if (cell->OwnsBody()) {
+        cell->SpannedRows = cut;
+        return cell;
+    }
+    TCellObj* shorter = Placeholder(cut);
+    row.SetItems(index, shorter);
+    return shorter;
 }
 
 void ThtmlTable::FindGridCells()
@@ -719,17 +752,21 @@ int32_t ThtmlTable::Layout(TCanvas& canvas, int32_t y, IndentManager& indents, i
     std::vector<int64_t> tops(heights.size() + 1, 0);
     for (std::size_t r = 0; r < heights.size(); ++r)
         tops[r + 1] = tops[r] + heights[r];
+    // Real cells only: placeholders are never drawn, hit or placed.
+    std::size_t next = 0;
     for (int r = 0; r < TableRows.Count(); ++r) {
         TCellList* row = Row(r);
         row->Height = Sat32(heights[std::size_t(r)]);
         int32_t reach = row->Height;
-        for (int i = 0; i < row->Count(); ++i) {
-            TCellObj* cell = row->Cell(i);
+        const std::size_t first = next;
+        for (; next < FCells.size() && FCells[next].Row == r; ++next) {
+            TCellObj* cell = FCells[next].Cell;
             cell->CellHeight = Sat32(tops[std::size_t(r + cell->SpannedRows)] - tops[std::size_t(r)]);
             reach = std::max(reach, cell->CellHeight);
         }
         row->Reach = reach;
-        row->PlaceRow(canvas, y, Inset, Spacing, cursor);
+        if (next > first)
+            row->PlaceRow(canvas, y, Inset, Spacing, cursor);
         y = Sat32(int64_t(y) + row->Height);
     }
     height = tops.back() + rowsTop + Spacing;

@@ -142,7 +142,13 @@ public:
     int Capacity() const { return FCapacity; }
     void SetCapacity(int capacity);
 
-    void* Items(int index) const;
+    // Inline: lists are read in hot loops; a bad index still raises.
+    void* Items(int index) const
+    {
+        if (static_cast<unsigned>(index) >= FItems.size())
+            CheckIndex(index);
+        return FItems[static_cast<std::size_t>(index)];
+    }
     void SetItems(int index, void* item);
     void* operator[](int index) const { return Items(index); }
     void* First() const { return Items(0); }

@@ -111,12 +111,6 @@ void TList::SetCapacity(int capacity)
     FCapacity = capacity;
 }
 
-void* TList::Items(int index) const
-{
-    CheckIndex(index);
-    return FItems[static_cast<std::size_t>(index)];
-}
-
 void TList::SetItems(int index, void* item)
 {
     CheckIndex(index);

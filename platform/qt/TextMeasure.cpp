@@ -51,9 +51,15 @@ int32_t EmOf(const TFontDesc& font)
     return EmFromCell(font.Height);
 }
 
+// Measuring asks this per character: the name is searched in place.
 bool IsFixedPitch(const TFontDesc& font)
 {
-    return font.Pitch == fpFixed || Pos("COURIER", UpperCase(font.Name)) > 0;
+    if (font.Pitch == fpFixed)
+        return true;
+    static constexpr std::string_view courier = "COURIER";
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+    return std::search(font.Name.begin(), font.Name.end(), courier.begin(), courier.end(),
+                       [&](char a, char b) { return upper(a) == b; }) != font.Name.end();
 }
 
 } // namespace
