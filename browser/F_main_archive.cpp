@@ -59,8 +59,10 @@ void TfrmMain::WMOpenSite(TMessage&)
         ArchiveStream.reset();
         throw;
     }
+    // The window runs already with its final options; no turn of the loop
+    // here, so that its first paint shows the start page rather than an
+    // empty viewer first.
     show();
-    Application->ProcessMessages();
     // The start page then counts as a change of page and enters the history.
     HTML->SetCurrentFile(BrowserConfig.StartPage + "-");
     Navigate(BrowserConfig.StartPage, false);
