@@ -28,9 +28,13 @@ TBrowserConfig ReadConfigStream(TStream& siteExe, int32_t configOffset, TCompres
     if (configOffset <= 0 || configOffset >= size - ConfigTailSize)
         throw ESiteFormatError("Configuration offset " + IntToStr(configOffset) + " lies outside the file of "
                                + IntToStr(size) + " bytes");
+    // No record stream is longer than a raw record and a stream header.
+    const int32_t length = size - ConfigTailSize - configOffset;
+    if (length > BrowserConfigSize + TStreamHeader::Size)
+        throw ESiteFormatError("Configuration stream of " + IntToStr(length) + " bytes is longer than any record's");
     TMemoryStream stored;
     siteExe.SetPosition(configOffset);
-    stored.CopyFrom(siteExe, size - ConfigTailSize - configOffset);
+    stored.CopyFrom(siteExe, length);
 
     // A coded record must announce its own size before anything is expanded;
     // a raw one fills the space up to the two offsets exactly.

@@ -327,6 +327,7 @@ TEST_F(SiteContainerTest, DamagedTailsRaise)
         {"offset into the tail", [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() - 8)); }},
         {"negative offset", [&](std::string& f) { setK(f, 0x80000000u); }},
         {"offset 0 (a bare program's zero tail)", [&](std::string& f) { setK(f, 0); }},
+        {"offset far before the tail", [&](std::string& f) { setK(f, static_cast<uint32_t>(s.Config.ArchiveStart)); }},
         {"the two offsets differ", [&](std::string& f) { put32(f, f.size() - 8, static_cast<uint32_t>(s.ConfigOffset) + 1); }},
         {"raw record of 809 bytes", [&](std::string& f) {
              withRecord(f, [](TBrowserConfig&) {});
