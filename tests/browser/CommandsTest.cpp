@@ -356,3 +356,19 @@ TEST_F(Commands, TheAboutBoxIsTheBrowsersOwn)
     EXPECT_EQ(script.Asked()[0].Form, &about);
     EXPECT_EQ(std::max(stepX, stepY), 2) << "two pixels a tick";
 }
+
+TEST_F(Commands, APictureIsCachedUnderTheEntryItComesFrom)
+{
+    spec.Files.push_back({"SUB/SAME.HTM", HtmlPage("Same picture", "<img src=\"../img/red.jpg\"> <img src=\"../IMG/Red.Jpg\">"
+                                                                   "<img src=\"file:../img/red.jpg\">")});
+    browser::TfrmMain& f = StartSite();
+    int requests = 0;
+    Viewer().SetOnBitmapRequest([&](TPageViewer& v, const std::string& src, TBitmap*& bitmap, TColor& color) {
+        ++requests;
+        f.HTMLBitmapRequest(v, src, bitmap, color);
+    });
+    ASSERT_TRUE(f.Navigate("sub/same.htm", false));
+    Pump();
+    EXPECT_EQ(requests, 1) << "three references, one entry";
+    EXPECT_GT(CountNear(Viewer().grab().toImage(), qRgb(220, 0, 0)), 3 * 30 * 30);
+}
