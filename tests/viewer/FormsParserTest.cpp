@@ -118,6 +118,9 @@ TEST(FormsParser, FormsAndTheirControls)
          "  edit \"c\"=\"\" size20\n  edit \"d\"=\"\" size20\n"},
         {"<form method=POST></form><form method=DELETE></form><form method=post action=\"a b\">",
          "S0 a1: [12]\"\"\nform \"POST\" \"\"\nform \"DELE\" \"\"\nform \"post\" \"a b\"\n"},
+        // In a list item the control joins the item's block.
+        {"<ul><li>a<input name=i></ul>", "S0 a1: [12]\"\"\nul1: [12]\"a{ctl}\"\n" IMPLICIT
+                                         "  edit \"i\"=\"\" size20\n"},
         // Hidden inputs take no place.
         {"a<input type=hidden name=h value=v>b", "S0 a1: [12]\"ab\"\n" IMPLICIT
                                                  "  hidden \"h\"=\"v\"\n"},
