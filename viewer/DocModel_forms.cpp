@@ -1,6 +1,6 @@
 // Forms: the form with its controls, the control classes' state, sizes,
 // reset and submission, the radio groups and a block's control list. The
-// window controls themselves are made in DocModel_formwindows.cpp.
+// window controls themselves are made in FormWindows.cpp.
 #include "DocModel.h"
 
 #include <algorithm>

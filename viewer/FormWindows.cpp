@@ -1,6 +1,7 @@
-// The window controls of form controls: Qt widgets on the viewer's paint
-// panel, made when a control is first placed, and their handlers. This is
-// the one file of the document model that uses Qt widgets.
+// The window controls of the document model's form controls: Qt widgets on
+// the viewer's paint panel, made when a control is first placed, and their
+// handlers. The model's own sources use no Qt; its controls reach their
+// windows only through the operations defined here.
 //
 // A window is deleted once: with its control, or with the paint panel when
 // that goes first (the QPointer then turns null). A control freed while one
