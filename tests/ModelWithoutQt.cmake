@@ -1,8 +1,11 @@
 # Fails when a source of the document model or the parser includes a Qt
 # header: that code reaches the platform only through its own interfaces.
+# The window controls of form controls (DocModel_formwindows.cpp) are Qt
+# widgets and the one exception.
 #   cmake -DROOT=<source folder> -P tests/ModelWithoutQt.cmake
 file(GLOB sources ${ROOT}/viewer/DocModel*.h ${ROOT}/viewer/DocModel*.cpp
   ${ROOT}/viewer/HtmlParser*.h ${ROOT}/viewer/HtmlParser*.cpp)
+list(REMOVE_ITEM sources ${ROOT}/viewer/DocModel_formwindows.cpp)
 if(NOT sources)
   message(FATAL_ERROR "no sources of the document model under ${ROOT}/viewer")
 endif()
