@@ -145,6 +145,24 @@ TEST_F(Gather, TablesNestedAndTheirCaptionsAreWalked)
     EXPECT_EQ(Names(), (std::vector<std::string>{t + "INDEX.HTM", t + "A.GIF", t + "CAP.GIF", t + "C1.GIF", t + "N.GIF"}));
 }
 
+TEST_F(Gather, ImageMapAreasAreFollowedForTheEntireSite)
+{
+    Tmp.Write("m/index.htm",
+              "<p><img src=\"map.gif\" usemap=\"#nav\">"
+              "<map name=\"nav\"><area shape=rect coords=\"0,0,10,10\" href=\"one.htm\">"
+              "<area shape=rect coords=\"10,0,20,10\" nohref>"
+              "<area shape=circle coords=\"30,5,5\" href=\"two.htm#top\">"
+              "<area shape=rect coords=\"40,0,50,10\" href=\"ONE.HTM\"></map>");
+    Tmp.Write("m/one.htm", "<p><img src=\"pic1.gif\">");
+    Tmp.Write("m/two.htm", "<p>two");
+    const std::string m = Tmp.Dos("m") + "\\";
+    Compile(m + "INDEX.HTM", true, true, [](TDialogScript& s) { s.Box(IDOK); });
+    EXPECT_EQ(Names(), (std::vector<std::string>{m + "INDEX.HTM", m + "MAP.GIF", m + "ONE.HTM", m + "TWO.HTM",
+                                                 m + "PIC1.GIF"}));
+    Compile(m + "INDEX.HTM", false, true, [](TDialogScript& s) { s.Box(IDOK); });
+    EXPECT_EQ(Names(), (std::vector<std::string>{m + "INDEX.HTM", m + "MAP.GIF"}));
+}
+
 TEST_F(Gather, MissingStartPageIsReportedWithoutHeading)
 {
     Compile(S("NOPE.HTM"), true, true, [](TDialogScript& s) { s.Form(mrOk); });
