@@ -191,11 +191,18 @@ TEST_F(CompileEndToEnd, CheckBuildRunAndTheBuiltProgramShowsItsSite)
     EXPECT_EQ(launch->size(), 2u);
     RunSiteProgram(exe, "inside");
 
-    // Again with a separate data file.
+    // Again with a separate data file, over the program while it runs: the
+    // running one keeps its file, the new one takes the name.
+    THookChild running;
+    Configure(running);
+    running.Start(exe, {}, Tmp.Host(OutFolder));
+    ExpectPage(running, "INDEX.HTM");
     Korvanix.Send("answer box Yes");
     Compile("btnBuild", true);
     ASSERT_TRUE(Korvanix.WaitFor("launch")) << Korvanix.Transcript();
     EXPECT_TRUE(std::filesystem::exists(Tmp.Host(OutFolder + "/DEMO.DB")));
+    running.Send("key Escape");
+    EXPECT_EQ(running.Wait(), 0) << running.Transcript();
     RunSiteProgram(exe, "separate");
 
     Korvanix.Send("quit");
