@@ -184,6 +184,23 @@ TEST_F(Gather, TheNameAfterTheLimitEndsTheRun)
     EXPECT_EQ(Form->FileList->Count(), TSiteFileList::MaxNames);
 }
 
+TEST_F(Gather, TheSpinnerSwapsItsColoursEach200Steps)
+{
+    std::string page = "<p>";
+    for (int i = 0; i < 250; ++i)
+        page += "<img src=\"i" + std::to_string(i % 125) + ".gif\">";
+    Tmp.Write("spin/index.htm", page);
+    EXPECT_EQ(Form->gSpin->ForeColor(), clWhite);
+    EXPECT_EQ(Form->gSpin->BackColor(), clNavy);
+    Compile(Tmp.Dos("spin") + "\\INDEX.HTM", false, true, [](TDialogScript& s) { s.Box(IDOK); });
+    // 251 steps (the start page and every picture, also a repeated one):
+    // 200 fill the pie, the 201st swaps the colours, 50 more.
+    EXPECT_EQ(Form->gSpin->ForeColor(), clNavy);
+    EXPECT_EQ(Form->gSpin->BackColor(), clWhite);
+    EXPECT_EQ(Form->gSpin->Progress(), 50);
+    EXPECT_EQ(Form->FileList->Count(), 126);
+}
+
 TEST(SiteFileList, OrderKeptLookUpsWithoutCaseAndEveryChangeReported)
 {
     TSiteFileList list;
