@@ -10,7 +10,9 @@
 #include "F_main.h"
 #include "Forms.h"
 #include "ImageDll.h"
+#include "Printers.h"
 #include "TestHook.h"
+#include "TextMeasure.h"
 #include "ViewerBase.h"
 #include "ViewerHook.h"
 
@@ -20,8 +22,15 @@ int main(int argc, char** argv)
     // The arguments as left after Qt took its own options.
     SetCommandLine(argc, argv);
     InitApplicationStyle();
+    RegisterFontSubstitutes();
     InitTestHook();
-    InitPathsUnit();
+    InitPrinters();
+    try {
+        InitPathsUnit();
+    } catch (const std::exception& e) {
+        Application->ShowException(e.what());
+        return 1;
+    }
     InitImageDll();
     InitDocModel();
     InitViewerBase();
