@@ -41,10 +41,14 @@ enum TSubSupMode : uint8_t { ssNone = 0, ssSub = 1, ssSup = 2 };
 
 // The parser-wide values that blocks and runs read while they are made.
 // The parser's context holds one and hands it to the constructors.
+class TMyFont;
+
 struct TParserShared {
     TFontStyles InlineStyle = 0;        // bold, italic, underline
     TSubSupMode SubSupMode = ssNone;
     ThtmlForm* CurrentForm = nullptr;   // the form new controls join
+    // The fonts of the last runs made: a new run equal to one shares it.
+    std::vector<std::shared_ptr<TMyFont>> RecentFonts;
 };
 
 // The error a block's layout raises to be dropped from its cell.
@@ -273,11 +277,20 @@ public:
     bool FixedPitch = false;
 };
 
+// Every property of two run fonts is the same.
+bool SameRunFont(const TMyFont& a, const TMyFont& b);
+// A font equal to Font for a new run: one of the recent runs' when equal,
+// else a new one that later runs may share.
+std::shared_ptr<TMyFont> SharedRunFont(TParserShared& shared, const TMyFont& font);
+
 // One font run of a text block: its font, metrics and link.
 class TFontObj : public TObject {
 public:
     // Owns AFont and re-reads the metrics on every change of it.
     TFontObj(TMyFont* afont, int16_t pos);
+    // Shares a font that no run changes in place: a run that changes its
+    // font makes it its own first (OwnFont).
+    TFontObj(std::shared_ptr<TMyFont> font, int16_t pos);
     // The printing copy: metrics read once, no subscription.
     explicit TFontObj(const TFontObj& source);
     ~TFontObj() override;
@@ -291,15 +304,28 @@ public:
         return FontHeight;
     }
 
+    // The run's font to change: a copy of its own while others share it;
+    // the metrics follow every change of it.
+    TMyFont& OwnFont();
+    // Shares Font from now on.
+    void ShareFont(std::shared_ptr<TMyFont> font);
+
     int16_t StartPos;
-    std::unique_ptr<TMyFont> Font;
+    std::shared_ptr<TMyFont> Font;
     int16_t FontHeight = 0;
     int16_t CharHeight = 0;
     int16_t Overhang = 0;
     int16_t Descent = 0;
     uint8_t ScriptKind = 0;     // 0 normal, 1 subscript, 2 superscript
-    std::unique_ptr<TUrlTarget> LinkDest;
+    // Never changed in place: runs of one link share it, runs without a
+    // link share the empty one.
+    std::shared_ptr<const TUrlTarget> LinkDest;
 };
+
+// The link of runs that have none.
+const std::shared_ptr<const TUrlTarget>& NoLink();
+// A run link with the fields of Url.
+std::shared_ptr<const TUrlTarget> MakeRunLink(const TUrlTarget& url);
 
 // The runs of one text block, in increasing StartPos; the first at 0.
 class TFontList : public TFreeList {
@@ -722,7 +748,8 @@ public:
     TFormControlObj* AddFormControl(TParserShared& shared, TFormElement element, TSectionList* doc,
                                     const TAttributeList& attrs);
     void RefreshFonts() override;
-    // Puts the zero character after the last one (there is always room).
+    // Puts the zero character after the last one and trims the buffer to
+    // the text (the block is finished).
     void Terminate();
 
     // The image or control whose marker stands at Pos; none for a marker
@@ -762,12 +789,12 @@ public:
     std::unique_ptr<TImageList> InlineImages;
     std::unique_ptr<TFormControlList> Controls;
     // The printing copy's stand-ins for the source's controls, owned here.
-    TFreeList PrintedControls;
+    std::unique_ptr<TFreeList> PrintedControls;
     int16_t ListLevel;
     int16_t ListIndent;
     int16_t ItemNumber = 0;
     TFreeList TextLines;
-    std::unique_ptr<TMyFont> MarkerFont;
+    std::unique_ptr<TMyFont> MarkerFont;   // list items only
     uint8_t ItemKind = 0;       // 0 plain, 1 ordered, 2 unordered, 3 definition
     uint8_t Alignment;          // 1 left, 2 centre, 3 right
     uint8_t BreakClear = 0;     // 0 none, 1 left, 2 right, 3 all

@@ -32,30 +32,91 @@ void TMyFont::ApplyDocumentStyle(const TSectionList* doc, TColor color)
     SetColor(PaletteRelative(color));
 }
 
+const std::shared_ptr<const TUrlTarget>& NoLink()
+{
+    static const std::shared_ptr<const TUrlTarget> none = std::make_shared<TUrlTarget>();
+    return none;
+}
+
+std::shared_ptr<const TUrlTarget> MakeRunLink(const TUrlTarget& url)
+{
+    if (url.Href.empty() && url.TargetName.empty())
+        return NoLink();
+    auto link = std::make_shared<TUrlTarget>();
+    link->Assign(url);
+    return link;
+}
+
+bool SameRunFont(const TMyFont& a, const TMyFont& b)
+{
+    return a.Desc() == b.Desc() && a.Color() == b.Color() && a.NominalSize == b.NominalSize &&
+           a.FixedPitch == b.FixedPitch && a.PixelsPerInch() == b.PixelsPerInch();
+}
+
+std::shared_ptr<TMyFont> SharedRunFont(TParserShared& shared, const TMyFont& font)
+{
+    for (const auto& recent : shared.RecentFonts)
+        if (SameRunFont(*recent, font))
+            return recent;
+    auto made = std::make_shared<TMyFont>();
+    made->Assign(font);
+    constexpr std::size_t Kept = 8;
+    if (shared.RecentFonts.size() >= Kept)
+        shared.RecentFonts.erase(shared.RecentFonts.begin());
+    shared.RecentFonts.push_back(made);
+    return made;
+}
+
 // ---- TFontObj ------------------------------------------------------------------
 
 TFontObj::TFontObj(TMyFont* afont, int16_t pos)
-    : StartPos(pos), Font(afont), LinkDest(std::make_unique<TUrlTarget>())
+    : StartPos(pos), Font(afont), LinkDest(NoLink())
 {
     Font->OnChange = [this] { ReadMetrics(); };
+    ReadMetrics();
+}
+
+TFontObj::TFontObj(std::shared_ptr<TMyFont> font, int16_t pos)
+    : StartPos(pos), Font(std::move(font)), LinkDest(NoLink())
+{
+    ReadMetrics();
+}
+
+TMyFont& TFontObj::OwnFont()
+{
+    if (Font.use_count() > 1) {
+        auto own = std::make_shared<TMyFont>();
+        own->Assign(*Font);
+        Font = std::move(own);
+    }
+    if (!Font->OnChange)
+        Font->OnChange = [this] { ReadMetrics(); };
+    return *Font;
+}
+
+void TFontObj::ShareFont(std::shared_ptr<TMyFont> font)
+{
+    if (Font && Font.use_count() == 1)
+        Font->OnChange = nullptr;
+    Font = std::move(font);
     ReadMetrics();
 }
 
 TFontObj::TFontObj(const TFontObj& source)
     : TObject(),
       StartPos(source.StartPos),
-      Font(std::make_unique<TMyFont>()),
+      Font(std::make_shared<TMyFont>()),
       ScriptKind(source.ScriptKind),
-      LinkDest(std::make_unique<TUrlTarget>())
+      LinkDest(source.LinkDest)
 {
     Font->Assign(*source.Font);
-    LinkDest->Assign(*source.LinkDest);
     ReadMetrics();
 }
 
 TFontObj::~TFontObj()
 {
-    if (Font)
+    // A shared font has no subscription; an own one leaves with this run.
+    if (Font && Font.use_count() == 1)
         Font->OnChange = nullptr;
 }
 
@@ -70,7 +131,12 @@ void TFontObj::ReadMetrics()
 
 void TFontObj::ApplyDocumentStyle(const TSectionList* doc)
 {
-    Font->ApplyDocumentStyle(doc, LinkDest->Href.empty() ? doc->FontColor : doc->LinkColor);
+    // A style that changes nothing keeps a shared font shared.
+    TMyFont styled;
+    styled.Assign(*Font);
+    styled.ApplyDocumentStyle(doc, LinkDest->Href.empty() ? doc->FontColor : doc->LinkColor);
+    if (!SameRunFont(styled, *Font))
+        OwnFont().Assign(styled);
 }
 
 // ---- TFontList -----------------------------------------------------------------

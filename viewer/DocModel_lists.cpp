@@ -27,6 +27,9 @@ TUListItem::TUListItem(TParserShared& shared, int16_t level, const TMyFont& afon
     : TSection(shared, level, afont, url, 1)
 {
     ItemKind = 2;
+    // Only list items draw a marker.
+    MarkerFont = std::make_unique<TMyFont>();
+    MarkerFont->Assign(*FontRuns->Run(0)->Font);
 }
 
 TUListItem::TUListItem(TSectionList* doc, const TUListItem& source)

@@ -15,16 +15,14 @@ TSection::TSection(TParserShared& shared, int16_t level, const TMyFont& afont, c
       Alignment(alignment)
 {
     shared.SubSupMode = ssNone;
-    auto font = std::make_unique<TMyFont>();
-    font->Assign(afont);
-    font->SetStyle(font->Style() | shared.InlineStyle);
-    auto run = std::make_unique<TFontObj>(font.release(), 0);
+    TMyFont font;
+    font.Assign(afont);
+    font.SetStyle(font.Style() | shared.InlineStyle);
+    auto run = std::make_unique<TFontObj>(SharedRunFont(shared, font), 0);
     if (url)
-        run->LinkDest->Assign(*url);
+        run->LinkDest = MakeRunLink(*url);
     FontRuns->Add(run.get());
-    TFontObj* first = run.release();
-    MarkerFont = std::make_unique<TMyFont>();
-    MarkerFont->Assign(*first->Font);
+    run.release();
 }
 
 TSection::TSection(TSectionList* doc, const TSection& source)
@@ -36,7 +34,7 @@ TSection::TSection(TSectionList* doc, const TSection& source)
       ListLevel(source.ListLevel),
       ListIndent(source.ListIndent),
       ItemNumber(source.ItemNumber),
-      MarkerFont(std::make_unique<TMyFont>()),
+      MarkerFont(source.MarkerFont ? std::make_unique<TMyFont>() : nullptr),
       ItemKind(source.ItemKind),
       Alignment(source.Alignment),
       BreakClear(source.BreakClear)
@@ -47,10 +45,13 @@ TSection::TSection(TSectionList* doc, const TSection& source)
         std::memcpy(TextBuffer.get(), source.TextBuffer.get(), static_cast<std::size_t>(CharCount));
         TextBuffer[CharCount] = 0;
     }
-    MarkerFont->Assign(*source.MarkerFont);
+    if (MarkerFont)
+        MarkerFont->Assign(*source.MarkerFont);
     for (int i = 0; i < source.Controls->Count(); ++i) {
         auto stand = std::make_unique<TPrintedControl>(doc, *source.Controls->Control(i));
-        PrintedControls.Add(stand.get());
+        if (!PrintedControls)
+            PrintedControls = std::make_unique<TFreeList>();
+        PrintedControls->Add(stand.get());
         Controls->Add(stand.release());
     }
 }
@@ -143,21 +144,21 @@ void TSection::ReadBreakClear(const TAttributeList& attrs)
 
 void TSection::StartRun(TParserShared& shared, const TSectionList* doc, const TMyFont& newFont)
 {
+    TMyFont font;
+    font.Assign(newFont);
+    font.SetStyle(font.Style() | shared.InlineStyle);
+    if (shared.SubSupMode != ssNone)
+        font.SetNominalSize(doc, Sat16(MulDiv(font.NominalSize, 3, 4)));
     TFontObj* last = FontRuns->Run(FontRuns->Count() - 1);
     if (last->StartPos == CharCount) {
-        last->Font->Assign(newFont);
+        last->ShareFont(SharedRunFont(shared, font));
     } else {
-        auto font = std::make_unique<TMyFont>();
-        font->Assign(newFont);
-        auto run = std::make_unique<TFontObj>(font.release(), Sat16(CharCount));
-        run->LinkDest->Assign(*last->LinkDest);
+        auto run = std::make_unique<TFontObj>(SharedRunFont(shared, font), Sat16(CharCount));
+        run->LinkDest = last->LinkDest;
         FontRuns->Add(run.get());
         last = run.release();
     }
-    last->Font->SetStyle(last->Font->Style() | shared.InlineStyle);
     last->ScriptKind = shared.SubSupMode;
-    if (shared.SubSupMode != ssNone)
-        last->Font->SetNominalSize(doc, Sat16(MulDiv(last->Font->NominalSize, 3, 4)));
 }
 
 void TSection::SetRunLink(TParserShared& shared, TLinkKind kind, const TSectionList* doc,
@@ -165,9 +166,7 @@ void TSection::SetRunLink(TParserShared& shared, TLinkKind kind, const TSectionL
 {
     StartRun(shared, doc, newFont);
     TFontObj* last = FontRuns->Run(FontRuns->Count() - 1);
-    last->LinkDest->Clear();
-    if (kind == lkLinkStart && url)
-        last->LinkDest->Assign(*url);
+    last->LinkDest = kind == lkLinkStart && url ? MakeRunLink(*url) : NoLink();
 }
 
 void TSection::AddInlineImage(const TAttributeList& attrs)
@@ -200,13 +199,22 @@ void TSection::RefreshFonts()
 {
     if (Document) {
         FontRuns->ApplyDocumentStyle(Document);
-        MarkerFont->ApplyDocumentStyle(Document, Document->FontColor);
+        if (MarkerFont)
+            MarkerFont->ApplyDocumentStyle(Document, Document->FontColor);
     }
     TSectionBase::RefreshFonts();
 }
 
 void TSection::Terminate()
 {
-    if (TextBuffer && CharCount < BufferSize)
-        TextBuffer[CharCount] = 0;
+    if (!TextBuffer || CharCount >= BufferSize)
+        return;
+    // The finished block keeps only its text and the zero after it.
+    if (BufferSize > CharCount + 1) {
+        auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(CharCount) + 1);
+        std::memcpy(buffer.get(), TextBuffer.get(), static_cast<std::size_t>(CharCount));
+        TextBuffer = std::move(buffer);
+        BufferSize = Sat16(CharCount + 1);
+    }
+    TextBuffer[CharCount] = 0;
 }

@@ -157,6 +157,56 @@ TEST_F(TextBlock, InlineStyleAndScriptSize)
     }
 }
 
+// Equal run fonts are one object; a change StartRun or the document style
+// makes to one run's font never reaches another run.
+TEST_F(TextBlock, EqualFontsAreSharedAndChangedApart)
+{
+    TUrlTarget link;
+    link.Assign(std::string("x.htm"), std::nullopt);
+    auto* a = NewSection();
+    auto* b = NewSection(0, 1, &link);
+    auto* c = NewSection();
+    a->AppendText("plain");
+    b->AppendText("link");
+    Doc.AppendSection(a);
+    Doc.AppendSection(b);
+    Doc.AppendSection(c);
+    TFontObj* ra = a->FontRuns->Run(0);
+    TFontObj* rb = b->FontRuns->Run(0);
+    TFontObj* rc = c->FontRuns->Run(0);
+    const auto height = [this](const TFontObj& run) {
+        const TEXTMETRIC tm = Measurer.Metrics(run.Font->Desc());
+        return tm.tmHeight + tm.tmExternalLeading;
+    };
+    EXPECT_EQ(ra->Font.get(), rb->Font.get());
+    EXPECT_EQ(ra->Font.get(), rc->Font.get());
+
+    // A run at the block's end takes the new font; the others keep theirs.
+    TMyFont big;
+    big.Assign(Base);
+    big.SetNominalSize(&Doc, 24);
+    c->StartRun(Shared, &Doc, big);
+    EXPECT_EQ(c->FontRuns->Count(), 1);
+    EXPECT_EQ(rc->Font->NominalSize, 24);
+    EXPECT_EQ(ra->Font->NominalSize, 12);
+    EXPECT_EQ(rb->Font->NominalSize, 12);
+    EXPECT_EQ(rc->FontHeight, height(*rc));
+
+    // The link colour goes to the link's run only.
+    Doc.SetDefaultStyle("Arial", "Courier New", 16, clGreen, clRed, clWhite);
+    EXPECT_EQ(ra->Font->Color(), PaletteRelative(clGreen));
+    EXPECT_EQ(rb->Font->Color(), PaletteRelative(clRed));
+    EXPECT_EQ(rc->Font->Color(), PaletteRelative(clGreen));
+    EXPECT_EQ(ra->Font->Size(), 16);
+    EXPECT_EQ(rc->Font->Size(), 32);
+    EXPECT_EQ(ra->FontHeight, height(*ra));
+    EXPECT_EQ(rb->FontHeight, height(*rb));
+    // A run's own font still reports its changes.
+    ra->OwnFont().SetNominalSize(&Doc, 18);
+    EXPECT_EQ(ra->FontHeight, height(*ra));
+    EXPECT_EQ(rb->Font->NominalSize, 12);
+}
+
 TEST_F(TextBlock, RunLookUpsByPosition)
 {
     std::unique_ptr<TSection> s(NewSection());
@@ -258,6 +308,9 @@ TEST_F(TextBlock, DocumentStyleSetsRealSizesAndColours)
     s->StartRun(Shared, &Doc, fixed);
     s->AppendText("pre");
     Doc.AppendSection(s.release());
+    auto* item = new TUListItem(Shared, 1, Base, nullptr);
+    item->AppendText("item");
+    Doc.AppendSection(item);
 
     Doc.SetDefaultStyle("Arial", "Courier New", 16, clGreen, clRed, clWhite);
     TSection* block = static_cast<TSection*>(Doc.Block(0));
@@ -283,7 +336,8 @@ TEST_F(TextBlock, DocumentStyleSetsRealSizesAndColours)
         EXPECT_EQ(run->LineMetrics(descent), run->FontHeight);
         EXPECT_EQ(descent, run->Descent);
     }
-    EXPECT_EQ(block->MarkerFont->Color(), PaletteRelative(clGreen));
+    EXPECT_EQ(block->MarkerFont, nullptr);
+    EXPECT_EQ(item->MarkerFont->Color(), PaletteRelative(clGreen));
     EXPECT_EQ(MulDiv(14, 15, 12), 18);
 }
 
