@@ -1,6 +1,7 @@
 // The first run: the offer to add the compiler to the shell's program group,
 // the conversation with Program Manager, and the read-me page.
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "AppPaths.h"
 #include "DdeMan.h"
@@ -36,11 +37,13 @@ void TfrmMain::AddProgramGroup()
     DdeExecMacro(*conversation, "[CreateGroup(\"Q.R.V\")]");
     DdeExecMacro(*conversation, "[AddItem(\"" + ParamStr(0) + "\",\"korvanix\")]");
     conversation->CloseLink();
-    // The shell may open a window for the new group meanwhile.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ProgramGroupWaitMs && !Application->Terminated())
-        Application->ProcessMessages();
+    // The shell may open a window for the new group meanwhile: the loop
+    // runs all the time, without spinning.
+    if (ProgramGroupWaitMs > 0 && !Application->Terminated()) {
+        QEventLoop wait;
+        QTimer::singleShot(ProgramGroupWaitMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     if (QWidget* folder = FindWindow("CabinetWClass", "Q.R.V"))
         PostMessage(folder, WM_SYSCOMMAND, SC_CLOSE, 0);
 }

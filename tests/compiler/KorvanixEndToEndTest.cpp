@@ -145,6 +145,34 @@ TEST_F(KorvanixEndToEnd, FirstRunReadmeOpenFollowBackAndExit)
         EXPECT_NE(line.rfind("box", 0), 0u) << line;
 }
 
+TEST_F(KorvanixEndToEnd, YesAddsTheProgramGroupThenShowsTheReadme)
+{
+    // A program folder whose name holds a blank, a $ and a %.
+    const std::string folder = tmp.Host("my $site 100%");
+    fs::create_directories(folder);
+    for (const char* name : {"korvanix", "Readme.htm", "readme2.htm", "korvanix.gif"})
+        fs::copy_file(tmp.Host("prog") + "/" + name, folder + "/" + name);
+    THookChild child;
+    child.Env["QT_QPA_PLATFORM"] = "offscreen";
+    child.Env["QRV_WINDOWS_DIR"] = tmp.Host("win");
+    child.Env["TMPDIR"] = tmp.Host("tmp");
+    child.Env["XDG_DATA_HOME"] = tmp.Host("data");
+    child.Env["XDG_CONFIG_HOME"] = tmp.Host("config");
+    child.Env["XDG_RUNTIME_DIR"] = tmp.Host("run");
+    child.Start(folder + "/korvanix");
+    ASSERT_TRUE(child.WaitFor("box")) << child.Transcript();
+    child.Send("answer box Yes");
+    ASSERT_TRUE(child.WaitFor("page", PageOf("\\README.HTM"), 20000)) << child.Transcript();
+    child.Send("quit");
+    EXPECT_EQ(child.Wait(), 0) << child.Transcript();
+    EXPECT_TRUE(fs::exists(tmp.Host("data/desktop-directories/Q.R.V.directory")));
+    EXPECT_TRUE(fs::exists(tmp.Host("config/menus/applications-merged/Q.R.V.menu")));
+    std::ifstream in(tmp.Host("data/applications/Q.R.V-korvanix.desktop"));
+    const std::string entry((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(entry.find("Exec=\"" + tmp.Host("my \\\\$site 100%%") + "/korvanix\"\n"), std::string::npos)
+        << entry;
+}
+
 TEST_F(KorvanixEndToEnd, AProgramFolderThatCannotBeEnteredEndsWithAnError)
 {
     // Past a short string's 255 characters the folder's name is cut, and
