@@ -173,7 +173,6 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), dlgOpen(this), dlgPrint(thi
     cfDLL->SetName("cfDLL");
     cfBrowser = new TCompFileInMem(Components.get());
     cfBrowser->SetName("cfBrowser");
-    ReadStoredData();
 
     LayoutClient();
     DoCreate();
@@ -238,6 +237,7 @@ void TfrmMain::resizeEvent(QResizeEvent* e)
 
 void TfrmMain::FormCreate()
 {
+    ReadStoredData();
     Application->OnHelp = [this](uint16_t command, intptr_t data, bool& callHelp) {
         return ShowHelp(command, data, callHelp);
     };

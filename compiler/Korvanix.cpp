@@ -34,9 +34,15 @@ int main(int argc, char** argv)
     InitViewerBase();
     InitImageDll();
     Application->SetTitle("QRV korvanix");
-    Application->CreateForm<korvanix::TfrmMain>();
-    Application->CreateForm<TfrmCompOpts>();
-    Application->CreateForm<TfrmCompile>();
-    Application->CreateForm<TfrmAbout>();
+    try {
+        Application->CreateForm<korvanix::TfrmMain>();
+        Application->CreateForm<TfrmCompOpts>();
+        Application->CreateForm<TfrmCompile>();
+        Application->CreateForm<TfrmAbout>();
+    } catch (const std::exception& e) {
+        // A form that cannot be built at all: nothing to run.
+        Application->ShowException(e.what());
+        return 1;
+    }
     return Application->Run();
 }
