@@ -414,11 +414,10 @@ private:
 // ---- Forms ---------------------------------------------------------------------
 
 class QWidget;
-class TControlWindow;   // a control's window: the forms' widget code
+class TControlWindow;   // a control's window (FormWindows.cpp)
 struct TControlWindowDeleter {
     void operator()(TControlWindow* window) const;
 };
-class TTextAreaFormControlObj;
 
 // A form control of a page. Its window control is made when the control is
 // first placed, with the size FitToFont gave it; until then the control keeps
@@ -437,7 +436,7 @@ public:
     virtual void ResetToInitial() {}
     // False when there is no pair number Index; a true result with an empty
     // Pair skips the pair.
-    virtual bool SubmitPair(int16_t index, std::string& pair);
+    virtual bool SubmitPair(int32_t index, std::string& pair);
     virtual void FitToFont(TCanvas& canvas);
     // The window control's size; 0 when the control has none.
     virtual int32_t ControlWidth() const { return WinWidth; }
@@ -482,7 +481,7 @@ class THiddenFormControlObj : public TFormControlObj {
 public:
     using TFormControlObj::TFormControlObj;
     bool Hidden() const override { return true; }
-    bool SubmitPair(int16_t index, std::string& pair) override;
+    bool SubmitPair(int32_t index, std::string& pair) override;
 };
 
 // A text box: INPUT without TYPE, text, password and every unknown TYPE.
@@ -491,7 +490,7 @@ public:
     TEditFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
                         const TAttributeList& attributes, const std::string& inputType);
     void ResetToInitial() override;
-    bool SubmitPair(int16_t index, std::string& pair) override;
+    bool SubmitPair(int32_t index, std::string& pair) override;
     void FitToFont(TCanvas& canvas) override;
     // The text the box shows.
     std::string Text() const;
@@ -529,7 +528,7 @@ public:
     TCheckBoxFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
                             const TAttributeList& attributes);
     void ResetToInitial() override;
-    bool SubmitPair(int16_t index, std::string& pair) override;
+    bool SubmitPair(int32_t index, std::string& pair) override;
     bool Checked() const;
     void SetChecked(bool value);
 
@@ -574,7 +573,7 @@ public:
     ~TListBoxFormControlObj() override;
     void AddOption(const std::string& text, const std::string& value, bool selected);
     void ResetToInitial() override;
-    bool SubmitPair(int16_t index, std::string& pair) override;
+    bool SubmitPair(int32_t index, std::string& pair) override;
     void FitToFont(TCanvas& canvas) override;
     TOptionObj* Option(int index) const { return static_cast<TOptionObj*>(Options.Objects(index)); }
     // The items shown, the current one (-1 for none) and whether item
@@ -602,7 +601,7 @@ class TComboFormControlObj : public TListBoxFormControlObj {
 public:
     using TListBoxFormControlObj::TListBoxFormControlObj;
     void ResetToInitial() override;
-    bool SubmitPair(int16_t index, std::string& pair) override;
+    bool SubmitPair(int32_t index, std::string& pair) override;
     void FitToFont(TCanvas& canvas) override;
 
 protected:
@@ -616,7 +615,7 @@ public:
                             const TAttributeList& attributes);
     void AddLine(const std::string& line);
     void ResetToInitial() override;
-    bool SubmitPair(int16_t index, std::string& pair) override;
+    bool SubmitPair(int32_t index, std::string& pair) override;
     void FitToFont(TCanvas& canvas) override;
     // The lines the memo holds, split as a string list splits text.
     void GetLines(TStringList& lines) const;

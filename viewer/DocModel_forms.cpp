@@ -56,14 +56,14 @@ TFormControlObj::TFormControlObj(TParserShared& shared, TSectionList* doc, int16
     Form = shared.CurrentForm;
 }
 
-bool TFormControlObj::SubmitPair(int16_t, std::string&)
+bool TFormControlObj::SubmitPair(int32_t, std::string&)
 {
     return false;
 }
 
 void TFormControlObj::FitToFont(TCanvas&) {}
 
-bool THiddenFormControlObj::SubmitPair(int16_t index, std::string& pair)
+bool THiddenFormControlObj::SubmitPair(int32_t index, std::string& pair)
 {
     if (index != 0)
         return false;
@@ -92,7 +92,7 @@ void TEditFormControlObj::ResetToInitial()
     SetText(Value);
 }
 
-bool TEditFormControlObj::SubmitPair(int16_t index, std::string& pair)
+bool TEditFormControlObj::SubmitPair(int32_t index, std::string& pair)
 {
     if (index != 0)
         return false;
@@ -163,7 +163,7 @@ void TCheckBoxFormControlObj::ResetToInitial()
     SetChecked(InitChecked);
 }
 
-bool TCheckBoxFormControlObj::SubmitPair(int16_t index, std::string& pair)
+bool TCheckBoxFormControlObj::SubmitPair(int32_t index, std::string& pair)
 {
     if (index != 0 || !Checked())
         return false;
@@ -215,7 +215,7 @@ void TListBoxFormControlObj::AddOption(const std::string& text, const std::strin
         std::max<std::size_t>(std::size_t(LongestOption), std::min<std::size_t>(text.size(), 255)));
 }
 
-bool TListBoxFormControlObj::SubmitPair(int16_t index, std::string& pair)
+bool TListBoxFormControlObj::SubmitPair(int32_t index, std::string& pair)
 {
     if (index < 0 || index >= ItemCount())
         return false;
@@ -227,7 +227,7 @@ bool TListBoxFormControlObj::SubmitPair(int16_t index, std::string& pair)
     return true;
 }
 
-bool TComboFormControlObj::SubmitPair(int16_t index, std::string& pair)
+bool TComboFormControlObj::SubmitPair(int32_t index, std::string& pair)
 {
     if (index < 0 || index >= ItemCount())
         return false;
@@ -256,7 +256,7 @@ void TTextAreaFormControlObj::AddLine(const std::string& line)
     InitialText.Add(line);
 }
 
-bool TTextAreaFormControlObj::SubmitPair(int16_t index, std::string& pair)
+bool TTextAreaFormControlObj::SubmitPair(int32_t index, std::string& pair)
 {
     // The lines are split once per submission, at its first pair.
     if (index == 0)
@@ -311,7 +311,7 @@ void ThtmlForm::Submit(const std::string& buttonPair)
     std::string pair;
     for (int i = 0; i < Controls.Count(); ++i) {
         TFormControlObj* control = Control(i);
-        for (int16_t index = 0; index < INT16_MAX && control->SubmitPair(index, pair); ++index)
+        for (int32_t index = 0; control->SubmitPair(index, pair); ++index)
             if (!pair.empty())
                 results->Add(pair);
     }

@@ -205,7 +205,7 @@ TEST(FormsParser, OpenCommentKeepsWhatWasRead)
         TFormControlObj* control = t.Doc.Form(0)->Control(0);
         int count = 0;
         std::string pair, pairs;
-        for (int16_t i = 0; control->SubmitPair(i, pair); ++i) {
+        for (int32_t i = 0; control->SubmitPair(i, pair); ++i) {
             ++count;
             if (!pair.empty())
                 pairs += (pairs.empty() ? "" : " ") + pair;

@@ -291,6 +291,9 @@ TEST_F(FormsDoc, SubmissionPairs)
         {"<input value=v><input type=checkbox checked>", "Get : =v =On"},
         // Stale option values do not pass on.
         {"<select name=s><option value=x><option>b</select>", "Get : s=b"},
+        // Items past the 16-bit range are sent as well.
+        {"<select name=s multiple>" + Options(40000) + "<option selected>last</select>",
+         "Get : s=last"},
     };
     for (const bool windows : {false, true}) {
         for (const auto& c : cases) {
