@@ -114,7 +114,9 @@ TEST_F(Commands, LinkClicks)
 {
     Dir.Write("out/DOC.TXT", "text");
     Dir.Write("out/x.exe;touch", "#!/bin/sh\n");
-    QFile(QString::fromStdString(Dir.Host("out/x.exe;touch"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    Dir.Write("out/PROG.EXE", "#!/bin/sh\n");
+    for (const char* program : {"out/x.exe;touch", "out/PROG.EXE"})
+        QFile(QString::fromStdString(Dir.Host(program))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const struct {
         const char* Link;
         const char* Shown;          // the page shown after the click
@@ -138,6 +140,8 @@ TEST_F(Commands, LinkClicks)
         // One file name, never a command line for a shell.
         {"x.exe;touch y", "INDEX.HTM", {}, {"xdg-open", Dir.Host("out/x.exe;touch")}},
         {"x.exe;rm y", "INDEX.HTM", {"Can't find file x.exe;rm y"}, {}},
+        // A program with its argument, started directly.
+        {"prog.exe y;touch z", "INDEX.HTM", {}, {Dir.Host("out/PROG.EXE"), "y;touch", "z"}},
     };
     browser::TfrmMain& f = StartSite();
     for (const auto& c : cases) {
@@ -162,6 +166,7 @@ TEST_F(Commands, LinkClicks)
         EXPECT_EQ(started, c.Started);
     }
     EXPECT_FALSE(Dir.Exists("out/y"));
+    EXPECT_FALSE(Dir.Exists("out/z"));
 }
 
 TEST_F(Commands, ImagesComeOutOfTheArchive)
