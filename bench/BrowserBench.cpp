@@ -2,19 +2,22 @@
 // (the test hook's "painted" line), cold (no PIXLOADR.DLL in the Windows
 // folder, so the program writes it first) and warm (the library there),
 // against FirstPaintPeer opening the same page from disk in a QTextBrowser,
-// in the same run. The site is the generated one of SiteBench (about 800
-// pages with pictures), built into a site program the way a build writes
-// it. Prints "RATIO <name> <value>" (ours over the peer's, medians).
-//   BrowserBench <scratch folder holding site/>
-//   BrowserBench <scratch folder holding site/> --program   only build the
-//                site program, into <scratch folder>/out, and name it
-#include <QCoreApplication>
-#include <QDirIterator>
+// in the same run. The site (801 pages with pictures) is generated in the
+// scratch folder and built into a site program the way a build writes it.
+// Prints "RATIO <name> <value>" (ours over the peer's, medians).
+//   BrowserBench <scratch folder>
+//   BrowserBench <scratch folder> --program   only build the site program,
+//                into <scratch folder>/out, and name it
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,70 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int Pages = 801;
+constexpr int Pictures = 240;
+
+const char* const Words[] = {"site", "compiler", "browser", "archive", "page", "picture", "link", "table",
+                             "window", "button", "history", "folder", "program", "viewer", "text", "heading",
+                             "the", "of", "and", "a", "to", "in", "is", "for", "with", "that", "on", "as"};
+
+struct TRandom {
+    uint32_t X;
+    int Below(int n)
+    {
+        X = X * 1103515245u + 12345u;
+        return static_cast<int>((X >> 8) % static_cast<uint32_t>(n));
+    }
+};
+
+// Headings, paragraphs of words with links onward and pictures, as the
+// pages of a small manual.
+std::string PageText(int i, TRandom& r)
+{
+    std::string s = "<html><head><title>Page " + std::to_string(i) + "</title></head>\n<body>\n<h1>Page "
+                    + std::to_string(i) + "</h1>\n";
+    const int paragraphs = 6 + r.Below(10);
+    for (int p = 0; p < paragraphs; ++p) {
+        s += "<p>";
+        for (int w = 40 + r.Below(80); w > 0; --w) {
+            s += Words[r.Below(static_cast<int>(std::size(Words)))];
+            s += ' ';
+        }
+        s += "<a href=\"p" + std::to_string((i * 3 + p + 1) % Pages) + ".htm\">more</a>\n";
+        if (p % 3 == 0)
+            s += "<img src=\"img/pic" + std::to_string((i + p) % Pictures) + ".png\">\n";
+    }
+    return s + "<a href=\"p" + std::to_string((i + 1) % Pages) + ".htm\">next</a></body></html>\n";
+}
+
+std::string PictureBytes(int i)
+{
+    QImage image(64 + i % 32, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 4 + i) & 255, (y * 5) & 255, (i * 37) & 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void MakeSite(const fs::path& site)
+{
+    TRandom r{7};
+    for (int i = 0; i < Pages; ++i)
+        WriteFile(site / ("p" + std::to_string(i) + ".htm"), PageText(i, r));
+    for (int i = 0; i < Pictures; ++i)
+        WriteFile(site / "img" / ("pic" + std::to_string(i) + ".png"), PictureBytes(i));
+}
 
 double Median(std::vector<double> v)
 {
@@ -56,17 +123,15 @@ double TimeToPaint(THookChild& child, const std::string& program, const std::vec
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: BrowserBench <scratch folder holding site/>\n");
+        std::fprintf(stderr, "usage: BrowserBench <scratch folder> [--program]\n");
         return 2;
     }
     const fs::path work = fs::absolute(argv[1]);
     const fs::path siteDir = work / "site";
-    if (!fs::exists(siteDir / "p0.htm")) {
-        std::fprintf(stderr, "no generated site in %s (SiteBench <folder> --site makes it)\n", work.c_str());
-        return 2;
-    }
+    fs::remove_all(siteDir);
+    MakeSite(siteDir);
     const int repeat = std::getenv("BENCH_REPEAT") ? std::atoi(std::getenv("BENCH_REPEAT")) : 5;
 
     // The site program: the stripped browser, the library, every file of the
