@@ -1,6 +1,8 @@
 // Test entry point: the platform's application on the offscreen platform,
 // then GoogleTest. Every modal box or dialog that a test did not script
-// fails that test at once and is answered with cancel.
+// fails that test at once and is answered with cancel; so does every program
+// start or desktop open that no test launcher takes, which never reaches
+// the real desktop.
 #include <QString>
 #include <QtGlobal>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "Dialogs.h"
 #include "Forms.h"
+#include "WinApi.h"
 
 namespace {
 
@@ -22,6 +25,16 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
         QtDefaultMessages(type, context, text);
 }
 
+// The launcher in place while no test installs its own.
+class TUnscriptedLauncher : public TLauncher {
+public:
+    int Launch(const TLaunchRequest& request) override
+    {
+        ADD_FAILURE() << "unscripted start of " << request.Program;
+        return SE_ERR_NOASSOC;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,5 +46,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     TDialogScript::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
     TDialogScript unscripted;
-    return RUN_ALL_TESTS();
+    TUnscriptedLauncher launcher;
+    SetLauncher(&launcher);
+    const int result = RUN_ALL_TESTS();
+    SetLauncher(nullptr);
+    return result;
 }

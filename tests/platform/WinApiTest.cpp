@@ -265,12 +265,14 @@ TEST(Shell, ExecutablesStartDirectlyAndDocumentsThroughTheDesktop)
 TEST(Shell, DefaultLauncherStartsDetached)
 {
     TempDir t;
-    TLauncher* current = SetLauncher(nullptr);
-    SetLauncher(current);
-    ASSERT_EQ(current, nullptr);
     // This test means to start a real program: touch, through a link with a
     // program extension, with a quoted argument, in the folder given to
-    // ShellExecute.
+    // ShellExecute. The test main's failing launcher comes back after it.
+    struct TRealLauncher {
+        TLauncher* Previous = SetLauncher(nullptr);
+        ~TRealLauncher() { SetLauncher(Previous); }
+    } real;
+    ASSERT_NE(real.Previous, nullptr) << "the test main installs a failing launcher";
     std::string touch;
     for (const char* p : {"/usr/bin/touch", "/bin/touch"})
         if (fs::exists(p)) {

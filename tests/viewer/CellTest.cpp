@@ -123,6 +123,21 @@ TEST_F(Cell, EmptyCellAnswersNothing)
     EXPECT_FALSE(cell.CharToPoint(Canvas(), 0, x, y));
 }
 
+// A block that paints below its height (a float) still hands the rows
+// after its height to the next block, which starts at that height.
+TEST_F(Cell, UrlAtCountsBlocksByTheirHeight)
+{
+    TestBlock* first = Add(10, 0);
+    Add(20, 0);
+    LayOut();
+    first->PaintHeight = 25;
+    std::unique_ptr<TUrlTarget> url;
+    ASSERT_TRUE(Doc.UrlAt(Canvas(), 5, 12, url));
+    EXPECT_EQ(url->Href, "at 12");
+    ASSERT_TRUE(Doc.UrlAt(Canvas(), 5, 27, url));
+    EXPECT_EQ(url->Href, "at 17");
+}
+
 TEST_F(Cell, FindBlockAtYAndUrlAtSkipZeroHeightBlocks)
 {
     Add(10, 0);
@@ -310,6 +325,19 @@ TEST_F(Cell, RuleDrawsAGrooveCentredInTheWidth)
     };
     for (auto p : pixels)
         EXPECT_EQ(Bitmap.Canvas().Pixel(p.x, p.y), p.color) << p.x << "," << p.y;
+
+    // Over a background picture the light edge is the highlight colour.
+    TBitmap background;
+    background.SetSize(8, 8);
+    Doc.ViewImages = true;
+    Doc.BackgroundBitmap = &background;
+    Doc.Draw(Canvas(), Rect(0, 0, 400, 40), 1300, 0, 0);
+    const TColor highlight = TColor(ColorToRGB(clBtnHighlight));
+    ASSERT_NE(highlight, clSilver);
+    EXPECT_EQ(Bitmap.Canvas().Pixel(300, 10), highlight);
+    EXPECT_EQ(Bitmap.Canvas().Pixel(200, 13), highlight);
+    EXPECT_EQ(Bitmap.Canvas().Pixel(200, 9), shadow);
+    Doc.BackgroundBitmap = nullptr;
 }
 
 // Notes the palette selected while it draws.

@@ -134,6 +134,14 @@ TEST_F(Document, BackgroundWaitsForImagesToBeShown)
     EXPECT_FALSE(Doc.BackgroundName.has_value());
     EXPECT_EQ(Doc.FetchBackground(), bg);
     EXPECT_EQ(Host.Requested.size(), 1u);
+
+    // A background that cannot be had is asked for once, not at every paint.
+    Host.Supply = false;
+    Doc.SetBackgroundName(std::string("gone.gif"));
+    EXPECT_EQ(Doc.FetchBackground(), nullptr);
+    EXPECT_EQ(Doc.FetchBackground(), nullptr);
+    EXPECT_FALSE(Doc.BackgroundName.has_value());
+    EXPECT_EQ(Host.Requested, (std::vector<std::string>{"bg.gif", "gone.gif"}));
 }
 
 // ---- Inline images ---------------------------------------------------------------

@@ -95,6 +95,7 @@ TEST_F(ListsDraw, BulletColoursFollowLevelAndBackground)
         QRgb Centre;
         QRgb Ring;
     } const cases[] = {
+        {0, clWhite, clBlack, 0xFF0000, 0xFF0000},              // red
         {1, clWhite, clBlack, 0x000080, 0x000080},              // navy
         {2, clWhite, clBlack, 0x800000, 0x800000},              // maroon
         {3, clWhite, clBlack, 0xFF0000, 0xFF0000},              // red
@@ -113,8 +114,8 @@ TEST_F(ListsDraw, BulletColoursFollowLevelAndBackground)
         Doc.BackColor = c.Back;
         Doc.FontColor = c.Text;
         Add(new TUListItem(Shared, c.Level, Base, nullptr), "a");
-        LayAndDraw(300, 10, c.Back);
-        const int cx = 10 + 35 * c.Level - 8;
+        LayAndDraw(300, 20, c.Back);
+        const int cx = 20 + 35 * c.Level - 8;
         const int cy = 19 - 19 / 2;
         EXPECT_EQ(Px(cx, cy), c.Centre) << c.Level << " " << c.Back;
         for (const auto& [dx, dy] : {std::pair{-2, 0}, {2, 0}, {0, -2}, {0, 2}})
