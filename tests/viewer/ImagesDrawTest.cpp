@@ -4,6 +4,7 @@
 // under a point through ISMAP and USEMAP. The fixed-metric font: lower-case
 // letters advance 10 and blanks 6; a glyph is a block from 12 pixels above
 // its baseline to the baseline, one pixel narrower than its advance.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -414,6 +415,63 @@ protected:
     QTemporaryDir Dir;
     TImageLibraryFolder Library;
 };
+
+// A transparent picture is read twice (for its mask, then to show): when
+// the second read fails, nothing is kept, the mask neither.
+TEST_F(ImagesTransparency, NoMaskWithoutThePicture)
+{
+    const std::string gif = WriteFile("gone.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0},
+                                                            {qRgb(255, 0, 0), qRgb(0, 255, 0)}, 1));
+    const QString host = Dir.filePath("gone.gif");
+    // The first read's progress turn queues the removal for the second's.
+    int turns = 0;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ++turns;
+            QMetaObject::invokeMethod(
+                qApp, [&] { ++turns; QFile::remove(host); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    uint8_t transp = TranspNone;
+    TBitmap* mask = reinterpret_cast<TBitmap*>(1);
+    std::unique_ptr<TBitmap> shown(LoadImageWithMask(gif, transp, mask));
+    ASSERT_EQ(turns, 2) << "one progress turn before each read";
+    EXPECT_EQ(transp, TranspOwn);
+    EXPECT_EQ(shown, nullptr);
+    EXPECT_EQ(mask, nullptr);
+}
+
+// The mask is made from the picture's own colours: the read for it does not
+// map to the reader palette, which the shown picture does.
+TEST_F(ImagesTransparency, MaskReadWithoutTheReaderPalette)
+{
+    // Red and a green that the two-colour palette below does not hold.
+    const std::string gif = WriteFile("p.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0},
+                                                         {qRgb(255, 0, 0), qRgb(0, 200, 0)}, 1));
+    LOGPALETTE lp;
+    lp.palNumEntries = 2;
+    lp.palPalEntry[0] = {0, 0, 0, 0};
+    lp.palPalEntry[1] = {255, 0, 0, 0};
+    HPALETTE pal = CreatePalette(lp);
+    ReaderPalette = pal;
+    uint8_t transp = TranspNone;
+    TBitmap* mask = nullptr;
+    std::unique_ptr<TBitmap> shown(LoadImageWithMask(gif, transp, mask));
+    std::unique_ptr<TBitmap> ownedMask(mask);
+    EXPECT_EQ(ReaderPalette, pal);
+    ReaderPalette = nullptr;
+    DeleteObject(pal);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(transp, TranspOwn);
+    // The green pixels are the transparent ones; the shown picture is mapped.
+    EXPECT_EQ(mask->Canvas().Pixel(1, 0), clWhite);
+    EXPECT_EQ(mask->Canvas().Pixel(2, 0), clWhite);
+    EXPECT_EQ(mask->Canvas().Pixel(0, 0), clBlack);
+    EXPECT_EQ(shown->Canvas().Pixel(1, 0), clBlack);
+    EXPECT_EQ(shown->Canvas().Pixel(0, 0), clRed);
+}
 
 TEST_F(ImagesTransparency, TransparentGifShowsTheBackgroundOnScreenAndWhiteOnPaper)
 {
