@@ -199,6 +199,59 @@ TEST_F(TablesDraw, PrintingCopyKeepsATableWholeOnTheNextPage)
     EXPECT_EQ(copy.PageBottom, y + 300);
 }
 
+// On paper a table taller than the page is split inside its rows, and a
+// table that starts at the page's end (after a page break) waits for the
+// next page.
+TEST_F(TablesDraw, PrintingCopySplitsTallTablesAndLeavesThoseBelowThePageEnd)
+{
+    std::string rows;
+    for (int i = 0; i < 10; ++i)
+        rows += "<tr><td>row";
+    struct Case {
+        std::string Page;
+        int32_t PageHeight;
+        int32_t FirstBottom;    // PageBottom after page 1, from the table's top
+        bool PaintedOnFirst;
+    } cases[] = {
+        // Rows 25 high: the fifth row's text (from 105) crosses the bottom at 110.
+        {"<table border>" + rows + "</table>", 110, 105, true},
+        {"a<page><table border>" + rows + "</table>", 100, 0, false},
+    };
+    for (const Case& c : cases) {
+        Parse(c.Page);
+        Lay();
+        TSectionList copy(Doc);
+        copy.IsPrinting = true;
+        int32_t maxWidth = 0, cursor = 0;
+        copy.Layout(Bitmap.Canvas(), 0, 600, maxWidth, cursor);
+        ThtmlTable* t = nullptr;
+        for (int i = 0; i < copy.Count() && !t; ++i)
+            t = dynamic_cast<ThtmlTable*>(copy.Block(i));
+        ASSERT_NE(t, nullptr);
+        ASSERT_GT(t->BlockHeight, c.PageHeight);
+        const int32_t y = t->PaintTop;
+        auto page = [&](int32_t top) {
+            Bitmap.SetSize(300, c.PageHeight);
+            Bitmap.Canvas().Brush().SetColor(clWhite);
+            Bitmap.Canvas().FillRect(Rect(0, 0, 300, c.PageHeight));
+            copy.SetScrollY(top);
+            copy.Draw(Bitmap.Canvas(), Rect(0, 0, 300, c.PageHeight), 1300, 0, 0);
+        };
+        page(0);
+        EXPECT_EQ(copy.PageBottom, y + c.FirstBottom) << c.Page;
+        EXPECT_EQ(Bitmap.Canvas().Pixel(0, y + 10) == clSilver, c.PaintedOnFirst) << c.Page;
+        // Page 2 goes on where page 1 ended.
+        const int32_t next = copy.PageBottom;
+        page(next);
+        EXPECT_GT(copy.PageBottom, next);
+        int ink = 0;
+        for (int py = 0; py < 19; ++py)
+            for (int px = 0; px < 60; ++px)
+                ink += Bitmap.Canvas().Pixel(px, py) == clBlack;
+        EXPECT_GT(ink, 50) << "the text at the top of page 2: " << c.Page;
+    }
+}
+
 // ---- In a loaded viewer ---------------------------------------------------------
 
 class TablesViewer : public ViewerFixture {};

@@ -211,6 +211,8 @@ TEST_F(TablesLayout, ColumnWidths)
         {"<table align=right><tr><td>abcdef<td>abcdefgh</table>", 50, {64, 84}, 151, 0},
         {"<table align=right><tr><td>ab</table>", 600, {24}, 27, 573},
         {"<table align=center><tr><td>ab</table>", 600, {24}, 27, 286},
+        // WIDTH=1: the columns (8 wide by nature) are fitted into 20 pixels.
+        {"<table width=1 cellspacing=0 cellpadding=0><tr><td width=50%>i<td>i</table>", 600, {10, 10}, 21, 0},
         // A caption wider than the rows centres them under it.
         {"<table><caption>abcdefghkn abcdefghkn</caption><tr><td>a</table>", 600, {14}, 17, 41},
     };
