@@ -4,23 +4,6 @@
 
 #include "DocModel.h"
 
-namespace {
-
-// A region deleted when it goes out of scope.
-struct TRegionOwner {
-    explicit TRegionOwner(HRGN rgn) : Region(rgn) {}
-    ~TRegionOwner()
-    {
-        if (Region)
-            DeleteObject(Region);
-    }
-    TRegionOwner(const TRegionOwner&) = delete;
-    TRegionOwner& operator=(const TRegionOwner&) = delete;
-    HRGN Region;
-};
-
-} // namespace
-
 void DrawBorder3D(TCanvas& canvas, const TSectionList* doc, int32_t left, int32_t top, int32_t right,
                   int32_t bottom, bool raised)
 {
@@ -65,8 +48,9 @@ int32_t TCellList::DrawRow(TCanvas& canvas, TSectionList* doc, const TRect& clip
                 ++b;
             }
             if (gaps) {
-                const TRegionOwner cut(CreateRectRgn(left, top, xc + r, t + b));
-                CombineRgn(gaps, gaps, cut.Region, RGN_DIFF);
+                const HRGN cut = CreateRectRgn(left, top, xc + r, t + b);
+                const TGdiHolder cutOwner(cut);
+                CombineRgn(gaps, gaps, cut, RGN_DIFF);
             }
         }
         xc += widths[i];
@@ -98,18 +82,18 @@ int32_t ThtmlTable::Draw(TCanvas& canvas, const TRect& clip, IndentManager& inde
     if (CaptionOnTop)
         y1 = CaptionCell->Body->Draw(canvas, clip, BoxWidth, boxX, y);
     const int32_t rowsTop = y1;
-    TRegionOwner gaps(nullptr);
-    if (HasBorderColor)
-        gaps.Region = CreateRectRgn(std::max<int32_t>(clip.Left, x1), std::max(clip.Top, rowsTop - scrollY),
-                                    std::min<int32_t>(clip.Right, x1 + RowsWidth),
-                                    std::min(clip.Bottom, rowsTop + RowsHeight - scrollY));
+    const HRGN gaps = HasBorderColor ? CreateRectRgn(std::max<int32_t>(clip.Left, x1),
+                                                     std::max(clip.Top, rowsTop - scrollY),
+                                                     std::min<int32_t>(clip.Right, x1 + RowsWidth),
+                                                     std::min(clip.Bottom, rowsTop + RowsHeight - scrollY))
+                                     : nullptr;
+    const TGdiHolder gapsOwner(gaps);
     for (int r = 0; r < TableRows.Count(); ++r)
-        y1 = Row(r)->DrawRow(canvas, doc, clip, ColumnWidths.data(), x1, y1, Inset, Spacing, HasBorder,
-                             gaps.Region);
-    if (gaps.Region) {
+        y1 = Row(r)->DrawRow(canvas, doc, clip, ColumnWidths.data(), x1, y1, Inset, Spacing, HasBorder, gaps);
+    if (gaps) {
         canvas.Brush().SetColor(PaletteRelative(BorderColor));
         canvas.Brush().SetStyle(bsSolid);
-        canvas.FillRgn(gaps.Region);
+        canvas.FillRgn(gaps);
     }
     if (HasBorder)
         DrawBorder3D(canvas, doc, x1, rowsTop - scrollY, x1 + RowsWidth, y1 + Spacing - scrollY, true);

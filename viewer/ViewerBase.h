@@ -179,6 +179,22 @@ private:
     void FreeItem(int index);
 };
 
+// A GDI object (none allowed) freed at the end of a scope.
+class TGdiHolder {
+public:
+    explicit TGdiHolder(HGDIOBJ obj) : FObj(obj) {}
+    ~TGdiHolder()
+    {
+        if (FObj)
+            DeleteObject(FObj);
+    }
+    TGdiHolder(const TGdiHolder&) = delete;
+    TGdiHolder& operator=(const TGdiHolder&) = delete;
+
+private:
+    HGDIOBJ FObj;
+};
+
 // ---- Image reading and drawing -------------------------------------------
 
 // Unit-wide values set by InitViewerBase.

@@ -30,22 +30,6 @@ private:
     HDC FDC;
 };
 
-// A GDI object freed at the end of a scope.
-class TGdiHolder {
-public:
-    explicit TGdiHolder(HGDIOBJ obj) : FObj(obj) {}
-    ~TGdiHolder()
-    {
-        if (FObj)
-            DeleteObject(FObj);
-    }
-    TGdiHolder(const TGdiHolder&) = delete;
-    TGdiHolder& operator=(const TGdiHolder&) = delete;
-
-private:
-    HGDIOBJ FObj;
-};
-
 // A palette selected into a DC for a scope.
 class TPaletteSelection {
 public:

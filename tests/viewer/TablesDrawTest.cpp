@@ -34,6 +34,17 @@ protected:
         for (const TProbe& p : probes)
             EXPECT_EQ(Px(p.X, Top + p.Y), p.Color) << what << " at " << p.X << "," << p.Y;
     }
+    // The printing copy laid out at 600; its first table.
+    ThtmlTable* LayOutForPrinting(TSectionList& copy)
+    {
+        copy.IsPrinting = true;
+        int32_t maxWidth = 0, cursor = 0;
+        copy.Layout(Bitmap.Canvas(), 0, 600, maxWidth, cursor);
+        for (int i = 0; i < copy.Count(); ++i)
+            if (auto* t = dynamic_cast<ThtmlTable*>(copy.Block(i)))
+                return t;
+        return nullptr;
+    }
     int32_t Top = 0;
 };
 
@@ -174,12 +185,7 @@ TEST_F(TablesDraw, PrintingCopyKeepsATableWholeOnTheNextPage)
     Parse("<p>" + std::string("<br>a") + "<table border><tr><td>" + std::string(10, 'x') + "<br>y<br>z</table>");
     Lay();
     TSectionList copy(Doc);
-    copy.IsPrinting = true;
-    int32_t maxWidth = 0, cursor = 0;
-    copy.Layout(Bitmap.Canvas(), 0, 600, maxWidth, cursor);
-    ThtmlTable* t = nullptr;
-    for (int i = 0; i < copy.Count() && !t; ++i)
-        t = dynamic_cast<ThtmlTable*>(copy.Block(i));
+    ThtmlTable* t = LayOutForPrinting(copy);
     ASSERT_NE(t, nullptr);
     const int32_t y = t->PaintTop;
     Bitmap.SetSize(300, 300);
@@ -221,12 +227,7 @@ TEST_F(TablesDraw, PrintingCopySplitsTallTablesAndLeavesThoseBelowThePageEnd)
         Parse(c.Page);
         Lay();
         TSectionList copy(Doc);
-        copy.IsPrinting = true;
-        int32_t maxWidth = 0, cursor = 0;
-        copy.Layout(Bitmap.Canvas(), 0, 600, maxWidth, cursor);
-        ThtmlTable* t = nullptr;
-        for (int i = 0; i < copy.Count() && !t; ++i)
-            t = dynamic_cast<ThtmlTable*>(copy.Block(i));
+        ThtmlTable* t = LayOutForPrinting(copy);
         ASSERT_NE(t, nullptr);
         ASSERT_GT(t->BlockHeight, c.PageHeight);
         const int32_t y = t->PaintTop;

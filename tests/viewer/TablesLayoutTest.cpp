@@ -36,15 +36,6 @@ protected:
     }
 };
 
-std::string Repeat(const std::string& s, int n)
-{
-    std::string out;
-    out.reserve(s.size() * std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
 TEST_F(TablesLayout, TableAttributes)
 {
     struct Case {

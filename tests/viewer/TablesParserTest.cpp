@@ -122,15 +122,6 @@ TEST_F(TablesParser, OpenCommentInsideATableKeepsThePage)
     }
 }
 
-std::string Repeat(const std::string& s, int n)
-{
-    std::string out;
-    out.reserve(s.size() * std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
 int Depth(const ThtmlTable* t)
 {
     int depth = 0;

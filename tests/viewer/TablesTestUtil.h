@@ -12,6 +12,15 @@
 #include "DocModelTestUtil.h"
 #include "HtmlParser.h"
 
+inline std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    out.reserve(s.size() * std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
 class TablesFixture : public DocFixture {
 protected:
     void Parse(const std::string& html)
