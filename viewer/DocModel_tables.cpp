@@ -390,8 +390,8 @@ void ThtmlTable::ExpandSpans()
     if (columns > MaxTableColumns)
         throw EProcessError("Table has too many Columns");
     ColumnCount = static_cast<int16_t>(columns);
-    // Cells that step 5 did not reach (pushed right by a span from above)
-    // are cut to the rows that exist as well.
+    // Cells the column pass above did not reach (pushed right by a span from
+    // above) are cut to the rows that exist as well.
     for (int r = 0; r < rows; ++r) {
         TCellList* row = Row(r);
         for (int i = 0; i < row->Count(); ++i)
