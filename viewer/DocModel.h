@@ -918,6 +918,8 @@ public:
     // the height of the body's last layout at that width within the same
     // document layout instead.
     int32_t LayoutBody(TCanvas& canvas, int32_t y, int32_t width, int32_t& cursor, bool measure);
+    // The body's width range, computed once in each document layout.
+    void BodyWidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth);
 
     int16_t SpannedColumns = 1;
     int16_t SpannedRows = 1;
@@ -939,6 +941,10 @@ private:
     uint32_t FLaidOutIn = 0;
     int32_t FLaidOutWidth = 0;
     int32_t FLaidOutHeight = 0;
+    // The width range found in one document layout.
+    uint32_t FRangeIn = 0;
+    int32_t FRangeMin = 0;
+    int32_t FRangeMax = 0;
 };
 
 // One table row: its cells in column order. It frees its real cells; the
@@ -1133,6 +1139,15 @@ public:
     // Counts the document's layouts, so that a block can tell whether it
     // was laid out in the current one (0: none yet).
     uint32_t LayoutStamp = 0;
+    // The stamp of the layout running now; 0 outside a layout.
+    uint32_t CurrentLayout() const { return FLayingOut ? LayoutStamp : 0; }
+    // Above 0 while a table cell is laid out only to measure its height:
+    // tables inside it then find their heights without placing their cells,
+    // which the cell's final layout does.
+    int32_t MeasureDepth = 0;
+
+private:
+    bool FLayingOut = false;
 };
 
 // The placeholders and the link cursor of every document.

@@ -96,6 +96,11 @@ int32_t TSectionList::Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t&
 {
     if (++LayoutStamp == 0)
         LayoutStamp = 1;
+    struct TLayingOut {
+        bool& Flag;
+        explicit TLayingOut(bool& flag) : Flag(flag) { Flag = true; }
+        ~TLayingOut() { Flag = false; }
+    } layingOut(FLayingOut);
     for (int f = 0; f < Forms.Count(); ++f)
         Form(f)->SizeControls(canvas);
     return TCell::Layout(canvas, y, width, maxWidth, cursor);

@@ -134,15 +134,41 @@ void TCellObj::RefreshFonts()
 
 int32_t TCellObj::LayoutBody(TCanvas& canvas, int32_t y, int32_t width, int32_t& cursor, bool measure)
 {
-    const uint32_t stamp = Body->Document ? Body->Document->LayoutStamp : 0;
+    const uint32_t stamp = Body->Document ? Body->Document->CurrentLayout() : 0;
     if (measure && stamp != 0 && FLaidOutIn == stamp && FLaidOutWidth == width)
         return FLaidOutHeight;
+    // Counts the measuring layouts open in the document while this one runs.
+    struct TMeasuring {
+        TSectionList* Doc;
+        TMeasuring(TSectionList* doc) : Doc(doc)
+        {
+            if (Doc)
+                ++Doc->MeasureDepth;
+        }
+        ~TMeasuring()
+        {
+            if (Doc)
+                --Doc->MeasureDepth;
+        }
+    };
+    const TMeasuring measuring(measure ? Body->Document : nullptr);
     int32_t maxWidth = 0;
     const int32_t height = Body->Layout(canvas, y, width, maxWidth, cursor);
     FLaidOutIn = stamp;
     FLaidOutWidth = width;
     FLaidOutHeight = height;
     return height;
+}
+
+void TCellObj::BodyWidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth)
+{
+    const uint32_t stamp = Body->Document ? Body->Document->CurrentLayout() : 0;
+    if (stamp == 0 || FRangeIn != stamp) {
+        Body->WidthRange(canvas, FRangeMin, FRangeMax);
+        FRangeIn = stamp;
+    }
+    minWidth = FRangeMin;
+    maxWidth = FRangeMax;
 }
 
 // ---- TCellList -------------------------------------------------------------------
@@ -440,7 +466,7 @@ void ThtmlTable::ForCellsBySpan(TCanvas& canvas, Visit visit)
     for (int span = 1; span <= MaxTableColumns; ++span)
         for (const TGridCell* g : bySpan[span]) {
             int32_t cmin = 0, cmax = 0;
-            g->Cell->Body->WidthRange(canvas, cmin, cmax);
+            g->Cell->BodyWidthRange(canvas, cmin, cmax);
             visit(*g, span, cmin, cmax);
         }
 }
@@ -668,7 +694,7 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidt
         maxTotal = std::max<int32_t>(maxTotal, WidthValue);
     }
     int32_t captionMin = 0, captionMax = 0;
-    CaptionCell->Body->WidthRange(canvas, captionMin, captionMax);
+    CaptionCell->BodyWidthRange(canvas, captionMin, captionMax);
     CaptionMinWidth = Sat16(captionMin);
     minWidth = std::max(captionMin, minTotal);
     maxWidth = std::max(captionMin, maxTotal);
@@ -733,7 +759,7 @@ int32_t ThtmlTable::Layout(TCanvas& canvas, int32_t y, IndentManager& indents, i
         rowsWidth += ColumnWidths[c];
     RowsWidth = Sat16(rowsWidth);
     int32_t captionMin = 0, captionMax = 0;
-    CaptionCell->Body->WidthRange(canvas, captionMin, captionMax);
+    CaptionCell->BodyWidthRange(canvas, captionMin, captionMax);
     CaptionMinWidth = Sat16(captionMin);
     BoxWidth = std::max(RowsWidth, CaptionMinWidth);
 
@@ -752,7 +778,11 @@ int32_t ThtmlTable::Layout(TCanvas& canvas, int32_t y, IndentManager& indents, i
     std::vector<int64_t> tops(heights.size() + 1, 0);
     for (std::size_t r = 0; r < heights.size(); ++r)
         tops[r + 1] = tops[r] + heights[r];
-    // Real cells only: placeholders are never drawn, hit or placed.
+    // Real cells only: placeholders are never drawn, hit or placed. While
+    // an enclosing cell is only measured, the cells are not placed: the
+    // height does not depend on it, and the enclosing cell's final layout
+    // places them.
+    const bool place = !Document || Document->MeasureDepth == 0;
     std::size_t next = 0;
     for (int r = 0; r < TableRows.Count(); ++r) {
         TCellList* row = Row(r);
@@ -765,7 +795,7 @@ int32_t ThtmlTable::Layout(TCanvas& canvas, int32_t y, IndentManager& indents, i
             reach = std::max(reach, cell->CellHeight);
         }
         row->Reach = reach;
-        if (next > first)
+        if (place && next > first)
             row->PlaceRow(canvas, y, Inset, Spacing, cursor);
         y = Sat32(int64_t(y) + row->Height);
     }
