@@ -284,6 +284,13 @@ TEST_F(TablesLayout, HugeShapesStayFast)
     ThtmlTable* outer = Table();
     ASSERT_NE(outer, nullptr);
     EXPECT_GT(outer->BlockHeight, 100 * 6);
+    // 100,000 nested: the innermost of the 100 tables gets the rest as rows,
+    // and is laid out a bounded number of times, not once per level.
+    Parse(Repeat("<table><tr><td>x", 100000) + Repeat("</table>", 100000));
+    t0 = std::chrono::steady_clock::now();
+    Lay();
+    EXPECT_LT(Seconds(t0), 5.0);
+    EXPECT_GT(Table()->BlockHeight, 99900 * 19);
 }
 
 } // namespace
