@@ -280,6 +280,10 @@ int main(int argc, char** argv)
     std::printf("site: %zu files (%d pages), %.1f MB\n", files.size(), Pages + 1, static_cast<double>(bytes) / 1e6);
     const int repeat = std::getenv("BENCH_REPEAT") ? std::atoi(std::getenv("BENCH_REPEAT")) : 3;
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    // A site is not written the moment before it is built: the path layer
+    // reads a folder changed within the last two seconds afresh on every
+    // look-up, which would time the fresh folder instead of the build.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
 
     // The archive step as a build runs it: the gathered list in upper-case
     // full names, the common root as target path, a per-file handler on

@@ -86,8 +86,19 @@ TEST_F(Gather, WebLinksAreLoggedInTestingModeAndKeptOut)
             SetCommandLine(1, none);
         }
     } restore;
-    // In testing mode the dialog stays open after the run; Cancel closes it.
-    CancelWhen([this] { return Form->CompileViewer == nullptr && Form->lblCount->text().startsWith("10"); });
+    // In testing mode the dialog stays open after the run; a click on its
+    // top-left corner maximises it, Cancel closes it.
+    bool maximized = false;
+    int heightAfterRun = 0;
+    CancelWhen([this, &maximized, &heightAfterRun] {
+        if (Form->CompileViewer != nullptr || !Form->lblCount->text().startsWith("10"))
+            return false;
+        heightAfterRun = Form->height();
+        ClickWidget(Form->lblTesting);
+        QApplication::processEvents();
+        maximized = Form->isMaximized();
+        return true;
+    });
     EXPECT_FALSE(Compile(S("INDEX.HTM"), true, true, [](TDialogScript& s) { s.Form(mrOk); }));
     EXPECT_TRUE(Form->Testing);
     const std::string log = FromQString(Form->mmoMsg->toPlainText());
@@ -95,8 +106,9 @@ TEST_F(Gather, WebLinksAreLoggedInTestingModeAndKeptOut)
     EXPECT_NE(log.find("mailto:ann@example.com.gif"), std::string::npos) << log;
     for (const std::string& n : Names())
         EXPECT_EQ(n.find("HTTP"), std::string::npos);
-    // The enlarged dialog shows the count.
-    EXPECT_EQ(Form->height(), Form->lblCount->geometry().bottom() + 1 + 8);
+    // The enlarged dialog shows the count; the corner maximises it.
+    EXPECT_EQ(heightAfterRun, Form->lblCount->geometry().bottom() + 1 + 8);
+    EXPECT_TRUE(maximized);
 }
 
 TEST_F(Gather, StartPageThatIsNoPageWritesNothing)
