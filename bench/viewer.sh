@@ -13,7 +13,11 @@ if [ ! -x "$BENCH" ]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kvx-viewer-bench.XXXXXX")
+# A quiet folder: the path layer keeps the names of folders that have not
+# changed in the last two seconds, and the temporary folder seldom is one.
+BASE=${TMPDIR:-/tmp}
+if [ -d /var/tmp ] && [ -w /var/tmp ]; then BASE=/var/tmp; fi
+WORK=$(mktemp -d "$BASE/kvx-viewer-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -m 0700 "$WORK/runtime"
@@ -144,7 +148,6 @@ awk 'BEGIN {
 patho() { # label, page, ours options
   local label=$1 page=$2 opts=${3:-}
   local plain=$WORK/plain-$label.htm
-  plain_page "$(stat -c %s "$page")" "$plain"
   local po pq so sq
   # shellcheck disable=SC2086
   po=$(cd "$WORK" && "$BENCH" ours $opts "$page")
@@ -158,6 +161,8 @@ patho() { # label, page, ours options
     printf "RATIO %s-vs-plain %.3f\n", l, po / so;
     printf "RATIO %s-ours-vs-qt %.3f\n", l, po / pq }'
 }
+for page in lists runs images; do plain_page "$(stat -c %s "$WORK/$page.htm")" "$WORK/plain-$page.htm"; done
+sleep 3   # the folders settle
 patho lists "$WORK/lists.htm"
 patho runs "$WORK/runs.htm"
 patho images "$WORK/images.htm" --images
