@@ -161,16 +161,8 @@ int main(int argc, char** argv)
     const std::string peerPage = dir.Host("site/p0.htm");
     const std::string peer = KVX_PEER_PATH;
 
-    for (const char* folder : {"win", "tmp", "data", "config", "runtime"})
-        fs::create_directories(dir.Host(folder));
-    fs::permissions(dir.Host("runtime"), fs::perms::owner_all);
     const auto configure = [&](THookChild& child) {
-        child.Env["QRV_WINDOWS_DIR"] = dir.Host("win");
-        child.Env["TMPDIR"] = dir.Host("tmp");
-        child.Env["XDG_RUNTIME_DIR"] = dir.Host("runtime");
-        child.Env["XDG_DATA_HOME"] = dir.Host("data");
-        child.Env["XDG_CONFIG_HOME"] = dir.Host("config");
-        child.Env["QT_QPA_PLATFORM"] = "offscreen";
+        child.UseFoldersIn(dir.Host());
         child.TimeLimitMs = 60000;
     };
     const std::string library = dir.Host("win/PIXLOADR.DLL");

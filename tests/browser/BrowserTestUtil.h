@@ -18,51 +18,12 @@
 #include "Dialogs.h"
 #include "DocModel.h"
 #include "DosPath.h"
+#include "EnvFor.h"
 #include "F_main.h"
+#include "RecordingLauncher.h"
 #include "SiteProgram.h"
 #include "ViewerBase.h"
 #include "WinApi.h"
-
-// Records every program start and answers Result.
-class TRecordingLauncher : public TLauncher {
-public:
-    TRecordingLauncher() : FPrevious(SetLauncher(this)) {}
-    ~TRecordingLauncher() override { SetLauncher(FPrevious); }
-    int Launch(const TLaunchRequest& request) override
-    {
-        Starts.push_back(request);
-        return Result;
-    }
-    std::vector<TLaunchRequest> Starts;
-    int Result = 33;
-
-private:
-    TLauncher* FPrevious;
-};
-
-// Sets an environment variable for the fixture's life.
-class TEnvFor {
-public:
-    TEnvFor(const char* name, const std::string& value) : FName(name)
-    {
-        if (const char* old = std::getenv(name))
-            FOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~TEnvFor()
-    {
-        if (FOld)
-            setenv(FName, FOld->c_str(), 1);
-        else
-            unsetenv(FName);
-    }
-    TEnvFor(const TEnvFor&) = delete;
-    TEnvFor& operator=(const TEnvFor&) = delete;
-
-private:
-    const char* FName;
-    std::optional<std::string> FOld;
-};
 
 // A small page: its title, then the given body.
 inline std::string HtmlPage(const std::string& title, const std::string& body)

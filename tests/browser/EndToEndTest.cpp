@@ -3,7 +3,6 @@
 // runtime folders, the parent's environment.
 #include <QBuffer>
 #include <QImage>
-#include <sys/stat.h>
 
 #include "BrowserTestUtil.h"
 #include "HookChild.h"
@@ -37,17 +36,6 @@ int RedPixels(const QImage& image)
 
 class EndToEnd : public ::testing::Test {
 protected:
-    EndToEnd()
-    {
-        for (const char* folder : {"win", "tmp", "data", "config"})
-            Dir.Write(std::string(folder) + "/.keep", "");
-        for (const char* folder : {"win", "tmp", "data", "config"})
-            QFile::remove(QString::fromStdString(Dir.Host(std::string(folder) + "/.keep")));
-        Dir.Write("runtime/.keep", "");
-        QFile::remove(QString::fromStdString(Dir.Host("runtime/.keep")));
-        ::chmod(Dir.Host("runtime").c_str(), 0700);
-    }
-
     static TSiteSpec Site(const TBrowserConfig& options)
     {
         TSiteSpec spec;
@@ -62,15 +50,7 @@ protected:
         return spec;
     }
 
-    void Configure(THookChild& child)
-    {
-        child.Env["QRV_WINDOWS_DIR"] = Dir.Host("win");
-        child.Env["TMPDIR"] = Dir.Host("tmp");
-        child.Env["XDG_RUNTIME_DIR"] = Dir.Host("runtime");
-        child.Env["XDG_DATA_HOME"] = Dir.Host("data");
-        child.Env["XDG_CONFIG_HOME"] = Dir.Host("config");
-        child.Env["QT_QPA_PLATFORM"] = "offscreen";
-    }
+    void Configure(THookChild& child) { child.UseFoldersIn(Dir.Host()); }
 
     // Waits for the page event of File and its first paint.
     static void ExpectPage(THookChild& child, const std::string& file, const std::string& title)

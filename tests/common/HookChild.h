@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -45,6 +46,26 @@ public:
     std::vector<std::string> Lines;
     // The limit of one wait, in milliseconds.
     int TimeLimitMs = 30000;
+
+    // Gives the child folders of its own below Root (made if missing): the
+    // Windows folder "win", the temporary "tmp", the runtime "runtime"
+    // (mode 0700), "data" and "config"; it draws offscreen.
+    void UseFoldersIn(const std::string& root)
+    {
+        namespace fs = std::filesystem;
+        const auto folder = [&root](const char* name) {
+            const fs::path path = fs::path(root) / name;
+            fs::create_directories(path);
+            return path.string();
+        };
+        Env["QRV_WINDOWS_DIR"] = folder("win");
+        Env["TMPDIR"] = folder("tmp");
+        Env["XDG_RUNTIME_DIR"] = folder("runtime");
+        fs::permissions(Env["XDG_RUNTIME_DIR"], fs::perms::owner_all);
+        Env["XDG_DATA_HOME"] = folder("data");
+        Env["XDG_CONFIG_HOME"] = folder("config");
+        Env["QT_QPA_PLATFORM"] = "offscreen";
+    }
 
     void Start(const std::string& program, const std::vector<std::string>& args = {},
                const std::string& workingFolder = {})

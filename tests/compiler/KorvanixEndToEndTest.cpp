@@ -23,9 +23,6 @@ protected:
         // A copy, not a link: the program folder is where /proc/self/exe leads.
         for (const char* name : {"korvanix", "Readme.htm", "readme2.htm", "korvanix.gif"})
             fs::copy_file(built.parent_path() / name, tmp.Host("prog") + "/" + name);
-        for (const char* dir : {"win", "tmp", "data", "config", "run"})
-            fs::create_directories(tmp.Host(dir));
-        fs::permissions(tmp.Host("run"), fs::perms::owner_all);
         tmp.Write("site/home.htm", "<html><head><title>Fixture home</title></head>"
                                    "<body bgcolor=\"#FFE0C0\"><p><a href=\"next.htm\">The next page</a></p>"
                                    "<p>Some words below the link.</p></body></html>");
@@ -35,12 +32,7 @@ protected:
 
     void Start(THookChild& child)
     {
-        child.Env["QT_QPA_PLATFORM"] = "offscreen";
-        child.Env["QRV_WINDOWS_DIR"] = tmp.Host("win");
-        child.Env["TMPDIR"] = tmp.Host("tmp");
-        child.Env["XDG_DATA_HOME"] = tmp.Host("data");
-        child.Env["XDG_CONFIG_HOME"] = tmp.Host("config");
-        child.Env["XDG_RUNTIME_DIR"] = tmp.Host("run");
+        child.UseFoldersIn(tmp.Path());
         child.Start(tmp.Host("prog/korvanix"));
     }
 
@@ -153,12 +145,7 @@ TEST_F(KorvanixEndToEnd, YesAddsTheProgramGroupThenShowsTheReadme)
     for (const char* name : {"korvanix", "Readme.htm", "readme2.htm", "korvanix.gif"})
         fs::copy_file(tmp.Host("prog") + "/" + name, folder + "/" + name);
     THookChild child;
-    child.Env["QT_QPA_PLATFORM"] = "offscreen";
-    child.Env["QRV_WINDOWS_DIR"] = tmp.Host("win");
-    child.Env["TMPDIR"] = tmp.Host("tmp");
-    child.Env["XDG_DATA_HOME"] = tmp.Host("data");
-    child.Env["XDG_CONFIG_HOME"] = tmp.Host("config");
-    child.Env["XDG_RUNTIME_DIR"] = tmp.Host("run");
+    child.UseFoldersIn(tmp.Path());
     child.Start(folder + "/korvanix");
     ASSERT_TRUE(child.WaitFor("box")) << child.Transcript();
     child.Send("answer box Yes");
@@ -181,10 +168,7 @@ TEST_F(KorvanixEndToEnd, AProgramFolderThatCannotBeEnteredEndsWithAnError)
     fs::create_directories(deep);
     fs::copy_file(tmp.Host("prog/korvanix"), deep + "/korvanix");
     THookChild child;
-    child.Env["QT_QPA_PLATFORM"] = "offscreen";
-    child.Env["QRV_WINDOWS_DIR"] = tmp.Host("win");
-    child.Env["TMPDIR"] = tmp.Host("tmp");
-    child.Env["XDG_RUNTIME_DIR"] = tmp.Host("run");
+    child.UseFoldersIn(tmp.Path());
     child.Start(deep + "/korvanix");
     auto box = child.WaitFor("box");
     ASSERT_TRUE(box) << child.Transcript();

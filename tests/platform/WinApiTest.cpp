@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "EnvFor.h"
+#include "RecordingLauncher.h"
 #include "SysUtils.h"
 #include "TempFolder.h"
 #include "WinApi.h"
@@ -18,47 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : FName(name)
-    {
-        if (const char* old = std::getenv(name))
-            FOld = old, FHad = true;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (FHad)
-            ::setenv(FName.c_str(), FOld.c_str(), 1);
-        else
-            ::unsetenv(FName.c_str());
-    }
-
-private:
-    std::string FName, FOld;
-    bool FHad = false;
-};
-
 // The test's temporary folder by host path and by DOS path in its own case.
 struct TempDir {
     TempFolder Folder;
     std::string Path{Folder.Path()};
     std::string Dos{HostToDosPath(Path)};
-};
-
-class RecordingLauncher : public TLauncher {
-public:
-    int Launch(const TLaunchRequest& r) override
-    {
-        Requests.push_back(r);
-        return Result;
-    }
-    std::vector<TLaunchRequest> Requests;
-    int Result = 42;
 };
 
 } // namespace
@@ -88,7 +54,7 @@ TEST(Kernel, WindowsFolderFromTheEnvironment)
 {
     TempDir t;
     {
-        ScopedEnv w("QRV_WINDOWS_DIR", (t.Path + "/Win/").c_str());
+        TEnvFor w("QRV_WINDOWS_DIR", t.Path + "/Win/");
         EXPECT_EQ(GetWindowsDirectory(), t.Dos + "\\Win");
         EXPECT_TRUE(fs::is_directory(t.Path + "/Win"));
         char small[4];
@@ -98,11 +64,11 @@ TEST(Kernel, WindowsFolderFromTheEnvironment)
         EXPECT_EQ(std::string(buf), t.Dos + "\\Win");
     }
     {
-        ScopedEnv w("QRV_WINDOWS_DIR", nullptr);
-        ScopedEnv x("XDG_DATA_HOME", (t.Path + "/data").c_str());
+        TEnvFor w("QRV_WINDOWS_DIR", std::nullopt);
+        TEnvFor x("XDG_DATA_HOME", t.Path + "/data");
         EXPECT_EQ(GetWindowsDirectory(), t.Dos + "\\data\\QRV");
-        ScopedEnv y("XDG_DATA_HOME", nullptr);
-        ScopedEnv h("HOME", t.Path.c_str());
+        TEnvFor y("XDG_DATA_HOME", std::nullopt);
+        TEnvFor h("HOME", t.Path);
         EXPECT_EQ(GetWindowsDirectory(), t.Dos + "\\.local\\share\\QRV");
         EXPECT_TRUE(fs::is_directory(t.Path + "/.local/share/QRV"));
     }
@@ -111,7 +77,7 @@ TEST(Kernel, WindowsFolderFromTheEnvironment)
 TEST(Kernel, TempFilesAreNewAndPrivate)
 {
     TempDir t;
-    ScopedEnv tmp("TMPDIR", t.Path.c_str());
+    TEnvFor tmp("TMPDIR", t.Path);
     std::string a = GetTempFileName("QRVX");
     std::string b = GetTempFileName("QRV");
     EXPECT_NE(a, b);
@@ -133,14 +99,14 @@ TEST(Kernel, TempFilesAreNewAndPrivate)
     DeleteFile(a);
     DeleteFile(b);
 
-    ScopedEnv bad("TMPDIR", (t.Path + "/missing").c_str());
+    TEnvFor bad("TMPDIR", t.Path + "/missing");
     EXPECT_THROW(GetTempFileName("QRV"), EInOutError);
 }
 
 TEST(Libraries, LoadedFromTheWindowsFolderOnly)
 {
     TempDir t;
-    ScopedEnv w("QRV_WINDOWS_DIR", (t.Path + "/win").c_str());
+    TEnvFor w("QRV_WINDOWS_DIR", t.Path + "/win");
     GetWindowsDirectory();
     Dl_info info {};
     ASSERT_NE(::dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &info), 0);
@@ -215,8 +181,7 @@ TEST(Shell, ExecutablesStartDirectlyAndDocumentsThroughTheDesktop)
     std::string saved = GetCurrentDir();
     ChDir(t.Dos + "\\prog");
 
-    RecordingLauncher rec;
-    TLauncher* before = SetLauncher(&rec);
+    TRecordingLauncher rec;
     struct Case {
         std::string file, params, dir;
         HINSTANCE result;
@@ -244,21 +209,20 @@ TEST(Shell, ExecutablesStartDirectlyAndDocumentsThroughTheDesktop)
         {"HELP.EXE", "", t.Dos + "\\nodir", 3, "", {}, ""},
     };
     for (const Case& c : cases) {
-        rec.Requests.clear();
+        rec.Starts.clear();
         EXPECT_EQ(ShellExecute(nullptr, "open", c.file, c.params, c.dir, SW_SHOWNORMAL), c.result) << c.file;
         if (c.program.empty()) {
-            EXPECT_TRUE(rec.Requests.empty()) << c.file;
+            EXPECT_TRUE(rec.Starts.empty()) << c.file;
             continue;
         }
-        ASSERT_EQ(rec.Requests.size(), 1u) << c.file;
-        EXPECT_EQ(rec.Requests[0].Program, c.program);
-        EXPECT_EQ(rec.Requests[0].Arguments, c.args) << c.file;
-        EXPECT_EQ(rec.Requests[0].WorkingFolder, c.workDir) << c.file;
+        ASSERT_EQ(rec.Starts.size(), 1u) << c.file;
+        EXPECT_EQ(rec.Starts[0].Program, c.program);
+        EXPECT_EQ(rec.Starts[0].Arguments, c.args) << c.file;
+        EXPECT_EQ(rec.Starts[0].WorkingFolder, c.workDir) << c.file;
     }
     EXPECT_EQ(ShellExecute(nullptr, "print", "readme.htm", "", "", SW_SHOW), 31u);
     rec.Result = 2;
     EXPECT_EQ(ShellExecute(nullptr, "", "HELP.EXE", "", "", SW_SHOW), 2u);
-    SetLauncher(before);
     ChDir(saved);
 }
 
