@@ -1,6 +1,7 @@
 // The document model of the HTML viewer: blocks and cells, the document
 // root, fonts and font runs, the indent manager, text blocks, spacing
-// blocks, inline images (data) and the declarations the forms build on.
+// blocks, tables, inline images (data) and the declarations the forms
+// build on.
 //
 // Widths measured from text (layout widths, width ranges, text extents) are
 // 32-bit; stored X fields keep 16 bits and saturate.
@@ -893,7 +894,6 @@ bool LightEdges(const TSectionList* doc);
 // ---- Tables ------------------------------------------------------------------------
 
 constexpr int MaxTableColumns = 30;
-class TCellList;
 
 // A grid position of a table: a real cell (TD, TH) with its body, or a
 // placeholder (SpannedColumns 0) for a position another cell covers. A
