@@ -121,9 +121,11 @@ public:
     int16_t RightEdge = 0;
 
 private:
-    // The bands of one margin that can still cover a row at or below PruneY:
-    // layout asks from the top down, so a query at or below PruneY scans only
-    // these; a query above it scans the whole list.
+    // The bands of one margin that can still cover a row at or below PruneY,
+    // open list levels apart: layout asks from the top down, so a query at or
+    // below PruneY scans only these; a query above it scans the whole list.
+    // Every band starts at or above PruneY (its row is asked before it is
+    // added), so a query at or below it needs only the bottoms.
     struct TLiveBands {
         std::vector<IndentRec*> Recs;
         int32_t PruneY = INT32_MIN;
@@ -152,7 +154,9 @@ private:
     };
 
     IndentRec* AddRec(TFreeList& list, int32_t x, int32_t top, int32_t bottom, int16_t level);
-    static int32_t EdgeAt(const TFreeList& all, TLiveBands& live, int32_t y, bool left);
+    // OpenX: the largest X of the margin's open list levels (0 when none).
+    static int32_t EdgeAt(const TFreeList& all, TLiveBands& live, int32_t openX, int32_t y,
+                          bool left);
     // A left band that is done: its row and X are final.
     void LeftBandDone(int order, const IndentRec& rec);
 
@@ -162,6 +166,9 @@ private:
     TDoneBands FRightDone;
     // Open list levels of the left margin, in list order.
     std::vector<TOrderedRec> FOpen;
+    // The largest X of FOpen: open levels cover every row from their top
+    // on, which the live list need not walk.
+    int32_t FOpenX = 0;
     // The done left bands as a staircase: X rising, bottom falling, so the
     // first entry right of an X holds the largest bottom of all that are.
     std::map<int16_t, int32_t> FDoneByX;

@@ -15,10 +15,13 @@ IndentRec* IndentManager::AddRec(TFreeList& list, int32_t x, int32_t top, int32_
     const int order = list.Count();
     list.Add(rec.get());
     IndentRec* added = rec.release();
-    (left ? FLeftLive : FRightLive).Recs.push_back(added);
-    if (level != 0)
+    if (level != 0) {
         FOpen.push_back({order, added});
-    else if (left)
+        FOpenX = std::max<int32_t>(FOpenX, added->X);
+        return added;
+    }
+    (left ? FLeftLive : FRightLive).Recs.push_back(added);
+    if (left)
         LeftBandDone(order, *added);
     else
         FRightDone.Take(added->Bottom);
@@ -52,6 +55,7 @@ void IndentManager::Clear()
     FLeftDone = {};
     FRightDone = {};
     FOpen.clear();
+    FOpenX = 0;
     FDoneByX.clear();
     FLastDone = -1;
 }
@@ -65,7 +69,8 @@ void IndentManager::Reset(int16_t left, int16_t right)
 
 // The widest band of a margin covering row Y: the largest X on the left,
 // the smallest (most negative) on the right, 0 when none covers it.
-int32_t IndentManager::EdgeAt(const TFreeList& all, TLiveBands& live, int32_t y, bool left)
+int32_t IndentManager::EdgeAt(const TFreeList& all, TLiveBands& live, int32_t openX, int32_t y,
+                              bool left)
 {
     auto take = [&](int32_t x, const IndentRec* r) {
         if (r->Top <= y && y <= r->Bottom)
@@ -80,6 +85,8 @@ int32_t IndentManager::EdgeAt(const TFreeList& all, TLiveBands& live, int32_t y,
     }
     // Bottoms only ever move up, so a band that ends above Y never covers a
     // later row at or below Y.
+    if (y <= OpenLevelBottom)
+        x = left ? std::max(x, openX) : std::min(x, openX);
     std::size_t kept = 0;
     for (IndentRec* r : live.Recs) {
         if (r->Bottom < y)
@@ -94,12 +101,12 @@ int32_t IndentManager::EdgeAt(const TFreeList& all, TLiveBands& live, int32_t y,
 
 int16_t IndentManager::LeftAt(int32_t y) const
 {
-    return Sat16(EdgeAt(LeftRecs, FLeftLive, y, true) + LeftEdge);
+    return Sat16(EdgeAt(LeftRecs, FLeftLive, FOpenX, y, true) + LeftEdge);
 }
 
 int16_t IndentManager::RightAt(int32_t y) const
 {
-    return Sat16(EdgeAt(RightRecs, FRightLive, y, false) + RightEdge);
+    return Sat16(EdgeAt(RightRecs, FRightLive, 0, y, false) + RightEdge);
 }
 
 void IndentManager::AddFloat(int32_t y, TImageObj* img)
@@ -128,6 +135,10 @@ int32_t IndentManager::FloatRow(int32_t y, bool left, int32_t width) const
         for (const IndentRec* r : live.Recs)
             if (r->Bottom >= y)
                 bands.push_back(r);
+        if (left)
+            for (const TOrderedRec& open : FOpen)
+                if (open.Rec->Bottom >= y)
+                    bands.push_back(open.Rec);
     } else {
         for (int i = 0; i < all.Count(); ++i)
             if (const auto* r = all.At<IndentRec>(i); r->Bottom >= y)
@@ -170,14 +181,18 @@ void IndentManager::SetListLevel(int32_t y, int16_t level)
         OpenLevel = level;
     } else if (level < OpenLevel && OpenLevel >= 1) {
         std::size_t kept = 0;
+        FOpenX = 0;
         for (const TOrderedRec& open : FOpen) {
             IndentRec* r = open.Rec;
             if (r->Level > level) {
                 r->Level = 0;
                 r->Bottom = y - 1;
+                // A closed level covers its rows like any other band.
+                FLeftLive.Recs.push_back(r);
                 LeftBandDone(open.Order, *r);
             } else {
                 FOpen[kept++] = open;
+                FOpenX = std::max<int32_t>(FOpenX, r->X);
             }
         }
         FOpen.resize(kept);
