@@ -2,35 +2,21 @@
 // and the About box, then the message loop.
 #include <memory>
 
-#include "AppPaths.h"
 #include "C_html.h"
 #include "DocModel.h"
-#include "DosPath.h"
 #include "F_about.h"
 #include "F_main.h"
 #include "Forms.h"
 #include "ImageDll.h"
-#include "Printers.h"
-#include "TestHook.h"
-#include "TextMeasure.h"
+#include "MainRoutines.h"
 #include "ViewerBase.h"
 #include "ViewerHook.h"
 
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
-    // The arguments as left after Qt took its own options.
-    SetCommandLine(argc, argv);
-    InitApplicationStyle();
-    RegisterFontSubstitutes();
-    InitTestHook();
-    InitPrinters();
-    try {
-        InitPathsUnit();
-    } catch (const std::exception& e) {
-        Application->ShowException(e.what());
+    if (!InitProgramUnits(argc, argv))
         return 1;
-    }
     InitImageDll();
     InitDocModel();
     InitViewerBase();

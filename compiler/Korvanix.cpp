@@ -1,7 +1,6 @@
 // The site compiler program: the units start in order, the forms are made,
 // the loop runs until the main window closes, and the settings are written
 // back as the program ends.
-#include "AppPaths.h"
 #include "DocModel.h"
 #include "F_about.h"
 #include "F_comopt.h"
@@ -9,26 +8,15 @@
 #include "F_main.h"
 #include "Forms.h"
 #include "ImageDll.h"
-#include "Printers.h"
+#include "MainRoutines.h"
 #include "Settings.h"
-#include "TestHook.h"
-#include "TextMeasure.h"
 #include "ViewerBase.h"
 
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
-    SetCommandLine(argc, argv);
-    InitApplicationStyle();
-    RegisterFontSubstitutes();
-    InitTestHook();
-    InitPrinters();
-    try {
-        InitPathsUnit();
-    } catch (const std::exception& e) {
-        Application->ShowException(e.what());
+    if (!InitProgramUnits(argc, argv))
         return 1;
-    }
     InitSettingsUnit();
     InitDocModel();
     InitViewerBase();

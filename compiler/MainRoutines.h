@@ -1,5 +1,6 @@
-// The main-window routines both programs share: the font-size step, printing
-// the page and the Show Images switch.
+// The routines both programs share: the first units of the start, and of the
+// main window the font-size step, printing the page and the Show Images
+// switch.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,12 @@
 class TMenuItem;
 class TPrintDialog;
 class TqrvHTML;
+
+// The units each program starts first, once the application exists: the
+// command line (the arguments Qt left), the style, the font substitutes, the
+// test hook, the printers and the paths unit. False, after the error box,
+// when the paths unit fails (the program folder cannot be entered).
+bool InitProgramUnits(int argc, char** argv);
 
 // The sizes the Font button steps through (index 1 to 5), and the index of
 // the next one.
