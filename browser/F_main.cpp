@@ -159,7 +159,8 @@ void TfrmMain::BuildForm()
     SetMessageHandler(WM_OPENSITE, [this](TMessage& message) { WMOpenSite(message); });
     HTML->setFocus();
     qApp->installEventFilter(this);
-    Realign();
+    AlignControlsBelow(mnuMain);
+    RealignControls();
 }
 
 void TfrmMain::BuildMenu()
@@ -185,31 +186,6 @@ void TfrmMain::BuildMenu()
     mnuAbout->SetCaption("&About");
     command(mnuAbout);
     mnuMain->addAction(mnuAbout);
-}
-
-void TfrmMain::Realign()
-{
-    int top = 0;
-    if (mnuMain && !mnuMain->isHidden()) {
-        top = mnuMain->heightForWidth(width());
-        if (top < 0)
-            top = mnuMain->sizeHint().height();
-        mnuMain->setGeometry(0, 0, width(), top);
-    }
-    AlignControls(this, QRect(0, top, width(), height() - top));
-}
-
-bool TfrmMain::event(QEvent* e)
-{
-    if (e->type() == QEvent::LayoutRequest)
-        Realign();
-    return TForm::event(e);
-}
-
-void TfrmMain::resizeEvent(QResizeEvent* e)
-{
-    TForm::resizeEvent(e);
-    Realign();
 }
 
 std::string TfrmMain::ProgramHostPath() const

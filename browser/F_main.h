@@ -145,14 +145,10 @@ protected:
     void FormCloseQuery(bool& canClose) override;
     void FormDestroy() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildForm();
     void BuildMenu();
-    // The menu bar at the top, the aligned controls below it.
-    void Realign();
     TqrvWebBtn* MakeButton(const char* name, const char* caption, const char* glyph, int left);
     void PlaceButton(TqrvWebBtn* button, int& x);
     // The program file: host path and the name it is shown by.

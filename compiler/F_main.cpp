@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QResizeEvent>
 
 #include "AppPaths.h"
 #include "F_about.h"
@@ -174,7 +173,8 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), dlgOpen(this), dlgPrint(thi
     cfBrowser = new TCompFileInMem(Components.get());
     cfBrowser->SetName("cfBrowser");
 
-    LayoutClient();
+    AlignControlsBelow(MainMenu1);
+    RealignControls();
     DoCreate();
 }
 
@@ -213,26 +213,6 @@ void TfrmMain::ReadStoredData()
     reader.ReadRootComponent(*Components);
 }
 
-void TfrmMain::LayoutClient()
-{
-    const int bar = MainMenu1->sizeHint().height();
-    MainMenu1->setGeometry(0, 0, width(), bar);
-    AlignControls(this, QRect(0, bar, width(), height() - bar));
-}
-
-bool TfrmMain::event(QEvent* e)
-{
-    if (e->type() == QEvent::LayoutRequest)
-        LayoutClient();
-    return TForm::event(e);
-}
-
-void TfrmMain::resizeEvent(QResizeEvent* e)
-{
-    TForm::resizeEvent(e);
-    LayoutClient();
-}
-
 // ---- Creation and closing ------------------------------------------------------
 
 void TfrmMain::FormCreate()
@@ -260,7 +240,7 @@ void TfrmMain::ApplyWin31Look()
     pnlTop->resize(pnlTop->width(), pnlTop->height() - 2);
     lblSpacerTop->hide();
     pnlHTML->SetBevelInner(bvNone);
-    LayoutClient();
+    RealignControls();
 }
 
 void TfrmMain::WriteImageLibrary()

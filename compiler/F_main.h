@@ -104,8 +104,6 @@ public:
 protected:
     void FormCreate() override;
     void FormClose(TCloseAction& Action) override;
-    bool event(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     TqrvWebBtn* NewToolButton(QWidget* parent, const char* name, const char* caption, const char* glyph,
@@ -113,7 +111,6 @@ private:
     void ReadStoredData();
     void ApplyWin31Look();
     void WriteImageLibrary();
-    void LayoutClient();
 };
 
 } // namespace korvanix

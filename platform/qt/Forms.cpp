@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QStyle>
 #include <QTimer>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <new>
 
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "QtString.h"
 
 TApplication* Application = nullptr;
@@ -357,7 +359,30 @@ bool TForm::event(QEvent* e)
 {
     if (DispatchMessages(e))
         return true;
-    return QDialog::event(e);
+    if (FAlignsControls && e->type() == QEvent::LayoutRequest)
+        RealignControls();
+    const bool handled = QDialog::event(e);
+    if (FAlignsControls && e->type() == QEvent::Resize)
+        RealignControls();
+    return handled;
+}
+
+void TForm::AlignControlsBelow(QMenuBar* menu)
+{
+    FAlignsControls = true;
+    FAlignMenu = menu;
+}
+
+void TForm::RealignControls()
+{
+    int top = 0;
+    if (FAlignMenu && !FAlignMenu->isHidden()) {
+        top = FAlignMenu->heightForWidth(width());
+        if (top < 0)
+            top = FAlignMenu->sizeHint().height();
+        FAlignMenu->setGeometry(0, 0, width(), top);
+    }
+    AlignControls(this, QRect(0, top, width(), height() - top));
 }
 
 void TForm::showEvent(QShowEvent* e)

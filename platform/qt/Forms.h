@@ -26,6 +26,7 @@
 
 class QAbstractButton;
 class QEventLoop;
+class QMenuBar;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
@@ -195,6 +196,14 @@ public:
     // F1 in the form asks the application for help on this context.
     int32_t HelpContext = 0;
 
+    // From now on the form lays out its aligned children (SetAlign) itself
+    // whenever it is resized or asked to: in the room below Menu while that
+    // is shown (across the top, at the height it asks for at that width), or in
+    // the whole form when Menu is null or hidden.
+    void AlignControlsBelow(QMenuBar* menu);
+    // Lays them out now.
+    void RealignControls();
+
     // Esc presses the cancel button; the dialog's own ends set ModalResult.
     void reject() override;
     void done(int r) override;
@@ -226,4 +235,6 @@ private:
     bool FInShowModal = false;
     bool FDestroyed = false;
     QAbstractButton* FCancelButton = nullptr;
+    bool FAlignsControls = false;
+    QMenuBar* FAlignMenu = nullptr;
 };

@@ -1,12 +1,15 @@
-// The form base: ModalResult and its modal loop, closing, Esc.
+// The form base: ModalResult and its modal loop, closing, Esc, the layout
+// of its aligned children.
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 
 namespace {
@@ -317,3 +320,38 @@ TEST(ApplicationStyle, WindowsStyleAndThePaletteOfTheSystemColours)
 }
 
 } // namespace
+
+TEST(AligningForm, LaysOutItsAlignedChildrenBelowItsMenuBarOnResize)
+{
+    TForm form;
+    auto* menu = new QMenuBar(&form);
+    menu->setNativeMenuBar(false);
+    for (const char* title : {"&File", "&Edit", "&View", "&Go", "&Favourites", "&Help"})
+        menu->addMenu(QString::fromLatin1(title));
+    auto* top = new QWidget(&form);
+    top->resize(10, 20);
+    SetAlign(top, alTop);
+    auto* client = new QWidget(&form);
+    SetAlign(client, alClient);
+    form.AlignControlsBelow(menu);
+    form.resize(400, 300);
+    form.show();
+    QApplication::processEvents();
+
+    const int bar = menu->heightForWidth(400);
+    ASSERT_GT(bar, 0);
+    EXPECT_EQ(menu->geometry(), QRect(0, 0, 400, bar));
+    EXPECT_EQ(top->geometry(), QRect(0, bar, 400, 20));
+    EXPECT_EQ(client->geometry(), QRect(0, bar + 20, 400, 300 - bar - 20));
+
+    form.resize(60, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(menu->geometry(), QRect(0, 0, 60, menu->heightForWidth(60)));
+    EXPECT_EQ(top->geometry(), QRect(0, menu->height(), 60, 20));
+
+    // A hidden bar takes no room once the form lays out again.
+    menu->hide();
+    form.RealignControls();
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 60, 20));
+    EXPECT_EQ(client->geometry(), QRect(0, 20, 60, 280));
+}
