@@ -54,16 +54,17 @@ cmd_run() {
 
 cmd_test() {
   install_packages
-  configure_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # A warning in our code fails the test command.
+  configure_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_WERROR=ON
   run_tests "$ROOT/build/release"
 
-  configure_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON
+  configure_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON -DKVX_WERROR=ON
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   run_tests "$ROOT/build/asan"
 
-  configure_build "$ROOT/build/fuzz" -DKVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  configure_build "$ROOT/build/fuzz" -DKVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   (cd "$ROOT/build/fuzz" && ctest --output-on-failure -j "$JOBS")
   echo "All tests passed."
