@@ -56,6 +56,16 @@ QMenuBar* MenuBarOf(QWidget* window)
 
 void SendClick(QWidget* target, const QPoint& local)
 {
+    // A user's press moves the focus as the widget's policy allows; Qt does that only for
+    // presses from the window system, which a sent event is not.
+    for (QWidget* w = target; w; w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (w->isWindow())
+            break;
+    }
     QPointer<QWidget> guard(target);
     const QPointF global = target->mapToGlobal(QPointF(local));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton,

@@ -150,6 +150,24 @@ TEST_F(TestHookChild, ModalFormsRunTheirLoopsAndAreDrivenByClicksAndKeys)
     EXPECT_EQ(Child.Finish(), 0);
 }
 
+TEST_F(TestHookChild, AClickMovesTheFocusSoThatKeysTypeIntoTheClickedEdit)
+{
+    Start();
+    // The press on a button takes the focus there first, as a user's would.
+    Child.Send("click btnOpen");
+    Child.Send("answer open Cancel");
+    ASSERT_TRUE(Child.WaitFor("result")) << Child.Transcript();
+    Child.Send("click edtText");
+    for (const char* key : {"a", "$", "space", ";"})
+        Child.Send(std::string("key ") + key);
+    std::optional<TFields> text;
+    for (int i = 0; i < 4; ++i)
+        text = Child.WaitFor("text", {}, 5000);
+    ASSERT_TRUE(text) << Child.Transcript();
+    EXPECT_EQ((*text)[1], "a$ ;");
+    EXPECT_EQ(Child.Finish(), 0);
+}
+
 TEST_F(TestHookChild, CommandsThatCannotBeCarriedOutSaySo)
 {
     Start();

@@ -12,6 +12,7 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "QtString.h"
 #include "TestHook.h"
 
 namespace {
@@ -73,6 +74,8 @@ public:
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("edtText"));
         edit->setGeometry(120, 40, 150, 22);
+        connect(edit, &QLineEdit::textChanged, this,
+                SafeHandler([edit] { HookEvent({"text", FromQString(edit->text())}); }));
     }
 
 private:
