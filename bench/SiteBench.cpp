@@ -210,17 +210,9 @@ double BuildThroughHook(const fs::path& korvanix, const fs::path& work, const fs
     }
     const fs::path out = work / "out";
     fs::create_directories(out);
-    for (const char* d : {"win", "tmp", "data", "config", "runtime"})
-        fs::create_directories(work / d);
-    fs::permissions(work / "runtime", fs::perms::owner_all);
     THookChild k;
     k.TimeLimitMs = 300000;
-    k.Env["QRV_WINDOWS_DIR"] = (work / "win").string();
-    k.Env["TMPDIR"] = (work / "tmp").string();
-    k.Env["XDG_RUNTIME_DIR"] = (work / "runtime").string();
-    k.Env["XDG_DATA_HOME"] = (work / "data").string();
-    k.Env["XDG_CONFIG_HOME"] = (work / "config").string();
-    k.Env["QT_QPA_PLATFORM"] = "offscreen";
+    k.UseFoldersIn(work.string());
     k.Start((prog / "korvanix").string(), {}, prog.string());
     k.Send("answer box No");
     auto fail = [&k](const char* what) {

@@ -6,30 +6,12 @@
 
 #include "AppPaths.h"
 #include "DosPath.h"
+#include "RecordingLauncher.h"
 #include "SysUtils.h"
 #include "TempFolder.h"
 #include "WinApi.h"
 
 namespace {
-
-// Records every start instead of running a program.
-class ScriptedLauncher : public TLauncher {
-public:
-    ScriptedLauncher() : FPrevious(SetLauncher(this)) {}
-    ~ScriptedLauncher() override { SetLauncher(FPrevious); }
-
-    int Launch(const TLaunchRequest& request) override
-    {
-        Starts.push_back(request);
-        return Result;
-    }
-
-    std::vector<TLaunchRequest> Starts;
-    int Result = 42;
-
-private:
-    TLauncher* FPrevious;
-};
 
 // A program folder with the help program and a folder whose name has a blank.
 class RunCommandTest : public ::testing::Test {
@@ -46,7 +28,7 @@ protected:
     }
 
     TempFolder tmp;
-    ScriptedLauncher launcher;
+    TRecordingLauncher launcher;
 };
 
 } // namespace

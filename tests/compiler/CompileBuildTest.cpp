@@ -204,9 +204,9 @@ TEST_F(Build, YesRunsTheBuiltProgramByItsPath)
     EXPECT_EQ(box.Flags & MB_TYPEMASK, MB_YESNO);
     EXPECT_EQ(box.Flags & MB_DEFMASK, MB_DEFBUTTON2);
     EXPECT_EQ(box.Flags & MB_ICONMASK, MB_ICONINFORMATION);
-    ASSERT_EQ(Launcher.Requests.size(), 1u);
-    EXPECT_EQ(Launcher.Requests[0].Program, Tmp.Host(OutFolder + "/SITE.EXE"));
-    EXPECT_TRUE(Launcher.Requests[0].Arguments.empty());
+    ASSERT_EQ(Launcher.Starts.size(), 1u);
+    EXPECT_EQ(Launcher.Starts[0].Program, Tmp.Host(OutFolder + "/SITE.EXE"));
+    EXPECT_TRUE(Launcher.Starts[0].Arguments.empty());
 }
 
 TEST(CommonRootOf, SharedFolderOfAllNames)

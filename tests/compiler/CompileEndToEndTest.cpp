@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "DosPath.h"
 #include "HookChild.h"
@@ -60,9 +59,6 @@ protected:
                 fs::copy_file(e.path(), Tmp.Host("prog/" + name));
         }
         Program = Tmp.Host("prog/korvanix");
-        for (const char* f : {"win", "tmp", "data", "config", "runtime"})
-            Tmp.Write(std::string(f) + "/.keep", "");
-        ::chmod(Tmp.Host("runtime").c_str(), 0700);
 
         Tmp.Write("site/index.htm", "<html><head><title>Home page</title></head><body><h1>Home</h1>"
                                     "<p><a href=\"sub/a.htm\">Go to page A</a><p><img src=\"img/red.png\">"
@@ -77,14 +73,10 @@ protected:
 
     void Configure(THookChild& child)
     {
-        child.Env["QRV_WINDOWS_DIR"] = Tmp.Host("win");
-        child.Env["TMPDIR"] = Tmp.Host("tmp");
-        child.Env["XDG_RUNTIME_DIR"] = Tmp.Host("runtime");
-        child.Env["XDG_DATA_HOME"] = Tmp.Host("data");
-        child.Env["XDG_CONFIG_HOME"] = Tmp.Host("config");
+        child.UseFoldersIn(Tmp.Path());
         // The parent's platform (offscreen under ctest, or a display).
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            child.Env["QT_QPA_PLATFORM"] = "offscreen";
+        if (const char* platform = std::getenv("QT_QPA_PLATFORM"))
+            child.Env["QT_QPA_PLATFORM"] = platform;
         child.Env["KVX_TEST_HOOK_LAUNCH"] = "report";
         child.TimeLimitMs = 60000;
     }

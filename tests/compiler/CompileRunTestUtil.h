@@ -20,19 +20,10 @@
 #include "C_cfile.h"
 #include "Dialogs.h"
 #include "F_compil.h"
+#include "RecordingLauncher.h"
 #include "SiteFormat.h"
 #include "TempFolder.h"
 #include "WinApi.h"
-
-class TRecordingLauncher : public TLauncher {
-public:
-    int Launch(const TLaunchRequest& r) override
-    {
-        Requests.push_back(r);
-        return 42;
-    }
-    std::vector<TLaunchRequest> Requests;
-};
 
 inline std::string PatternBytes(std::size_t n, uint32_t seed)
 {
@@ -75,7 +66,6 @@ protected:
         SavedCustom = CustomBrowserPath;
         ProgramDir = Tmp.Dos("prog") + "\\";
         CustomBrowserPath = ProgramDir + "BROWSER\\BROWSER.EXE";
-        OldLauncher = SetLauncher(&Launcher);
         Tmp.Write(OutFolder + "/.keep", "");
 
         Form = std::make_unique<TfrmCompile>();
@@ -88,7 +78,6 @@ protected:
     {
         Form.reset();
         Script.reset();
-        SetLauncher(OldLauncher);
         ProgramDir = SavedProgramDir;
         CustomBrowserPath = SavedCustom;
     }
@@ -170,6 +159,5 @@ protected:
     std::unique_ptr<TfrmCompile> Form;
     std::unique_ptr<TDialogScript> Script;
     TRecordingLauncher Launcher;
-    TLauncher* OldLauncher = nullptr;
     std::string SavedProgramDir, SavedCustom;
 };

@@ -15,6 +15,7 @@
 #include "ImageDll.h"
 #include "MainRoutines.h"
 #include "QtString.h"
+#include "RecordingLauncher.h"
 #include "Settings.h"
 #include "TempFolder.h"
 #include "VisualCheck.h"
@@ -23,22 +24,6 @@
 namespace {
 
 using korvanix::TfrmMain;
-
-// Records every start instead of running a program.
-class TRecordedStarts : public TLauncher {
-public:
-    TRecordedStarts() : FPrevious(SetLauncher(this)) {}
-    ~TRecordedStarts() override { SetLauncher(FPrevious); }
-    int Launch(const TLaunchRequest& request) override
-    {
-        Starts.push_back(request);
-        return 42;
-    }
-    std::vector<TLaunchRequest> Starts;
-
-private:
-    TLauncher* FPrevious;
-};
 
 const char* const HomePageText =
     "<html><head><title>Home</title></head><body>"
@@ -260,7 +245,7 @@ TEST_F(MainWindow, ProgramLinksRunAsWrittenWithoutAShell)
     for (const char* name : {"prog/Tool.EXE", "prog/x.exe;touch"})
         std::filesystem::permissions(tmp.Host(name), std::filesystem::perms::owner_all);
     OpenHome();
-    TRecordedStarts starts;
+    TRecordingLauncher starts;
     bool handled = false;
     Form().HTMLHotSpotClick(Form().HTML, "Tool.EXE Arg", handled);
     EXPECT_TRUE(handled);
@@ -349,7 +334,7 @@ TEST_F(MainWindow, F1ReachesTheHelpProgram)
 {
     tmp.Write("prog/KVX_HELP.EXE", "");
     std::filesystem::permissions(tmp.Host("prog/KVX_HELP.EXE"), std::filesystem::perms::owner_all);
-    TRecordedStarts starts;
+    TRecordingLauncher starts;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(&Form(), &press);
     ASSERT_EQ(starts.Starts.size(), 1u);
