@@ -181,6 +181,7 @@ private:
     char FStreamBuffer[256] = {};
     char FPushback = 0;
     bool FInComment = false;
+    bool FOpenCommentPending = false; // raised at the next read, after the text before it
     std::string FName;
     std::string FValue;
 };

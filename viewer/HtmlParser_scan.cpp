@@ -307,6 +307,7 @@ void THtmlScanner::ResetScanner()
 {
     FPushback = 0;
     FInComment = false;
+    FOpenCommentPending = false;
     CurrentChar = UpperChar = EofChar;
     Symbol = syEof;
     TokenText.clear();
@@ -416,6 +417,10 @@ void THtmlScanner::SkipComment()
 
 void THtmlScanner::ReadCharSlow()
 {
+    if (FOpenCommentPending) {
+        FOpenCommentPending = false;
+        throw EParseError();
+    }
     for (;;) {
         const char c = ReadFoldedChar();
         if (c == '<') {
@@ -443,6 +448,10 @@ void THtmlScanner::SkipBlanks()
 void THtmlScanner::ReadToken()
 {
     TokenText.clear();
+    if (FOpenCommentPending) {
+        FOpenCommentPending = false;
+        throw EParseError();
+    }
     if (CurrentChar == EofChar) {
         Symbol = syEof;
         return;
@@ -651,14 +660,23 @@ bool THtmlScanner::ReadEntity()
 
 bool THtmlScanner::ReadText()
 {
-    while (TokenText.size() < 100 && !IsTextStop(CurrentChar)) {
-        if (!InPre && (CurrentChar == ' ' || CurrentChar == 13)) {
-            TokenText.push_back(' ');
-            SkipBlanks();
-        } else {
-            TokenText.push_back(CurrentChar);
-            ReadChar();
+    try {
+        while (TokenText.size() < 100 && !IsTextStop(CurrentChar)) {
+            if (!InPre && (CurrentChar == ' ' || CurrentChar == 13)) {
+                TokenText.push_back(' ');
+                SkipBlanks();
+            } else {
+                TokenText.push_back(CurrentChar);
+                ReadChar();
+            }
         }
+    } catch (const EParseError&) {
+        // Input ended inside a comment: the text before it is still a token,
+        // and the error comes with the next read.
+        if (TokenText.empty())
+            throw;
+        FOpenCommentPending = true;
+        CurrentChar = UpperChar = EofChar;
     }
     if (TokenText.empty())
         return false;

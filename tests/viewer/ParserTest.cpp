@@ -315,6 +315,11 @@ TEST(ParserTest, EntryPointsAndErrors)
         t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, files.Write("notitle.htm", "y"));
         EXPECT_EQ(t.Parser.ParsedTitle, "");
         EXPECT_EQ(t.Dump(), "S0 a1: [12]\"y\"\n");
+        // The text just before an open comment is kept.
+        t.Doc.Clear();
+        t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, files.Write("tail.htm", "<p>abc def<!x"));
+        EXPECT_EQ(t.Dump(), "S0 a1: [12]\"\"\npara\nS0 a1: [12]\"abc def\"\n");
+        EXPECT_TRUE(t.Parser.ParsedOpenComment);
     }
     {   // A file that cannot be opened.
         TTestDoc t;

@@ -101,9 +101,9 @@ TEST_F(TablesParser, RowsCellsAndCaption)
 TEST_F(TablesParser, OpenCommentInsideATableKeepsThePage)
 {
     const TCase cases[] = {
-        {"<table><td>abc<!", EMPTY TABLE "  row\n    cell v1\n"},
-        {"<table><td>a</td>b<!", EMPTY TABLE "  row\n" CELL("a")},
-        {"<table><caption>c<!", EMPTY TABLE "  row\n"},
+        {"<table><td>abc<!", EMPTY TABLE "  row\n" CELL("abc")},
+        {"<table><td>a</td>b<!", EMPTY "S0 a1: [12]\"b\"\n" TABLE "  row\n" CELL("a")},
+        {"<table><caption>c<!", EMPTY TABLE "  caption\n    S0 a2: [12]\"c\"\n  row\n"},
         {"<table><td>abc<br><!", EMPTY TABLE "  row\n" CELL("abc")},
         {"<table><td>a</td>b<br><!", EMPTY "S0 a1: [12]\"b\"\n" TABLE "  row\n" CELL("a")},
         {"<table><caption>c<br><!", EMPTY TABLE "  caption\n    S0 a2: [12]\"c\"\n  row\n"},
