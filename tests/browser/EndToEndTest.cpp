@@ -1,38 +1,16 @@
 // Site programs run as real child processes through the test hook: a copy
 // of the built browser with a site appended, its own Windows, temporary and
 // runtime folders, the parent's environment.
-#include <QBuffer>
 #include <QImage>
 
 #include "BrowserTestUtil.h"
 #include "HookChild.h"
+#include "HookPictures.h"
 #include "VisualCheck.h"
 
 namespace {
 
 using TFields = THookChild::TFields;
-
-std::string RedPicture()
-{
-    QImage image(60, 40, QImage::Format_RGB32);
-    image.fill(qRgb(230, 0, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
-int RedPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            n += qRed(p) > 200 && qGreen(p) < 40 && qBlue(p) < 40;
-        }
-    return n;
-}
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -77,12 +55,7 @@ protected:
     }
     QImage Grab(THookChild& child, const std::string& name)
     {
-        const std::string path = Dir.Host(name + ".png");
-        child.Send("grab " + path);
-        EXPECT_TRUE(child.WaitFor("grab")) << child.Transcript();
-        QImage image(QString::fromStdString(path));
-        SaveVisual(image, name);
-        return image;
+        return GrabWindow(child, Dir.Host(name + ".png"), name);
     }
 
     TFixtureDir Dir;

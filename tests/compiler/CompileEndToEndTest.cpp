@@ -2,12 +2,12 @@
 // checks and builds the site through its dialogs, driven through the test
 // hook; the site program it wrote then runs as a child of its own and
 // shows the site.
-#include <QBuffer>
 #include <QImage>
 #include <filesystem>
 
 #include "DosPath.h"
 #include "HookChild.h"
+#include "HookPictures.h"
 #include "TempFolder.h"
 #include "VisualCheck.h"
 
@@ -16,28 +16,6 @@
 namespace {
 
 using TFields = THookChild::TFields;
-
-std::string RedPicture()
-{
-    QImage image(60, 40, QImage::Format_RGB32);
-    image.fill(qRgb(230, 0, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
-int RedPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            n += qRed(p) > 200 && qGreen(p) < 40 && qBlue(p) < 40;
-        }
-    return n;
-}
 
 bool Is(const TFields& f, std::size_t i, const std::string& value)
 {
@@ -117,12 +95,7 @@ protected:
 
     QImage Grab(THookChild& child, const std::string& name)
     {
-        const std::string path = Tmp.Host(name + ".png");
-        child.Send("grab " + path);
-        EXPECT_TRUE(child.WaitFor("grab")) << child.Transcript();
-        QImage image(QString::fromStdString(path));
-        SaveVisual(image, name);
-        return image;
+        return GrabWindow(child, Tmp.Host(name + ".png"), name);
     }
 
     static void ExpectPage(THookChild& child, const std::string& file)
