@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "Compress.h"
 #include "Compress_codec.h"
 #include "DosPath.h"
@@ -20,31 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double Seconds(const std::function<void()>& work, int repeat)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeat; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
-
-void Shell(const std::string& cmd)
-{
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", cmd.c_str());
-        std::exit(1);
-    }
-}
-
-std::string Quote(const std::string& s)
-{
-    return "'" + s + "'";
-}
 
 uintmax_t TreeSize(const fs::path& dir)
 {
@@ -107,7 +83,7 @@ int main(int argc, char** argv)
     }
     const fs::path corpus = fs::absolute(argv[1]);
     const fs::path work = fs::absolute(argv[2]);
-    const int repeat = std::getenv("BENCH_REPEAT") ? std::atoi(std::getenv("BENCH_REPEAT")) : 3;
+    const int repeat = BenchRepeat(3);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(corpus))
         if (e.is_regular_file())
@@ -123,7 +99,7 @@ int main(int argc, char** argv)
     // Our LH5 archive of every file.
     TCompressor comp;
     comp.SetTargetPath(HostToDosPath(corpus.string()));
-    const double ourPack = Seconds([&] {
+    const double ourPack = BestOfRuns([&] {
         TStringList list;
         for (const auto& n : names)
             list.Add(HostToDosPath((corpus / n).string()));
@@ -132,7 +108,7 @@ int main(int argc, char** argv)
     }, repeat);
     const uintmax_t ourSize = fs::file_size(ours);
 
-    const double ourUnpack = Seconds([&] {
+    const double ourUnpack = BestOfRuns([&] {
         fs::remove_all(oursOut);
         fs::create_directories(oursOut);
         const std::string dosOut = HostToDosPath(oursOut.string()) + "\\";
@@ -155,13 +131,13 @@ int main(int argc, char** argv)
 
     // jlha's -lh5- archive of the same files, and lhasa expanding it.
     const fs::path peer = work / "peer.lzh";
-    const double jlhaPack = Seconds([&] {
+    const double jlhaPack = BestOfRuns([&] {
         fs::remove(peer);
         Shell("cd " + Quote(corpus.string()) + " && jlha a " + Quote(peer.string()) + " * >/dev/null 2>&1");
     }, repeat);
     const uintmax_t jlhaSize = fs::file_size(peer);
     const fs::path peerOut = work / "peer-out";
-    const double lhasaUnpack = Seconds([&] {
+    const double lhasaUnpack = BestOfRuns([&] {
         fs::remove_all(peerOut);
         fs::create_directories(peerOut);
         Shell("cd " + Quote(peerOut.string()) + " && lhasa xq " + Quote(peer.string()) + " >/dev/null 2>&1");
@@ -169,7 +145,7 @@ int main(int argc, char** argv)
 
     // Our decoder on jlha's archive: the very data that lhasa expands.
     const fs::path oursOfPeer = work / "ours-of-peer";
-    const double ourUnpackPeer = Seconds([&] {
+    const double ourUnpackPeer = BestOfRuns([&] {
         fs::remove_all(oursOfPeer);
         fs::create_directories(oursOfPeer);
         ExpandPeerArchive(peer, oursOfPeer, comp);
@@ -189,9 +165,9 @@ int main(int argc, char** argv)
     uintmax_t gzipSize = 0;
     for (int i = 0; i < repeat; ++i) {
         Shell("cp " + Quote(corpus.string()) + "/* " + Quote(gz.string()));
-        gzipPack = std::min(gzipPack, Seconds([&] { Shell("gzip -6 -r " + Quote(gz.string())); }, 1));
+        gzipPack = std::min(gzipPack, BestOfRuns([&] { Shell("gzip -6 -r " + Quote(gz.string())); }, 1));
         gzipSize = TreeSize(gz);
-        gzipUnpack = std::min(gzipUnpack, Seconds([&] { Shell("gzip -d -r " + Quote(gz.string())); }, 1));
+        gzipUnpack = std::min(gzipUnpack, BestOfRuns([&] { Shell("gzip -d -r " + Quote(gz.string())); }, 1));
         fs::remove_all(gz);
         fs::create_directories(gz);
     }

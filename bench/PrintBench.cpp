@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 
+#include "BenchUtil.h"
 #include "C_html.h"
 #include "DosPath.h"
 #include "Forms.h"
@@ -33,16 +34,7 @@ constexpr int Resolution = 300;
 
 double BestSeconds(const std::function<void()>& work)
 {
-    const int most = std::getenv("BENCH_REPEAT") ? std::max(1, std::atoi(std::getenv("BENCH_REPEAT"))) : 3;
-    double best = 1e30, spent = 0;
-    for (int i = 0; i < most && (i == 0 || spent < 5.0); ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, s);
-        spent += s;
-    }
-    return best;
+    return BestOfRuns(work, std::max(1, BenchRepeat(3)), 5.0);
 }
 
 double TimeOurs(const std::string& file, const std::string& pdf)

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "Compress.h"
 #include "DosPath.h"
 #include "HookChild.h"
@@ -119,33 +120,6 @@ std::vector<std::string> MakeSite(const fs::path& site)
     fs::copy_file(site / "p0.htm", site / "index.htm", fs::copy_options::overwrite_existing);
     files.insert(files.begin(), "index.htm");
     return files;
-}
-
-double Seconds(const std::function<void()>& work, int repeat)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeat; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
-void Shell(const std::string& cmd)
-{
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", cmd.c_str());
-        std::exit(1);
-    }
-}
-
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 
 void Ratio(const char* name, double value)
@@ -270,7 +244,7 @@ int main(int argc, char** argv)
     for (const std::string& f : files)
         bytes += fs::file_size(site / f);
     std::printf("site: %zu files (%d pages), %.1f MB\n", files.size(), Pages + 1, static_cast<double>(bytes) / 1e6);
-    const int repeat = std::getenv("BENCH_REPEAT") ? std::atoi(std::getenv("BENCH_REPEAT")) : 3;
+    const int repeat = BenchRepeat(3);
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     // A site is not written the moment before it is built: the path layer
     // reads a folder changed within the last two seconds afresh on every
@@ -283,7 +257,7 @@ int main(int argc, char** argv)
     const std::string root = ExpandFileName(HostToDosPath(site.string())) + "\\";
     const std::string ours = HostToDosPath((work / "SITE.DB").string());
     auto archive = [&](int threads) {
-        return Seconds([&] {
+        return BestOfRuns([&] {
             TCompressor arc;
             arc.CodingThreads = threads;
             arc.SetTargetPath(root);
@@ -307,13 +281,13 @@ int main(int argc, char** argv)
     for (const std::string& f : files)
         list += " " + Quote(f);
     const fs::path lzh = work / "peer.lzh";
-    const double jlhaTime = Seconds([&] {
+    const double jlhaTime = BestOfRuns([&] {
         fs::remove(lzh);
         Shell("cd " + Quote(site.string()) + " && jlha a " + Quote(lzh.string()) + list + " >/dev/null 2>&1");
     }, repeat);
     const uintmax_t jlhaSize = fs::file_size(lzh);
     const fs::path gz = work / "all.gz";
-    const double gzipTime = Seconds([&] {
+    const double gzipTime = BestOfRuns([&] {
         Shell("cd " + Quote(site.string()) + " && gzip -6 -c" + list + " > " + Quote(gz.string()));
     }, repeat);
     const uintmax_t gzipSize = fs::file_size(gz);
@@ -336,7 +310,7 @@ int main(int argc, char** argv)
     if (std::system("command -v zimwriterfs >/dev/null 2>&1") == 0) {
         WriteFile(site / "illustration.png", Illustration());
         const fs::path zim = work / "site.zim";
-        const double zimTime = Seconds([&] {
+        const double zimTime = BestOfRuns([&] {
             fs::remove(zim);
             Shell("zimwriterfs -w index.htm -I illustration.png -l eng -t Site -d Site -c bench -p bench -n site "
                   + Quote(site.string()) + " " + Quote(zim.string()) + " >/dev/null 2>&1");

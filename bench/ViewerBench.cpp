@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "C_html.h"
 #include "Classes.h"
 #include "Dialogs.h"
@@ -63,16 +64,7 @@ long StatusKb(const char* field)
 // Best time of a few runs: three, or fewer when one run is long.
 double BestSeconds(const std::function<void()>& work)
 {
-    const int most = std::getenv("BENCH_REPEAT") ? std::max(1, std::atoi(std::getenv("BENCH_REPEAT"))) : 3;
-    double best = 1e30, spent = 0;
-    for (int i = 0; i < most && (i == 0 || spent < 3.0); ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, s);
-        spent += s;
-    }
-    return best;
+    return BestOfRuns(work, std::max(1, BenchRepeat(3)), 3.0);
 }
 
 struct TOptions {

@@ -1,0 +1,52 @@
+// What the benchmarks share: the best time of a few runs, and peer tools run
+// through the shell.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
+
+// BENCH_REPEAT when set, else Fallback.
+inline int BenchRepeat(int fallback)
+{
+    const char* value = std::getenv("BENCH_REPEAT");
+    return value ? std::atoi(value) : fallback;
+}
+
+// The shortest of at most Most runs of Work, in seconds; no run starts once
+// Budget seconds have been spent (the first always does, unless Most is 0).
+inline double BestOfRuns(const std::function<void()>& work, int most,
+                         double budget = std::numeric_limits<double>::infinity())
+{
+    double best = 1e30, spent = 0;
+    for (int i = 0; i < most && (i == 0 || spent < budget); ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, s);
+        spent += s;
+    }
+    return best;
+}
+
+// Runs the command through the shell; the benchmark ends when it fails.
+inline void Shell(const std::string& cmd)
+{
+    if (std::system(cmd.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", cmd.c_str());
+        std::exit(1);
+    }
+}
+
+// The text as one shell word.
+inline std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
