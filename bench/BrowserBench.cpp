@@ -136,26 +136,26 @@ int main(int argc, char** argv)
 
     // The site program: the stripped browser, the library, every file of the
     // site with the start page first.
-    TSiteSpec spec;
-    spec.Front = ReadHostFile(StrippedBrowser());
-    spec.Options = AllOptions();
-    spec.Files.push_back({"p0.htm", ReadHostFile((siteDir / "p0.htm").string())});
+    TSiteContents contents;
+    contents.Front = ReadHostFile(StrippedBrowser());
+    contents.Options = AllOptions();
+    contents.Files.push_back({"p0.htm", ReadHostFile((siteDir / "p0.htm").string())});
     for (const auto& e : fs::recursive_directory_iterator(siteDir)) {
         const std::string rel = fs::relative(e.path(), siteDir).string();
         if (e.is_regular_file() && rel != "p0.htm")
-            spec.Files.push_back({rel, ReadHostFile(e.path().string())});
+            contents.Files.push_back({rel, ReadHostFile(e.path().string())});
     }
     if (argc > 2 && std::string(argv[2]) == "--program") {
         TFixtureDir scratch;
-        const TSiteProgram kept = WriteSiteProgram(scratch, "SITE.EXE", spec);
+        const TSiteProgram kept = WriteSiteProgram(scratch, "SITE.EXE", contents);
         fs::create_directories(work / "out");
         fs::copy_file(kept.ExeHost, work / "out" / "SITE.EXE", fs::copy_options::overwrite_existing);
         std::printf("%s\n", (work / "out" / "SITE.EXE").c_str());
         return 0;
     }
     TFixtureDir dir;
-    const TSiteProgram site = WriteSiteProgram(dir, "SITE.EXE", spec);
-    std::printf("site program: %zu files, %.1f MB\n", spec.Files.size(),
+    const TSiteProgram site = WriteSiteProgram(dir, "SITE.EXE", contents);
+    std::printf("site program: %zu files, %.1f MB\n", contents.Files.size(),
                 static_cast<double>(fs::file_size(site.ExeHost)) / 1e6);
     const std::string startPage = site.Config.StartPage;
     const std::string peerPage = dir.Host("site/p0.htm");

@@ -6,18 +6,18 @@ namespace {
 
 class ArchiveAccess : public BrowserFixture {
 protected:
-    TSiteProgram Site(TSiteSpec spec = {})
+    TSiteProgram Site(TSiteContents contents = {})
     {
-        if (spec.Files.empty())
-            spec.Files = {
+        if (contents.Files.empty())
+            contents.Files = {
                 {"INDEX.HTM", HtmlPage("Home", "<p>Start")},
                 {"PAGE.HTM", HtmlPage("Top page", "<p>top")},
                 {"SUB/PAGE.HTM", HtmlPage("Sub page", "<p>sub")},
                 {"IMG/A.GIF", "GIF89a-not-really"},
                 {"EMPTY.HTM", ""},
             };
-        spec.Options = AllOptions();
-        return WriteSiteProgram(Dir, "SITE.EXE", spec);
+        contents.Options = AllOptions();
+        return WriteSiteProgram(Dir, "SITE.EXE", contents);
     }
 };
 
@@ -103,10 +103,10 @@ TEST_F(ArchiveAccess, EntriesExpandAndUnknownNamesWriteNothing)
 
 TEST_F(ArchiveAccess, ASeparateDataFileHoldsTheArchive)
 {
-    TSiteSpec spec;
-    spec.Separate = true;
-    spec.Method = coRLE;
-    const TSiteProgram site = Site(spec);
+    TSiteContents contents;
+    contents.Separate = true;
+    contents.Method = coRLE;
+    const TSiteProgram site = Site(contents);
     ASSERT_TRUE(Dir.Exists("out/SITE.DB"));
     browser::TfrmMain& f = Start(site);
     EXPECT_EQ(f.BrowserConfig.ArchiveName, "SITE.DB");
@@ -123,21 +123,21 @@ TEST_F(ArchiveAccess, AfterAFailedOpenEveryNameIsNotAvailable)
     } cases[] = {
         {"the data file is gone",
          [this] {
-             TSiteSpec spec;
-             spec.Separate = true;
-             const TSiteProgram site = Site(spec);
+             TSiteContents contents;
+             contents.Separate = true;
+             const TSiteProgram site = Site(contents);
              QFile::remove(QString::fromStdString(Dir.Host("out/SITE.DB")));
              return site;
          },
          [] { return std::string("Cannot open file SITE.DB"); }},
         {"the start page is not stored",
          [this] {
-             TSiteSpec spec;
-             spec.Files = {{"INDEX.HTM", HtmlPage("Home", "<a href=\"other.htm\">x</a>")},
+             TSiteContents contents;
+             contents.Files = {{"INDEX.HTM", HtmlPage("Home", "<a href=\"other.htm\">x</a>")},
                            {"OTHER.HTM", HtmlPage("Other", "o")}};
-             spec.Options = AllOptions();
-             spec.Options.StartPage = "MISSING.HTM";
-             return WriteSiteProgram(Dir, "SITE.EXE", spec);
+             contents.Options = AllOptions();
+             contents.Options.StartPage = "MISSING.HTM";
+             return WriteSiteProgram(Dir, "SITE.EXE", contents);
          },
          [this] { return ExpandFileName(Dir.Dos("out/SITE.EXE")) + ": the start page MISSING.HTM is not in the archive"; }},
     };

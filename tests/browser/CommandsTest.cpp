@@ -57,8 +57,8 @@ class Commands : public BrowserFixture {
 protected:
     Commands()
     {
-        spec.Options = AllOptions();
-        spec.Files = {
+        contents.Options = AllOptions();
+        contents.Files = {
             {"INDEX.HTM", HtmlPage("Home", "<p><a href=\"sub/a.htm\">A</a><p>text" + Paragraphs())},
             {"SUB/A.HTM", HtmlPage("Page A", "<p>a")},
             {"NOTITLE.HTM", "<p>no title"},
@@ -83,7 +83,7 @@ protected:
     }
     browser::TfrmMain& StartSite()
     {
-        site = WriteSiteProgram(Dir, "SITE.EXE", spec);
+        site = WriteSiteProgram(Dir, "SITE.EXE", contents);
         browser::TfrmMain& f = Start(site);
         f.resize(500, 300);
         Pump();
@@ -104,7 +104,7 @@ protected:
         Dir.Write("out/SITE.EXE", bytes);
     }
 
-    TSiteSpec spec;
+    TSiteContents contents;
     TSiteProgram site;
 };
 
@@ -364,7 +364,7 @@ TEST_F(Commands, TheAboutBoxIsTheBrowsersOwn)
 
 TEST_F(Commands, APictureIsCachedUnderTheEntryItComesFrom)
 {
-    spec.Files.push_back({"SUB/SAME.HTM", HtmlPage("Same picture", "<img src=\"../img/red.jpg\"> <img src=\"../IMG/Red.Jpg\">"
+    contents.Files.push_back({"SUB/SAME.HTM", HtmlPage("Same picture", "<img src=\"../img/red.jpg\"> <img src=\"../IMG/Red.Jpg\">"
                                                                    "<img src=\"file:../img/red.jpg\">")});
     browser::TfrmMain& f = StartSite();
     int requests = 0;

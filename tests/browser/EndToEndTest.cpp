@@ -14,18 +14,18 @@ using TFields = THookChild::TFields;
 
 class EndToEnd : public ::testing::Test {
 protected:
-    static TSiteSpec Site(const TBrowserConfig& options)
+    static TSiteContents Site(const TBrowserConfig& options)
     {
-        TSiteSpec spec;
-        spec.Front = ReadHostFile(StrippedBrowser());
-        spec.Options = options;
-        spec.Files = {
+        TSiteContents contents;
+        contents.Front = ReadHostFile(StrippedBrowser());
+        contents.Options = options;
+        contents.Files = {
             {"INDEX.HTM", HtmlPage("Home page", "<h1>Home</h1><p><a href=\"sub/a.htm\">Go to page A</a>"
                                                 "<p><img src=\"img/red.png\"><p>More text below the picture.")},
             {"SUB/A.HTM", HtmlPage("Page A", "<h1>Page A</h1><p><a href=\"../index.htm\">Back home</a>")},
             {"IMG/RED.PNG", RedPicture()},
         };
-        return spec;
+        return contents;
     }
 
     void Configure(THookChild& child) { child.UseFoldersIn(Dir.Host()); }
@@ -121,9 +121,9 @@ TEST_F(EndToEnd, TheRecordsWindowOptionsWithADataFileBeside)
 {
     TBrowserConfig options;
     options.FontButton = true;
-    TSiteSpec spec = Site(options);
-    spec.Separate = true;
-    const TSiteProgram site = WriteSiteProgram(Dir, "MYSITE.EXE", spec);
+    TSiteContents contents = Site(options);
+    contents.Separate = true;
+    const TSiteProgram site = WriteSiteProgram(Dir, "MYSITE.EXE", contents);
     ASSERT_TRUE(Dir.Exists("out/MYSITE.DB"));
     THookChild child;
     Configure(child);

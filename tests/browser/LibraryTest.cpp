@@ -12,10 +12,10 @@ class Library : public BrowserFixture {
 protected:
     TSiteProgram Site()
     {
-        TSiteSpec spec;
-        spec.Options = AllOptions();
-        spec.Files = {{"INDEX.HTM", HtmlPage("Home", "<p>home")}};
-        return WriteSiteProgram(Dir, "SITE.EXE", spec);
+        TSiteContents contents;
+        contents.Options = AllOptions();
+        contents.Files = {{"INDEX.HTM", HtmlPage("Home", "<p>home")}};
+        return WriteSiteProgram(Dir, "SITE.EXE", contents);
     }
     std::string Built() { return ReadHostFile(BuiltLibraryPath()); }
 };

@@ -20,10 +20,10 @@ class Navigation : public BrowserFixture {
 protected:
     browser::TfrmMain& StartSite(std::vector<TSiteFile> files)
     {
-        TSiteSpec spec;
-        spec.Files = std::move(files);
-        spec.Options = AllOptions();
-        browser::TfrmMain& f = Start(WriteSiteProgram(Dir, "SITE.EXE", spec));
+        TSiteContents contents;
+        contents.Files = std::move(files);
+        contents.Options = AllOptions();
+        browser::TfrmMain& f = Start(WriteSiteProgram(Dir, "SITE.EXE", contents));
         f.resize(500, 300);
         Pump();
         return f;
@@ -170,10 +170,10 @@ TEST_F(Navigation, RefreshRebuildsThePageInPlaceAndRecordsNothing)
 
 TEST_F(Navigation, RefreshWithAnEmptyHistoryDoesNothing)
 {
-    TSiteSpec spec;
-    spec.Files = {{"INDEX.HTM", LongPage("Home", 3)}};
-    spec.Options = AllOptions();
-    const TSiteProgram site = WriteSiteProgram(Dir, "SITE.EXE", spec);
+    TSiteContents contents;
+    contents.Files = {{"INDEX.HTM", LongPage("Home", 3)}};
+    contents.Options = AllOptions();
+    const TSiteProgram site = WriteSiteProgram(Dir, "SITE.EXE", contents);
     TDialogScript script;
     browser::TfrmMain& f = Start(site);
     Viewer().EmptyHistory();

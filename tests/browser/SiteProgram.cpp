@@ -121,43 +121,43 @@ const std::string& LibraryStream(const std::string& library)
 
 } // namespace
 
-TSiteProgram WriteSiteProgram(const TFixtureDir& dir, const std::string& exeName, const TSiteSpec& spec,
+TSiteProgram WriteSiteProgram(const TFixtureDir& dir, const std::string& exeName, const TSiteContents& contents,
                               const std::string& out, const std::string& siteFolder)
 {
     TSiteProgram s;
-    for (const TSiteFile& f : spec.Files)
+    for (const TSiteFile& f : contents.Files)
         dir.Write(siteFolder + "/" + f.Rel, f.Bytes);
     QDir().mkpath(QString::fromStdString(dir.Host(out)));
     s.Folder = dir.Host(out);
     s.ExeHost = dir.Host(out + "/" + exeName);
     const std::string exeDos = HostToDosPath(s.ExeHost);
-    const std::string archiveDos = spec.Separate ? ChangeFileExt(exeDos, SiteDbExtension) : exeDos;
+    const std::string archiveDos = contents.Separate ? ChangeFileExt(exeDos, SiteDbExtension) : exeDos;
 
     // Program image and the image-library stream.
-    const std::string& library = LibraryStream(spec.Library.empty() ? ReadHostFile(BuiltLibraryPath()) : spec.Library);
+    const std::string& library = LibraryStream(contents.Library.empty() ? ReadHostFile(BuiltLibraryPath()) : contents.Library);
     TStreamHeader header;
     header.FromBytes(reinterpret_cast<const uint8_t*>(library.data()));
-    TBrowserConfig c = spec.Options;
-    c.DllInfo = {static_cast<int32_t>(spec.Front.size()) + TStreamHeader::Size,
+    TBrowserConfig c = contents.Options;
+    c.DllInfo = {static_cast<int32_t>(contents.Front.size()) + TStreamHeader::Size,
                  static_cast<int32_t>(library.size()) - TStreamHeader::Size,
                  header.FullSize,
                  static_cast<int32_t>(header.CheckSum),
                  static_cast<uint8_t>(coLZH5),
                  header.Id(),
                  header.Locked};
-    dir.Write(out + "/" + exeName, spec.Front + library);
-    c.ArchiveStart = spec.Separate ? 0 : static_cast<int32_t>(spec.Front.size() + library.size());
+    dir.Write(out + "/" + exeName, contents.Front + library);
+    c.ArchiveStart = contents.Separate ? 0 : static_cast<int32_t>(contents.Front.size() + library.size());
 
     // The archive of the site's files, then its index.
     TCompressor arc;
     // Names in upper case, as the compile run expands them.
     arc.SetTargetPath(ExpandFileName(HostToDosPath(dir.Host(siteFolder))));
     TStringList list;
-    for (const TSiteFile& f : spec.Files)
+    for (const TSiteFile& f : contents.Files)
         list.Add(ExpandFileName(HostToDosPath(dir.Host(siteFolder + "/" + f.Rel))));
     {
-        TqrvMultiFileStream archive(archiveDos, spec.Separate ? fmCreate : fmOpenReadWrite | fmShareExclusive);
-        arc.CompressFileList(archive, list, spec.Method);
+        TqrvMultiFileStream archive(archiveDos, contents.Separate ? fmCreate : fmOpenReadWrite | fmShareExclusive);
+        arc.CompressFileList(archive, list, contents.Method);
     }
     for (int i = 0; i < list.Count(); ++i)
         s.StoredNames.push_back(list[i]);

@@ -40,7 +40,7 @@ struct TSiteFile {
     std::string Bytes;
 };
 
-struct TSiteSpec {
+struct TSiteContents {
     std::string Front = std::string(64, 'P');  // the program image
     std::vector<TSiteFile> Files;               // the first is the start page
     TBrowserConfig Options;                     // its nine flags are used
@@ -61,7 +61,7 @@ struct TSiteProgram {
 
 // Writes <Dir>/<Out>/<ExeName> (and its .DB) from the site's files, which go
 // to <Dir>/<SiteFolder>/ first.
-TSiteProgram WriteSiteProgram(const TFixtureDir& dir, const std::string& exeName, const TSiteSpec& spec,
+TSiteProgram WriteSiteProgram(const TFixtureDir& dir, const std::string& exeName, const TSiteContents& contents,
                               const std::string& out = "out", const std::string& siteFolder = "site");
 
 // Host paths of the built programs the tests run.

@@ -13,12 +13,12 @@ namespace {
 
 class Startup : public BrowserFixture {
 protected:
-    TSiteSpec Spec(const TBrowserConfig& options)
+    TSiteContents Contents(const TBrowserConfig& options)
     {
-        TSiteSpec spec;
-        spec.Options = options;
-        spec.Files = {{"INDEX.HTM", HtmlPage("Home", "<p>Start")}};
-        return spec;
+        TSiteContents contents;
+        contents.Options = options;
+        contents.Files = {{"INDEX.HTM", HtmlPage("Home", "<p>Start")}};
+        return contents;
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(Startup, WindowAndButtonsFollowTheNineFlags)
         o.PrintButton = c.Shown.Print;
         o.FontButton = c.Shown.Font;
         TDialogScript script;
-        browser::TfrmMain& f = Start(WriteSiteProgram(Dir, "SITE.EXE", Spec(o)));
+        browser::TfrmMain& f = Start(WriteSiteProgram(Dir, "SITE.EXE", Contents(o)));
         EXPECT_EQ(f.BrowserConfig.FontButton, c.Shown.Font);
         EXPECT_EQ(f.windowState().testFlag(Qt::WindowMaximized), c.Maximized);
         EXPECT_EQ(f.windowFlags().testFlag(Qt::FramelessWindowHint), !c.Frame);
@@ -94,7 +94,7 @@ TEST_F(Startup, TheWindows31LookIsPlainer)
     struct TRestore {
         ~TRestore() { SetReportedWindowsVersion(3, 95); }
     } restore;
-    browser::TfrmMain& f = Start(WriteSiteProgram(Dir, "SITE.EXE", Spec(AllOptions())));
+    browser::TfrmMain& f = Start(WriteSiteProgram(Dir, "SITE.EXE", Contents(AllOptions())));
     ASSERT_TRUE(IsWin31);
     EXPECT_EQ(f.pnlTop->height(), 46);
     EXPECT_EQ(f.pnlTop->BevelInner(), bvNone);
@@ -104,7 +104,7 @@ TEST_F(Startup, TheWindows31LookIsPlainer)
     Form.reset();
 
     SetReportedWindowsVersion(3, 95);
-    browser::TfrmMain& g = Start(WriteSiteProgram(Dir, "SITE.EXE", Spec(AllOptions())));
+    browser::TfrmMain& g = Start(WriteSiteProgram(Dir, "SITE.EXE", Contents(AllOptions())));
     EXPECT_EQ(g.pnlTop->height(), 48);
     EXPECT_EQ(g.pnlTop->BevelInner(), bvRaised);
     EXPECT_EQ(g.pnlTop->BevelOuter(), bvLowered);
@@ -113,7 +113,7 @@ TEST_F(Startup, TheWindows31LookIsPlainer)
 
 TEST_F(Startup, OnlyTheExactWordTestingSelectsTheDeveloperConfiguration)
 {
-    const TSiteProgram site = WriteSiteProgram(Dir, "SITE.EXE", Spec(TBrowserConfig()));
+    const TSiteProgram site = WriteSiteProgram(Dir, "SITE.EXE", Contents(TBrowserConfig()));
     {
         const char* const args[] = {"browser", "testing"};
         SetCommandLine(2, args);
@@ -152,7 +152,7 @@ TEST_F(Startup, OnlyTheExactWordTestingSelectsTheDeveloperConfiguration)
 
 TEST_F(Startup, AProgramFileThatHoldsNoSiteSaysSoOnceAndOpensNothing)
 {
-    const TSiteProgram good = WriteSiteProgram(Dir, "SITE.EXE", Spec(AllOptions()));
+    const TSiteProgram good = WriteSiteProgram(Dir, "SITE.EXE", Contents(AllOptions()));
     const std::string bytes = ReadHostFile(good.ExeHost);
     const auto put32 = [](std::string& f, std::size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -218,7 +218,7 @@ TEST_F(Startup, ARawRecordReadsLikeACodedOne)
 {
     TBrowserConfig options = AllOptions();
     options.PrintButton = false;
-    const TSiteProgram site = WriteSiteProgram(Dir, "SITE.EXE", Spec(options));
+    const TSiteProgram site = WriteSiteProgram(Dir, "SITE.EXE", Contents(options));
     std::string bytes = ReadHostFile(site.ExeHost);
     ASSERT_EQ(bytes.compare(static_cast<std::size_t>(site.ConfigOffset), 5, "KQDA\x1A"), 0) << "written coded";
     const TBrowserConfigBytes r = EncodeBrowserConfig(site.Config);
