@@ -11,18 +11,6 @@ namespace browser {
 
 namespace {
 
-// The screen cursor for a scope.
-class TCursorScope {
-public:
-    explicit TCursorScope(TCursor cursor) : FOld(Screen.Cursor()) { Screen.SetCursor(cursor); }
-    ~TCursorScope() { Screen.SetCursor(FOld); }
-    TCursorScope(const TCursorScope&) = delete;
-    TCursorScope& operator=(const TCursorScope&) = delete;
-
-private:
-    TCursor FOld;
-};
-
 // Everything up to and including the last backslash or colon.
 std::string FolderOf(const std::string& name)
 {

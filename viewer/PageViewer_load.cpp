@@ -9,18 +9,6 @@
 
 namespace {
 
-// The screen cursor for a scope.
-class TCursorScope {
-public:
-    explicit TCursorScope(TCursor cursor) : FOld(Screen.Cursor()) { Screen.SetCursor(cursor); }
-    ~TCursorScope() { Screen.SetCursor(FOld); }
-    TCursorScope(const TCursorScope&) = delete;
-    TCursorScope& operator=(const TCursorScope&) = delete;
-
-private:
-    TCursor FOld;
-};
-
 // A file name as the value of a quoted attribute: the characters the
 // scanner reads as markup are written as references.
 std::string AttributeText(const std::string& s)

@@ -51,6 +51,19 @@ private:
 
 extern TScreen Screen;
 
+// The screen cursor for a scope: set on construction, the one before it
+// back at its end.
+class TCursorScope {
+public:
+    explicit TCursorScope(TCursor cursor) : FOld(Screen.Cursor()) { Screen.SetCursor(cursor); }
+    ~TCursorScope() { Screen.SetCursor(FOld); }
+    TCursorScope(const TCursorScope&) = delete;
+    TCursorScope& operator=(const TCursorScope&) = delete;
+
+private:
+    TCursor FOld;
+};
+
 // A cursor from the resource picture ":/cursors/<id>.png"; its hot spot is
 // the picture's text field "HotSpot" ("x,y"), else the centre. Raises
 // EResNotFound when there is no such resource.
