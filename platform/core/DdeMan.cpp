@@ -224,8 +224,6 @@ bool TDdeClientConv::WriteMenu()
 {
     const std::string group = Cp1252ToUtf8(FGroup);
     std::string menu =
-        "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
         "<Menu>\n"
         "  <Name>Applications</Name>\n"
         "  <Menu>\n"
