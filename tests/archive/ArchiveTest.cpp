@@ -21,7 +21,7 @@ struct Listing {
 
 // Files of a small site under a temporary folder, named in DOS form.
 struct Site {
-    TempDir dir;
+    TempFolder dir;
     std::string root;  // DOS form, ending in a backslash
     Site()
     {
@@ -268,7 +268,7 @@ TEST(MultiFile, FilesPastTheLargestArchiveFailBeforeAnyCoding)
     files.Add(site.Add("A.HTM", TextSample(100)));
     for (const char* name : {"BIG1.BMP", "BIG2.BMP"}) {
         files.Add(site.Add(name, {}));
-        std::filesystem::resize_file(site.dir.File(name), 1100u << 20);
+        std::filesystem::resize_file(site.dir.Host(name), 1100u << 20);
     }
     TCompressor comp;
     TMemoryStream dst;
@@ -333,8 +333,8 @@ TEST(MultiFile, EntriesMustExpandToTheirFullSize)
 
 TEST(MultiFileStream, BaseOffsetPositions)
 {
-    TempDir dir;
-    const std::string host = dir.File("out.exe");
+    TempFolder dir;
+    const std::string host = dir.Host("out.exe");
     WriteFile(host, Bytes(1000, 'e'));
     const std::string name = HostToDosPath(host);
     {
@@ -360,7 +360,7 @@ TEST(MultiFileStream, BaseOffsetPositions)
         EXPECT_THROW(s.SetPosition(int64_t{0x7FFFFFFF}), EIntOverflow);
     }
     EXPECT_EQ(ReadFile(host).size(), 1005u);
-    EXPECT_THROW(TqrvMultiFileStream(HostToDosPath(dir.File("none.exe")), fmOpenRead), EFOpenError);
+    EXPECT_THROW(TqrvMultiFileStream(HostToDosPath(dir.Host("none.exe")), fmOpenRead), EFOpenError);
 }
 
 TEST(MultiFileStream, ArchiveWrittenBehindOtherData)
@@ -368,7 +368,7 @@ TEST(MultiFileStream, ArchiveWrittenBehindOtherData)
     Site site;
     TStringList list;
     list.Add(site.Add("A.HTM", TextSample(5000)));
-    const std::string exe = site.dir.File("SITE.EXE");
+    const std::string exe = site.dir.Host("SITE.EXE");
     WriteFile(exe, Bytes(777, 'x'));
     TCompressor comp;
     comp.SetTargetPath(site.root);

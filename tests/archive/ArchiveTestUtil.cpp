@@ -16,11 +16,6 @@ Bytes ToBytes(const std::string& s)
     return Bytes(s.begin(), s.end());
 }
 
-Bytes StreamBytes(TMemoryStream& m)
-{
-    return Bytes(m.Memory(), m.Memory() + m.Length());
-}
-
 void SetStream(TMemoryStream& m, const Bytes& b)
 {
     m.Clear();

@@ -7,12 +7,10 @@
 
 #include "Classes.h"
 #include "Compress.h"
+#include "StreamBytes.h"
 #include "TempFolder.h"
 
-using Bytes = std::vector<uint8_t>;
-
 Bytes ToBytes(const std::string& s);
-Bytes StreamBytes(TMemoryStream& m);
 void SetStream(TMemoryStream& m, const Bytes& b);
 
 // One raw codec run over the whole input, with no output budget.
@@ -27,18 +25,6 @@ Bytes ExpandStream(const Bytes& stream, int32_t key = 0);
 Bytes Incompressible(std::size_t n, uint32_t seed = 1);
 Bytes TextSample(std::size_t n);
 uint32_t ByteSum(const Bytes& b);
-
-// A temporary folder of the test, removed at the end, with host paths of
-// the names inside it.
-class TempDir {
-public:
-    const std::string& Path() const { return FPath; }
-    std::string File(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-    TempFolder FFolder;
-    std::string FPath{FFolder.Path()};
-};
 
 void WriteFile(const std::string& path, const Bytes& data);
 Bytes ReadFile(const std::string& path);

@@ -47,21 +47,21 @@ std::string Dos(const std::string& host)
 
 TEST(CompFileInMem, NamedFileRoundTripsThroughFormData)
 {
-    TempDir dir;
+    TempFolder dir;
     const Bytes program = [] {
         Bytes b = TextSample(120000);
         const Bytes noise = Incompressible(30000);
         b.insert(b.end(), noise.begin(), noise.end());
         return b;
     }();
-    WriteFile(dir.File("browser.exe"), program);
+    WriteFile(dir.Host("browser.exe"), program);
 
     Bytes data;
     {
         TTestForm form;
         auto* cf = new TCompFileInMem(&form);
         cf->SetName("cfBrowser");
-        cf->SetFileName(Dos(dir.File("browser.exe")));
+        cf->SetFileName(Dos(dir.Host("browser.exe")));
         EXPECT_EQ(cf->FileName(), "browser.exe");
         EXPECT_EQ(cf->Position, 21);
         EXPECT_EQ(cf->CompressMethod, coLZH5);
@@ -91,15 +91,15 @@ TEST(CompFileInMem, NamedFileRoundTripsThroughFormData)
                          static_cast<uint32_t>(cf->CheckSum), cf->CompressMethod, cf->CompressID, cf->Locked);
     EXPECT_EQ(StreamBytes(out), program);
 
-    cf->ExpandToFile(Dos(dir.File("copy.exe")));
-    const Bytes written = ReadFile(dir.File("copy.exe"));
+    cf->ExpandToFile(Dos(dir.Host("copy.exe")));
+    const Bytes written = ReadFile(dir.Host("copy.exe"));
     EXPECT_EQ(written, program);
     EXPECT_EQ(ByteSum(written), static_cast<uint32_t>(cf->CheckSum));
 }
 
 TEST(CompFileInMem, RawFilesAreCarriedWithTheirOwnFields)
 {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         const char* name;
         Bytes data;
@@ -118,9 +118,9 @@ TEST(CompFileInMem, RawFilesAreCarriedWithTheirOwnFields)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(dir.File(c.name), c.data);
+        WriteFile(dir.Host(c.name), c.data);
         TCompFileInMem cf(nullptr);
-        cf.SetFileName(Dos(dir.File(c.name)));
+        cf.SetFileName(Dos(dir.Host(c.name)));
         EXPECT_EQ(cf.Position, c.position);
         EXPECT_EQ(cf.CompressedSize, static_cast<int32_t>(c.data.size()));
         EXPECT_EQ(cf.FullSize, static_cast<int32_t>(c.data.size()));
@@ -135,8 +135,8 @@ TEST(CompFileInMem, RawFilesAreCarriedWithTheirOwnFields)
         comp.RunExpandMethod(out, cf.MemStream(), cf.CompressedSize, cf.FullSize,
                              static_cast<uint32_t>(cf.CheckSum), cf.CompressMethod, cf.CompressID, cf.Locked);
         EXPECT_EQ(StreamBytes(out), c.data);
-        cf.ExpandToFile(Dos(dir.File("out.dat")));
-        EXPECT_EQ(ReadFile(dir.File("out.dat")), c.data);
+        cf.ExpandToFile(Dos(dir.Host("out.dat")));
+        EXPECT_EQ(ReadFile(dir.Host("out.dat")), c.data);
     }
 }
 
@@ -150,15 +150,15 @@ TEST(CompFileInMem, EmptyComponentWritesNoBinaryValue)
 
 TEST(CompFileInMem, LongNamesAndOpenErrors)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string longName(90, 'n');
-    WriteFile(dir.File(longName), TextSample(3000));
+    WriteFile(dir.Host(longName), TextSample(3000));
     TCompFileInMem cf(nullptr);
-    cf.SetFileName(Dos(dir.File(longName)));  // opened by its full path
+    cf.SetFileName(Dos(dir.Host(longName)));  // opened by its full path
     EXPECT_EQ(cf.FileName(), std::string(79, 'n'));
     EXPECT_EQ(cf.FullSize, 3000);
 
-    EXPECT_THROW(cf.SetFileName(Dos(dir.File("missing.exe"))), EFOpenError);
+    EXPECT_THROW(cf.SetFileName(Dos(dir.Host("missing.exe"))), EFOpenError);
     EXPECT_EQ(cf.MemStream().Size(), 0);
     EXPECT_EQ(cf.FullSize, 0);  // the fields no longer describe a carried file
     EXPECT_EQ(cf.CompressedSize, 0);
@@ -168,15 +168,15 @@ TEST(CompFileInMem, LongNamesAndOpenErrors)
 
 TEST(CompFileInMem, ExpandToFileLeavesNoPartialFile)
 {
-    TempDir dir;
-    WriteFile(dir.File("lib.dll"), TextSample(40000));
-    WriteFile(dir.File("target.dll"), ToBytes("old contents"));
+    TempFolder dir;
+    WriteFile(dir.Host("lib.dll"), TextSample(40000));
+    WriteFile(dir.Host("target.dll"), ToBytes("old contents"));
     TCompFileInMem cf(nullptr);
-    cf.SetFileName(Dos(dir.File("lib.dll")));
+    cf.SetFileName(Dos(dir.Host("lib.dll")));
     // Damage the coded data: the expansion fails its checksum.
     cf.MemStream().Memory()[cf.MemStream().Size() / 2] ^= 0x55;
-    EXPECT_ANY_THROW(cf.ExpandToFile(Dos(dir.File("new.dll"))));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("new.dll")));
+    EXPECT_ANY_THROW(cf.ExpandToFile(Dos(dir.Host("new.dll"))));
+    EXPECT_FALSE(std::filesystem::exists(dir.Host("new.dll")));
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
         (void)e;
@@ -185,26 +185,26 @@ TEST(CompFileInMem, ExpandToFileLeavesNoPartialFile)
     EXPECT_EQ(files, 2);  // lib.dll and target.dll, no temporary left
 
     // A good expansion replaces an existing file.
-    cf.SetFileName(Dos(dir.File("lib.dll")));
-    cf.ExpandToFile(Dos(dir.File("target.dll")));
-    EXPECT_EQ(ReadFile(dir.File("target.dll")), TextSample(40000));
+    cf.SetFileName(Dos(dir.Host("lib.dll")));
+    cf.ExpandToFile(Dos(dir.Host("target.dll")));
+    EXPECT_EQ(ReadFile(dir.Host("target.dll")), TextSample(40000));
 }
 
 TEST(CompFileInMem, ExpandToFileFollowsNoLinkPlantedInTheFolder)
 {
-    TempDir dir;
-    WriteFile(dir.File("lib.dll"), TextSample(5000));
+    TempFolder dir;
+    WriteFile(dir.Host("lib.dll"), TextSample(5000));
     TCompFileInMem cf(nullptr);
-    cf.SetFileName(Dos(dir.File("lib.dll")));
+    cf.SetFileName(Dos(dir.Host("lib.dll")));
     // Dangling links under every name the component's own address would give
     // a temporary file; the expansion must write through none of them.
     const auto base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cf) >> 4) & 0xFFFFF;
     for (uint32_t n = base; n < base + 4; ++n)
-        std::filesystem::create_symlink(dir.File("victim" + std::to_string(n - base)),
-                                        dir.File("~CF" + IntToHex(n & 0xFFFFF, 5) + ".TMP"));
-    cf.ExpandToFile(Dos(dir.File("PIXLOADR.DLL")));
-    EXPECT_EQ(ReadFile(dir.File("PIXLOADR.DLL")), TextSample(5000));
-    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("PIXLOADR.DLL")));
+        std::filesystem::create_symlink(dir.Host("victim" + std::to_string(n - base)),
+                                        dir.Host("~CF" + IntToHex(n & 0xFFFFF, 5) + ".TMP"));
+    cf.ExpandToFile(Dos(dir.Host("PIXLOADR.DLL")));
+    EXPECT_EQ(ReadFile(dir.Host("PIXLOADR.DLL")), TextSample(5000));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.Host("PIXLOADR.DLL")));
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
         EXPECT_EQ(e.path().filename().string().rfind("victim", 0), std::string::npos) << e.path();
@@ -213,18 +213,18 @@ TEST(CompFileInMem, ExpandToFileFollowsNoLinkPlantedInTheFolder)
     EXPECT_EQ(files, 2 + 4);  // lib.dll, PIXLOADR.DLL and the four links
 
     // A program keeps the execute permission it would get when created.
-    cf.ExpandToFile(Dos(dir.File("copy.exe")));
-    EXPECT_EQ(::access(dir.File("copy.exe").c_str(), X_OK), 0);
+    cf.ExpandToFile(Dos(dir.Host("copy.exe")));
+    EXPECT_EQ(::access(dir.Host("copy.exe").c_str(), X_OK), 0);
 }
 
 TEST(CompFileInMem, PackedFormData)
 {
-    TempDir dir;
-    WriteFile(dir.File("browser.exe"), TextSample(60000));
-    WriteFile(dir.File("PIXLOADR.DLL"), Incompressible(2000));
+    TempFolder dir;
+    WriteFile(dir.Host("browser.exe"), TextSample(60000));
+    WriteFile(dir.Host("PIXLOADR.DLL"), Incompressible(2000));
     TMemoryStream packed;
     WritePackedFiles(packed, "TfrmMain", "frmMain",
-                     {{"cfBrowser", Dos(dir.File("browser.exe"))}, {"cfDLL", Dos(dir.File("PIXLOADR.DLL"))}});
+                     {{"cfBrowser", Dos(dir.Host("browser.exe"))}, {"cfDLL", Dos(dir.Host("PIXLOADR.DLL"))}});
 
     TTestForm form;
     auto* browser = new TCompFileInMem(&form);
@@ -236,8 +236,8 @@ TEST(CompFileInMem, PackedFormData)
     EXPECT_EQ(dll->FileName(), "PIXLOADR.DLL");
     EXPECT_EQ(browser->CompressMethod, coLZH5);
     EXPECT_EQ(dll->CompressMethod, coNone);
-    browser->ExpandToFile(Dos(dir.File("b.out")));
-    dll->ExpandToFile(Dos(dir.File("d.out")));
-    EXPECT_EQ(ReadFile(dir.File("b.out")), TextSample(60000));
-    EXPECT_EQ(ReadFile(dir.File("d.out")), Incompressible(2000));
+    browser->ExpandToFile(Dos(dir.Host("b.out")));
+    dll->ExpandToFile(Dos(dir.Host("d.out")));
+    EXPECT_EQ(ReadFile(dir.Host("b.out")), TextSample(60000));
+    EXPECT_EQ(ReadFile(dir.Host("d.out")), Incompressible(2000));
 }

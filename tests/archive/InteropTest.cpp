@@ -85,8 +85,8 @@ TEST(Interop, LhasaChecksAndExpandsOurStreams)
 {
     if (!HaveTool("lhasa"))
         GTEST_SKIP() << "lhasa is not installed";
-    TempDir dir;
-    const std::string archive = dir.File("ours.lzh");
+    TempFolder dir;
+    const std::string archive = dir.Host("ours.lzh");
     struct Method {
         TCompressionMethod method;
         const char* lhaId;
@@ -111,31 +111,31 @@ TEST(Interop, LhasaRejectsADamagedStream)
     if (!HaveTool("lhasa"))
         GTEST_SKIP() << "lhasa is not installed";
     // The check above is meaningful only if a wrong stream fails it.
-    TempDir dir;
+    TempFolder dir;
     const Bytes data = TextSample(20000);
     Bytes coded = EncodeRaw(coLZH5, data);
     coded[coded.size() / 2] ^= 0x10;
-    WriteFile(dir.File("bad.lzh"), LhaArchive(0, "-lh5-", "DATA.BIN", coded, data));
-    EXPECT_NE(RunCommand("lhasa t '" + dir.File("bad.lzh") + "' >/dev/null 2>&1"), 0);
+    WriteFile(dir.Host("bad.lzh"), LhaArchive(0, "-lh5-", "DATA.BIN", coded, data));
+    EXPECT_NE(RunCommand("lhasa t '" + dir.Host("bad.lzh") + "' >/dev/null 2>&1"), 0);
 }
 
 TEST(Interop, WeExpandJlhaEntries)
 {
     if (!HaveTool("jlha"))
         GTEST_SKIP() << "jlha is not installed";
-    TempDir dir;
+    TempFolder dir;
     std::vector<Sample> samples = Samples();
     std::string names;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         std::string name = std::to_string(i);
         name.insert(0, 1, 'f');
         name += ".bin";
-        WriteFile(dir.File(name), samples[i].data);
+        WriteFile(dir.Host(name), samples[i].data);
         names += " " + name;
     }
     std::string out;
     ASSERT_EQ(RunCommand("cd '" + dir.Path() + "' && jlha a peer.lzh" + names + " 2>&1", &out), 0) << out;
-    const Bytes a = ReadFile(dir.File("peer.lzh"));
+    const Bytes a = ReadFile(dir.Host("peer.lzh"));
 
     // Level-2 headers: total header size, method, sizes; the data follows.
     int lh5Entries = 0;

@@ -28,24 +28,24 @@ protected:
             const std::string name = "PAGE" + std::to_string(i) + ".HTM";
             Bytes data = i % 3 == 0 ? Incompressible(500 + 97 * static_cast<std::size_t>(i), static_cast<uint32_t>(i + 1))
                                     : TextSample(2000 + 331 * static_cast<std::size_t>(i));
-            WriteFile(Dir.File(name), data);
+            WriteFile(Dir.Host(name), data);
             Files.push_back(Root + name);
             if (i == 5)
                 Files.push_back(Root + "MISSING.HTM");
             if (i == 9) {
-                fs::create_directory(Dir.File("FOLDER.GIF"));
+                fs::create_directory(Dir.Host("FOLDER.GIF"));
                 Files.push_back(Root + "FOLDER.GIF");
             }
             if (i == 13) {
-                fs::create_symlink(Dir.File("nowhere"), Dir.File("dangling.gif"));
+                fs::create_symlink(Dir.Host("nowhere"), Dir.Host("dangling.gif"));
                 Files.push_back(Root + "DANGLING.GIF");
             }
             if (i == 17) {
-                WriteFile(Dir.File("img/empty.gif"), {});
+                WriteFile(Dir.Host("img/empty.gif"), {});
                 Files.push_back(Root + "IMG\\EMPTY.GIF");
             }
         }
-        WriteFile(Dir.File("runs.bmp"), Bytes(200000, 7));
+        WriteFile(Dir.Host("runs.bmp"), Bytes(200000, 7));
         Files.push_back(Root + "RUNS.BMP");
     }
 
@@ -72,7 +72,7 @@ protected:
         return run;
     }
 
-    TempDir Dir;
+    TempFolder Dir;
     std::string Root;
     std::vector<std::string> Files;
 };
@@ -139,13 +139,13 @@ TEST_F(ParallelSite, EntriesReadBackUnderTheirNewNames)
     ASSERT_GE(i, 0);
     TMemoryStream out;
     comp.ExpandArchiveEntry(out, src, static_cast<TCompressedFileInfo*>(static_cast<TObject*>(dir.GetObject(i)))->EntryOffset);
-    EXPECT_EQ(StreamBytes(out), ReadFile(Dir.File("PAGE3.HTM")));
+    EXPECT_EQ(StreamBytes(out), ReadFile(Dir.Host("PAGE3.HTM")));
     comp.ReleaseDirectory(&dir);
 }
 
 TEST_F(ParallelSite, AFileTooLargeForMemoryIsStreamedByTheWriter)
 {
-    WriteFile(Dir.File("big.bmp"), Bytes(33u << 20, 1));
+    WriteFile(Dir.Host("big.bmp"), Bytes(33u << 20, 1));
     Files.insert(Files.begin() + 3, Root + "BIG.BMP");
     const TArchiveRun one = Compress(1, coRLE, 0, {});
     const TArchiveRun many = Compress(4, coRLE, 0, {});

@@ -90,8 +90,7 @@ TEST_F(ArchiveAccess, EntriesExpandAndUnknownNamesWriteNothing)
 
     TMemoryStream page;
     f.ExtractEntry("sub\\page.htm", page);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(page.Memory()), static_cast<std::size_t>(page.Size())),
-              HtmlPage("Sub page", "<p>sub"));
+    EXPECT_EQ(StreamText(page), HtmlPage("Sub page", "<p>sub"));
     TMemoryStream none;
     none.WriteBuffer("xy", 2);
     f.ExtractEntry("NOWHERE.HTM", none);

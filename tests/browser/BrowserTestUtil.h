@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "F_main.h"
 #include "RecordingLauncher.h"
 #include "SiteProgram.h"
+#include "StreamBytes.h"
 #include "ViewerBase.h"
 #include "WinApi.h"
 
@@ -106,7 +108,7 @@ protected:
         return out;
     }
 
-    TFixtureDir Dir;
+    TempFolder Dir;
     std::string FOldDir;
     TEnvFor FWindows;
     TEnvFor FTemp;

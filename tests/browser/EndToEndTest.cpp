@@ -58,7 +58,7 @@ protected:
         return GrabWindow(child, Dir.Host(name + ".png"), name);
     }
 
-    TFixtureDir Dir;
+    TempFolder Dir;
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "SiteProgram.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
@@ -11,49 +12,7 @@
 
 #include "DosPath.h"
 #include "MultiFileStream.h"
-
-TFixtureDir::TFixtureDir() = default;
-
-std::string TFixtureDir::Host(const std::string& rel) const
-{
-    return rel.empty() ? FDir.path().toStdString() : FDir.filePath(QString::fromStdString(rel)).toStdString();
-}
-
-std::string TFixtureDir::Dos(const std::string& rel) const
-{
-    return HostToDosPath(Host(rel));
-}
-
-void TFixtureDir::Write(const std::string& rel, const std::string& bytes) const
-{
-    const QString path = QString::fromStdString(Host(rel));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write " + path.toStdString());
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-std::string TFixtureDir::Read(const std::string& rel) const
-{
-    return ReadHostFile(Host(rel));
-}
-
-bool TFixtureDir::Exists(const std::string& rel) const
-{
-    return QFileInfo::exists(QString::fromStdString(Host(rel)));
-}
-
-std::vector<std::string> TFixtureDir::List(const std::string& rel) const
-{
-    std::vector<std::string> out;
-    const QDir d(QString::fromStdString(Host(rel)));
-    QDirIterator it(d.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out.push_back(d.relativeFilePath(it.next()).toStdString());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+#include "StreamBytes.h"
 
 std::string ReadHostFile(const std::string& hostPath)
 {
@@ -98,11 +57,6 @@ TBrowserConfig AllOptions()
 
 namespace {
 
-std::string Bytes(TMemoryStream& m)
-{
-    return std::string(reinterpret_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.Length()));
-}
-
 // The library as an LH5 single stream, made once per set of bytes.
 const std::string& LibraryStream(const std::string& library)
 {
@@ -115,13 +69,13 @@ const std::string& LibraryStream(const std::string& library)
     in.WriteBuffer(library.data(), static_cast<int32_t>(library.size()));
     in.SetPosition(0);
     arc.CompressSingleStream(out, in, coLZH5);
-    made.emplace_back(library, Bytes(out));
+    made.emplace_back(library, StreamText(out));
     return made.back().second;
 }
 
 } // namespace
 
-TSiteProgram WriteSiteProgram(const TFixtureDir& dir, const std::string& exeName, const TSiteContents& contents,
+TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName, const TSiteContents& contents,
                               const std::string& out, const std::string& siteFolder)
 {
     TSiteProgram s;

@@ -5,35 +5,13 @@
 // separate data file.
 #pragma once
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Compress.h"
 #include "SiteFormat.h"
-
-// A host folder for one test, removed with everything in it.
-class TFixtureDir {
-public:
-    TFixtureDir();
-    bool Valid() const { return FDir.isValid(); }
-    // Host path of a name inside the folder (made when Write writes it).
-    std::string Host(const std::string& rel = "") const;
-    // The same in DOS form.
-    std::string Dos(const std::string& rel = "") const;
-    void Write(const std::string& rel, const std::string& bytes) const;
-    std::string Read(const std::string& rel) const;
-    bool Exists(const std::string& rel) const;
-    // The files in a folder and its subfolders, relative to it, sorted.
-    std::vector<std::string> List(const std::string& rel) const;
-
-private:
-    QTemporaryDir FDir;
-};
+#include "TempFolder.h"
 
 struct TSiteFile {
     std::string Rel;   // relative to the site's root folder, '/' between folders
@@ -61,7 +39,7 @@ struct TSiteProgram {
 
 // Writes <Dir>/<Out>/<ExeName> (and its .DB) from the site's files, which go
 // to <Dir>/<SiteFolder>/ first.
-TSiteProgram WriteSiteProgram(const TFixtureDir& dir, const std::string& exeName, const TSiteContents& contents,
+TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName, const TSiteContents& contents,
                               const std::string& out = "out", const std::string& siteFolder = "site");
 
 // Host paths of the built programs the tests run.

@@ -3,12 +3,14 @@
 // is restored as well.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "DosPath.h"
 
@@ -16,7 +18,7 @@ class TempFolder {
 public:
     TempFolder() : FOldDir(std::filesystem::current_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvxcompXXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "kvxtestXXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot make a temporary folder");
         FHost = pattern;
@@ -42,12 +44,28 @@ public:
     {
         const std::filesystem::path p = FHost / rel;
         std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
+        std::ofstream out(p, std::ios::binary);
+        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            throw std::runtime_error("cannot write " + p.string());
     }
     std::string Read(const std::string& rel) const
     {
         std::ifstream in(FHost / rel, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool Exists(const std::string& rel) const { return std::filesystem::exists(FHost / rel); }
+    // The files below a folder of it, relative to that folder, sorted.
+    std::vector<std::string> List(const std::string& rel) const
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = FHost / rel;
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+            if (!it->is_directory())
+                out.push_back(fs::relative(it->path(), root).string());
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "Gauges.h"
 #include "MultiFileStream.h"
 #include "QtString.h"
+#include "StreamBytes.h"
 #include "VisualCheck.h"
 
 namespace {
@@ -68,7 +69,7 @@ protected:
         r.Config = ReadSiteConfig(exe, arc);
         TMemoryStream lib;
         ExpandImageLibrary(exe, r.Config.DllInfo, lib, arc);
-        r.Library.assign(reinterpret_cast<const char*>(lib.Memory()), static_cast<std::size_t>(lib.Length()));
+        r.Library = StreamText(lib);
         TFileStream archiveFile(Tmp.Dos(OutFolder) + "\\" + r.Config.ArchiveName, fmOpenRead);
         TqrvMultiFileStream archive(Tmp.Dos(OutFolder) + "\\" + r.Config.ArchiveName, fmOpenRead);
         archive.SetBase(r.Config.ArchiveStart);
@@ -76,7 +77,7 @@ protected:
         for (int i = 0; i < r.Index.Count(); ++i) {
             TMemoryStream out;
             ExtractSiteEntry(archive, r.Index, i, out, arc);
-            r.Contents.emplace_back(reinterpret_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Length()));
+            r.Contents.push_back(StreamText(out));
             archive.SetPosition(r.Index.EntryOffsets[static_cast<std::size_t>(i)]);
             uint8_t rec[TEntryRecord::Size];
             archive.ReadBuffer(rec, TEntryRecord::Size);
@@ -120,8 +121,7 @@ TEST_F(Build, EverythingReadsBackThroughTheContainerReaders)
     EXPECT_EQ(r.Library, DllBytes);
     EXPECT_EQ(c.ArchiveStart, browserLength + 21 + Dll->CompressedSize);
     EXPECT_EQ(exe.substr(static_cast<std::size_t>(browserLength), static_cast<std::size_t>(21 + Dll->CompressedSize)),
-              std::string(reinterpret_cast<const char*>(Dll->MemStream().Memory()),
-                          static_cast<std::size_t>(Dll->MemStream().Length())));
+              StreamText(Dll->MemStream()));
     EXPECT_TRUE(c.MaximizedWindow && c.ShowMenus && c.ShowWindowFrame && c.BackButton && c.FontButton);
     // The program may run at once; the bar ended at names + 4.
     struct stat st {};
@@ -276,7 +276,7 @@ TEST_F(Build, FailuresGiveOnlyTheirMessageAndKeepTheOldOutput)
         {"damaged packed browser",
          [&] {
              TMemoryStream& m = Browser->MemStream();
-             savedStream.assign(reinterpret_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.Length()));
+             savedStream = StreamText(m);
              m.Memory()[m.Length() / 2] ^= 0x5A;
          },
          "", [&] {

@@ -11,11 +11,10 @@
 #include "DosPath.h"
 #include "MultiFileStream.h"
 #include "SiteFormat.h"
+#include "StreamBytes.h"
 #include "TempFolder.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 Bytes Pattern(std::size_t n, uint32_t seed, bool noisy)
 {
@@ -31,11 +30,6 @@ Bytes Pattern(std::size_t n, uint32_t seed, bool noisy)
 std::string Str(const Bytes& b)
 {
     return std::string(b.begin(), b.end());
-}
-
-Bytes StreamBytes(TMemoryStream& m)
-{
-    return Bytes(m.Memory(), m.Memory() + m.Length());
 }
 
 uint32_t Le32At(const std::string& s, std::size_t at)

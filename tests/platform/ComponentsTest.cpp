@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Classes.h"
+#include "StreamBytes.h"
 
 namespace {
 
@@ -69,11 +70,6 @@ public:
 };
 
 int TCarrier::Destroyed = 0;
-
-std::string Bytes(TMemoryStream& m)
-{
-    return std::string(reinterpret_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.Length()));
-}
 
 void Fill(TCarrier& c)
 {
@@ -155,11 +151,11 @@ TEST(StoredData, RoundTripWithChildrenAndBinary)
     EXPECT_EQ(first2->Position, 21);
     EXPECT_TRUE(first2->Locked);
     EXPECT_EQ(first2->Shade, TShade::shDark);
-    EXPECT_EQ(Bytes(first2->Data), Bytes(first->Data));
+    EXPECT_EQ(StreamText(first2->Data), StreamText(first->Data));
     EXPECT_EQ(second2->FileName, "PIXLOADR.DLL");
     EXPECT_EQ(second2->Position, -5);
     EXPECT_FALSE(second2->Locked);
-    EXPECT_EQ(Bytes(second2->Data), "old");
+    EXPECT_EQ(StreamText(second2->Data), "old");
 
     // Properties are read while loading; Loaded ends it once all is read.
     EXPECT_EQ(first2->SeenWhileLoading,
@@ -198,7 +194,7 @@ TEST(StoredData, FormatIsLittleEndianAndDocumented)
                                "\x00"
                                "\x00",
                                4 + 7 + 3 + 7 + 3 + 9 + 8 + 2);
-    EXPECT_EQ(Bytes(m), expected);
+    EXPECT_EQ(StreamText(m), expected);
 }
 
 TEST(StoredData, EmptyBinaryIsNotWritten)
@@ -209,10 +205,10 @@ TEST(StoredData, EmptyBinaryIsNotWritten)
     a.Data.WriteBuffer("xyz", 3);
     with.WriteComponent(a);
     EXPECT_EQ(with.Size() - without.Size(), 1 + 4 + 1 + 4 + 3);  // name, type, length, bytes
-    EXPECT_EQ(Bytes(without).find("Data"), std::string::npos);
+    EXPECT_EQ(StreamText(without).find("Data"), std::string::npos);
     with.SetPosition(0);
     with.ReadComponent(b);
-    EXPECT_EQ(Bytes(b.Data), "xyz");
+    EXPECT_EQ(StreamText(b.Data), "xyz");
 }
 
 TEST(StoredData, BadDataRaisesReadError)
@@ -225,7 +221,7 @@ TEST(StoredData, BadDataRaisesReadError)
     source.WriteExtra = false;
     TMemoryStream good;
     good.WriteComponent(source);
-    const std::string g = Bytes(good);
+    const std::string g = StreamText(good);
 
     auto patched = [&](std::size_t at, const std::string& bytes) {
         std::string s = g;
@@ -235,7 +231,7 @@ TEST(StoredData, BadDataRaisesReadError)
     const std::size_t aboutValue = 4 + 9 + 1 + 6;  // signature, class, name, "About"
     struct Case { const char* what; std::string data; };
     const Case cases[] = {
-        {"unknown property", Bytes(extra)},
+        {"unknown property", StreamText(extra)},
         {"signature", patched(0, "KVXG")},
         {"class", patched(1 + 4, "X")},
         {"type of a value", patched(aboutValue, "\x01")},

@@ -10,6 +10,7 @@
 
 #include "Classes.h"
 #include "SysUtils.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,28 +18,13 @@ namespace {
 
 class FileReplace : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/kvxrenXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Root = tmpl;
-        DosRoot = HostToDosPath(Root);
-    }
-    void TearDown() override { fs::remove_all(Root); }
-    void Write(const std::string& rel, const std::string& text)
-    {
-        std::ofstream(Root + "/" + rel, std::ios::binary) << text;
-    }
-    std::string Read(const std::string& rel)
-    {
-        std::ifstream in(Root + "/" + rel, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void Write(const std::string& rel, const std::string& text) { Tmp.Write(rel, text); }
+    std::string Read(const std::string& rel) { return Tmp.Read(rel); }
     std::string Dos(const std::string& rel) const { return DosRoot + "\\" + rel; }
 
-    std::string Root, DosRoot;
+    TempFolder Tmp;
+    std::string Root{Tmp.Path()};
+    std::string DosRoot{HostToDosPath(Root)};
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HookChild.h"
+#include "TempFolder.h"
 #include "TestHook_internal.h"
 
 namespace {
@@ -15,8 +16,6 @@ class TestHookChild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FTemp = std::filesystem::temp_directory_path() / ("kvxhook" + std::to_string(::getpid()));
-        std::filesystem::create_directories(FTemp);
         Child.Env["QT_QPA_PLATFORM"] = "offscreen";
         Child.Env["TMPDIR"] = FTemp.string();
         Child.Env["QRV_WINDOWS_DIR"] = FTemp.string();
@@ -28,8 +27,6 @@ protected:
     void TearDown() override
     {
         Child.Kill();
-        std::error_code ec;
-        std::filesystem::remove_all(FTemp, ec);
     }
 
     void Start(const std::vector<std::string>& args = {})
@@ -46,7 +43,8 @@ protected:
         return {};
     }
 
-    std::filesystem::path FTemp;
+    TempFolder FFolder;
+    std::filesystem::path FTemp{FFolder.Path()};
     THookChild Child;
 };
 

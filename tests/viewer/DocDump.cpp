@@ -44,7 +44,7 @@ std::string RunHead(const TSectionList& doc, const TFontObj& run)
     return out + "]";
 }
 
-std::string Escaped(char ch)
+std::string EscapedChar(char ch)
 {
     static const char hex[] = "0123456789ABCDEF";
     const auto c = static_cast<unsigned char>(ch);
@@ -75,7 +75,7 @@ std::string TextOf(const TSectionList& doc, const TSection& s)
             else if (c == ControlMarker && s.ControlAt(pos))
                 out += "{ctl}";
             else
-                out += Escaped(c);
+                out += EscapedChar(c);
         }
         out += '"';
     }
@@ -183,10 +183,7 @@ void AddBlocks(const TSectionList& doc, const TCell& cell, const std::string& in
 
 std::string Quoted(const std::string& s)
 {
-    std::string out = "\"";
-    for (const char c : s)
-        out += Escaped(c);
-    return out + '"';
+    return '"' + Escaped(s) + '"';
 }
 
 std::string ControlLine(const TFormControlObj& c)
@@ -230,6 +227,14 @@ std::string ControlLine(const TFormControlObj& c)
 }
 
 } // namespace
+
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += EscapedChar(c);
+    return out;
+}
 
 std::string DocDump(const TSectionList& doc, const TStringList* anchors)
 {

@@ -34,5 +34,7 @@ class TStringList;
 // With anchors, each anchor follows as "#<NAME> -> <block index>" (-1 when
 // its block is not in the document, "none" without block).
 std::string DocDump(const TSectionList& doc, const TStringList* anchors = nullptr);
+// The text with characters below 32 and above 126, and the backslash, as \xNN.
+std::string Escaped(const std::string& text);
 // A colour value in hexadecimal, at least six digits.
 std::string HexColor(int32_t color);

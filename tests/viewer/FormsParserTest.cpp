@@ -6,48 +6,10 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "DocDump.h"
-#include "DocModel.h"
 #include "DosPath.h"
-#include "HtmlParser.h"
+#include "ParsedDoc.h"
 
 namespace {
-
-class TFormDoc {
-public:
-    TFormDoc() : Scope(Measurer), Doc(nullptr, nullptr)
-    {
-        Doc.SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
-    }
-    void Parse(const std::string& html)
-    {
-        Parser.ParseBufferAsHtml(&Doc, nullptr, html.data(), int32_t(html.size()));
-    }
-
-    TFixedMeasurer Measurer;
-    TMeasurerScope Scope;
-    TSectionList Doc;
-    THtmlParser Parser;
-};
-
-std::string Dump(const std::string& html)
-{
-    TFormDoc t;
-    t.Parse(html);
-    return DocDump(t.Doc);
-}
-
-struct TCase {
-    const char* Html;
-    const char* Dump;
-};
-
-template <std::size_t N>
-void RunCases(const TCase (&cases)[N])
-{
-    for (const TCase& c : cases)
-        EXPECT_EQ(Dump(c.Html), c.Dump) << "input: " << c.Html;
-}
 
 #define CTL "S0 a1: [12]\"{ctl}\"\n"
 #define IMPLICIT "form \"Get\" \"\"\n"
@@ -56,7 +18,7 @@ void RunCases(const TCase (&cases)[N])
 
 TEST(FormsParser, SelectOptions)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<select name=s><option>a<option selected>b<option value=x>c</select>",
          CTL IMPLICIT "  combo \"s\": \"a\" \"b\"* \"c\"=\"x\"\n"},
         // An option without text is dropped, and so is text between options.
@@ -77,7 +39,7 @@ TEST(FormsParser, SelectOptions)
         {"<select><option>a<option>b", CTL IMPLICIT "  combo \"\": \"a\" \"b\"\n"},
     };
     RunCases(cases);
-    TFormDoc t;
+    TParsedDoc t;
     t.Parse("<select><option>" + std::string(100, 'q') + "</select>");
     ASSERT_EQ(t.Doc.Forms.Count(), 1);
     auto* list = dynamic_cast<TListBoxFormControlObj*>(t.Doc.Form(0)->Control(0));
@@ -88,7 +50,7 @@ TEST(FormsParser, SelectOptions)
 
 TEST(FormsParser, TextAreaContentIsLiteral)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<textarea name=t>&amp; <b>bold</b></textarea>",
          CTL IMPLICIT "  memo \"t\" 5x30: \"&amp; <b>bold</b>\"\n"},
         {"<textarea>a\nb\nc</textarea>", CTL IMPLICIT "  memo \"\" 5x30: \"a\" \"b\" \"c\"\n"},
@@ -110,7 +72,7 @@ TEST(FormsParser, TextAreaContentIsLiteral)
 
 TEST(FormsParser, FormsAndTheirControls)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         // Controls outside FORM share one form until the next FORM.
         {"<input name=a><form action=x><input name=b></form><input name=c><input name=d>",
          "S0 a1: [12]\"{ctl}{ctl}{ctl}{ctl}\"\n" IMPLICIT "  edit \"a\"=\"\" size20\n"
@@ -135,7 +97,7 @@ TEST(FormsParser, FormsAndTheirControls)
 
 TEST(FormsParser, Maps)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"a<map name=nav><area coords=0,0,5,5 href=x>text<area shape=circle coords=5,5,2></map>b",
          "S0 a1: [12]\"ab\"\nmap \"NAV\" 2\n"},
         {"<map><area coords=1,2><area coords=1,2,3,4></map>", "S0 a1: [12]\"\"\nmap \"\" 1\n"},
@@ -147,7 +109,7 @@ TEST(FormsParser, Maps)
 
 TEST(FormsParser, ControlsAndMapsInPreformattedText)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<pre>a<input name=t>b<select><option> o </select>c<textarea>l</textarea>d"
          "<form method=post><map name=m><area coords=0,0,1,1></map>e</form>f<input>\n</pre>",
          "S0 a1: [12]\"\"\npre0: [10F]\"a{ctl}b{ctl}c{ctl}def{ctl}\"\npre0: [10F]\" \"\n" IMPLICIT
@@ -161,7 +123,7 @@ TEST(FormsParser, ControlsAndMapsInPreformattedText)
 
 TEST(FormsParser, ControlsInTableCells)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<form action=t><table><tr><td>a<input name=x><td><select name=s><option>o</select>"
          "<textarea name=m>l</textarea></table></form>",
          "S0 a1: [12]\"\"\ntable a1 sp3 in1\n  row\n    cell v1\n      S0 a1: [12]\"a{ctl}\"\n"
@@ -198,7 +160,7 @@ TEST(FormsParser, OpenCommentKeepsWhatWasRead)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.Html);
         f.close();
-        TFormDoc t;
+        TParsedDoc t;
         t.Parser.ParseFileAsHtml(&t.Doc, nullptr, HostToDosPath(path.toStdString()));
         EXPECT_TRUE(t.Parser.ParsedOpenComment);
         ASSERT_EQ(t.Doc.Forms.Count(), 1) << c.Html;

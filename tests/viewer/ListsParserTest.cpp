@@ -5,57 +5,9 @@
 #include <chrono>
 #include <string>
 
-#include "DocDump.h"
-#include "DocModel.h"
-#include "HtmlParser.h"
+#include "ParsedDoc.h"
 
 namespace {
-
-class TListDoc {
-public:
-    TListDoc() : Scope(Measurer), Doc(nullptr, nullptr)
-    {
-        Doc.SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
-    }
-    void Parse(const std::string& html)
-    {
-        Parser.ParseBufferAsHtml(&Doc, &Anchors, html.data(), int32_t(html.size()));
-    }
-
-    TFixedMeasurer Measurer;
-    TMeasurerScope Scope;
-    TSectionList Doc;
-    TStringList Anchors;
-    THtmlParser Parser;
-};
-
-std::string Dump(const std::string& html)
-{
-    TListDoc t;
-    t.Parse(html);
-    return DocDump(t.Doc, &t.Anchors);
-}
-
-struct TCase {
-    const char* Html;
-    const char* Dump;
-};
-
-template <std::size_t N>
-void RunCases(const TCase (&cases)[N])
-{
-    for (const TCase& c : cases)
-        EXPECT_EQ(Dump(c.Html), c.Dump) << "input: " << c.Html;
-}
-
-std::string Repeat(const std::string& s, int n)
-{
-    std::string out;
-    out.reserve(s.size() * std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 // Every dump of these cases starts with the empty block the parser opens
 // before the first tag.
@@ -65,7 +17,7 @@ std::string Repeat(const std::string& s, int n)
 
 TEST(ListsParser, UnorderedListsNest)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<ul><li>a<li>b</ul>c", EMPTY "ul1: [12]\"a\"\nul1: [12]\"b\"\nS0 a1: [12]\"c\"\n"},
         {"<ul><li>a<ul><li>b</ul><li>c</ul>",
          EMPTY "ul1: [12]\"a\"\nul2: [12]\"b\"\nul1: [12]\"c\"\n"},
@@ -96,7 +48,7 @@ TEST(ListsParser, UnorderedListsNest)
 
 TEST(ListsParser, OrderedListsCountFromStart)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<ol><li>a<li>b</ol>", EMPTY "ol1 #1: [12]\"a\"\nol1 #2: [12]\"b\"\n"},
         {"<ol start=5><li>a<li>b</ol>", EMPTY "ol1 #5: [12]\"a\"\nol1 #6: [12]\"b\"\n"},
         {"<ol start=0><li>a<li>b</ol>", EMPTY "ol1 #0: [12]\"a\"\nol1 #1: [12]\"b\"\n"},
@@ -112,7 +64,7 @@ TEST(ListsParser, OrderedListsCountFromStart)
 
 TEST(ListsParser, DefinitionListsAndBlockquotes)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<dl><dt>term<dd>desc</dl>", EMPTY "dl0: [12]\"term\"\ndl1: [12]\"desc\"\n"},
         {"<ul><li>a<dl><dt>t<dd>d<dd>e</dl></ul>",
          EMPTY "ul1: [12]\"a\"\ndl1: [12]\"t\"\ndl2: [12]\"d\"\ndl2: [12]\"e\"\n"},
@@ -131,7 +83,7 @@ TEST(ListsParser, DefinitionListsAndBlockquotes)
 
 TEST(ListsParser, PreformattedLines)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         // Blanks stay, tabs arrive as single blanks; the body collapses
         // blanks again after /PRE.
         {"<pre>  a  b\tc </pre>d   e", EMPTY "pre0: [10F]\"  a  b c \"\nS0 a1: [12]\"d e\"\n"},
@@ -165,9 +117,9 @@ TEST(ListsParser, PreformattedLines)
 TEST(ListsParser, LongPreformattedLines)
 {
     const std::string x500(500, 'x');
-    EXPECT_EQ(Dump("<pre>" + x500 + "\ny</pre>"),
+    EXPECT_EQ(ParsedDump("<pre>" + x500 + "\ny</pre>"),
               EMPTY "pre0: [10F]\"" + x500 + "\"\npre0: [10F]\"y\"\n");
-    EXPECT_EQ(Dump("<pre>" + Repeat("&amp;", 600) + "</pre>"),
+    EXPECT_EQ(ParsedDump("<pre>" + Repeat("&amp;", 600) + "</pre>"),
               EMPTY "pre0: [10F]\"" + std::string(600, '&') + "\"\n");
 }
 
@@ -175,7 +127,7 @@ TEST(ListsParser, LongPreformattedLines)
 // keeps nothing.
 TEST(ListsParser, OpenCommentInsidePre)
 {
-    TListDoc t;
+    TParsedDoc t;
     EXPECT_THROW(t.Parse("<ul><li><pre>a\nb<!-- open"), EParseError);
     EXPECT_FALSE(t.Parser.InPre);
     EXPECT_EQ(t.Parser.FontDepth, 0);
@@ -190,7 +142,7 @@ TEST(ListsParser, NestingStopsAtTheCap)
     const std::string html = Repeat("<ul>", 102) + "<li>a" + Repeat("</ul>", 2) + "<li>b</ul><li>c" +
                              Repeat("<blockquote>", 100) + "<li>d</ul><li>e" + Repeat("</ul>", 200) +
                              "<li>f";
-    TListDoc t;
+    TParsedDoc t;
     t.Parse(html);
     EXPECT_EQ(DocDump(t.Doc), EMPTY "ul100: [12]\"a\"\nul100: [12]\"b\"\nul99: [12]\"c\"\n"
                               "ul100: [12]\"d\"\nul100: [12]\"e\"\nS0 a1: [12]\"f\"\n");
@@ -204,7 +156,7 @@ TEST(ListsParser, HundredThousandNestedListsAreBounded)
         const std::string close = open[1] == 'u' ? "</ul>" : "</blockquote></ol>";
         const std::string html = Repeat(open, n) + Repeat(close, n) + "<p>after";
         const auto start = std::chrono::steady_clock::now();
-        TListDoc t;
+        TParsedDoc t;
         t.Parse(html);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << open;
         int items = 0, deepest = 0;

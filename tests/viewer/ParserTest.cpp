@@ -5,80 +5,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "DocDump.h"
-#include "DocModel.h"
 #include "DosPath.h"
-#include "HtmlParser.h"
+#include "ParsedDoc.h"
+#include "TempFolder.h"
 
 namespace {
 
-constexpr TColor LinkBlue = clBlue;     // the default link colour of the test documents
-
-// A document as a load prepares it, measured with the fixed-metric font.
-class TTestDoc {
-public:
-    TTestDoc() : Scope(Measurer), Doc(nullptr, nullptr)
-    {
-        Doc.SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, LinkBlue, clWhite);
-    }
-    std::string Dump() const { return DocDump(Doc, &Anchors); }
-
-    TFixedMeasurer Measurer;
-    TMeasurerScope Scope;
-    TSectionList Doc;
-    TStringList Anchors;
-    THtmlParser Parser;
-};
-
-std::string Parse(const std::string& html)
+// Writes a file into the folder; its DOS path.
+std::string WriteFile(const TempFolder& folder, const std::string& name, const std::string& bytes)
 {
-    TTestDoc t;
-    t.Parser.ParseBufferAsHtml(&t.Doc, &t.Anchors, html.data(), int32_t(html.size()));
-    return t.Dump();
+    folder.Write(name, bytes);
+    return folder.Dos(name);
 }
-
-struct TCase {
-    const char* Html;
-    const char* Dump;
-};
-
-void RunCases(const TCase* cases, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        EXPECT_EQ(Parse(cases[i].Html), cases[i].Dump) << "input: " << cases[i].Html;
-}
-
-// A temporary folder and files in it, named in DOS form.
-class TTempFiles {
-public:
-    TTempFiles()
-    {
-        char tmpl[] = "/tmp/kvx-parser-XXXXXX";
-        if (::mkdtemp(tmpl))
-            Dir = tmpl;
-    }
-    ~TTempFiles()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-    }
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(Dir + "/" + name, std::ios::binary) << bytes;
-        return HostToDosPath(Dir + "/" + name);
-    }
-    std::string Dir;
-};
 
 } // namespace
 
 TEST(ParserTest, TextAndInlineStyles)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"hello  world\r\n", "S0 a1: [12]\"hello world \"\n"},
         {"a <b>b</b> c", "S0 a1: [12]\"a \"[12B]\"b\"[12]\" c\"\n"},
         {"<b><b>x</b>y", "S0 a1: [12B]\"x\"[12]\"y\"\n"},
@@ -94,12 +40,12 @@ TEST(ParserTest, TextAndInlineStyles)
         {"", "S0 a1: [12]\"\"\n"},
         {"a<img src=x.gif>b", "S0 a1: [12]\"a{img}b\"\n"},
     };
-    RunCases(cases, std::size(cases));
+    RunCases(cases);
 }
 
 TEST(ParserTest, FontTags)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<font size=+1>a</font>b", "S0 a1: [14]\"a\"[12]\"b\"\n"},
         {"<font size=9>a", "S0 a1: [36]\"a\"\n"},
         {"<font size=-5>a", "S0 a1: [8]\"a\"\n"},
@@ -120,7 +66,7 @@ TEST(ParserTest, FontTags)
         {"<font size=1><small>a</small>b", "S0 a1: [8]\"a\"[12]\"b\"\n"},
         {"<tt><font size=+1>a", "S0 a1: [14F]\"a\"\n"},
     };
-    RunCases(cases, std::size(cases));
+    RunCases(cases);
 }
 
 // Pushes beyond 25 fonts fail; their closing tags pop enclosing fonts.
@@ -133,12 +79,12 @@ TEST(ParserTest, FontStackIsBounded)
     for (int i = 0; i < 25; ++i)
         html += "</font>";
     html += "y</font>z";
-    EXPECT_EQ(Parse(html), "S0 a1: [36]\"x\"[12]\"y\"[12]\"z\"\n");
+    EXPECT_EQ(ParsedDump(html), "S0 a1: [36]\"x\"[12]\"y\"[12]\"z\"\n");
 }
 
 TEST(ParserTest, HeadingsAndBlocks)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<h1>Title</h1>text",
          "S0 a1: [12]\"\"\nhspace1\nS0 a1: [24B]\"Title\"\nhspace1\nS0 a1: [12]\"text\"\n"},
         {"<h7>x</h7>", "S0 a1: [12]\"\"\nhspace0\nS0 a1: [12]\"x\"\nhspace0\n"},
@@ -151,12 +97,12 @@ TEST(ParserTest, HeadingsAndBlocks)
         {"x<hr>", "S0 a1: [12]\"x\"\nhr 2 -1\n"},
         {"a<page>b", "S0 a1: [12]\"a\"\npage\nS0 a1: [12]\"b\"\n"},
     };
-    RunCases(cases, std::size(cases));
+    RunCases(cases);
 }
 
 TEST(ParserTest, ParagraphsBreaksAndCentering)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"a<p> b", "S0 a1: [12]\"a\"\npara\nS0 a1: [12]\"b\"\n"},
         {"<p><p></p><p align=center>x", "S0 a1: [12]\"\"\npara\nS0 a2: [12]\"x\"\n"},
         {"<p align=right>a<br>b<p>c",
@@ -170,12 +116,12 @@ TEST(ParserTest, ParagraphsBreaksAndCentering)
          "S0 a1: [12]\"\"\nS0 a2: [12]\"a\"\nS0 a2: [12]\"b\"\nS0 a1: [12]\"c\"\n"},
         {"<center><p>a", "S0 a1: [12]\"\"\nS0 a2: [12]\"\"\npara\nS0 a2: [12]\"a\"\n"},
     };
-    RunCases(cases, std::size(cases));
+    RunCases(cases);
 }
 
 TEST(ParserTest, LinksAndAnchors)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<a href=\"p.htm\">go</a> on", "S0 a1: [12U #FF0000 ->p.htm]\"go\"[12]\" on\"\n"},
         {"<a href=x target=_top>a", "S0 a1: [12U #FF0000 ->x @_top]\"a\"\n"},
         {"<a href=x>a<p>b",
@@ -190,12 +136,12 @@ TEST(ParserTest, LinksAndAnchors)
          "S0 a1: [12]\"\"\nhspace1\nS0 a1: [24B]\"T\"\nhspace1\nS0 a1: [12]\"x\"\nhr 2 -1\n"
          "S0 a1: [12]\"\"\n#H -> 2\n#AFTER -> 6\n"},
     };
-    RunCases(cases, std::size(cases));
+    RunCases(cases);
 }
 
 TEST(ParserTest, BodyTitleAndBase)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"junk<body>x", "S0 a1: [12]\"x\"\n"},
         {"<html><head><title>T</title></head><body>x</body></html>y", "S0 a1: [12]\"x\"\n"},
         {"a</body>b", "S0 a1: [12]\"a\"\n"},
@@ -206,7 +152,7 @@ TEST(ParserTest, BodyTitleAndBase)
         {"<font size=7>a<body>b", "S0 a1: [12]\"b\"\n"},
         {"<title>T</title><p>x", "S0 a1: [12]\"\"\npara\nS0 a1: [12]\"x\"\n"},
     };
-    RunCases(cases, std::size(cases));
+    RunCases(cases);
 
     const struct {
         const char* Html;
@@ -221,12 +167,12 @@ TEST(ParserTest, BodyTitleAndBase)
         {"<base target=x>", "", ""},
     };
     for (const auto& m : meta) {
-        TTestDoc t;
+        TParsedDoc t;
         t.Parser.ParseBufferAsHtml(&t.Doc, &t.Anchors, m.Html, int32_t(std::strlen(m.Html)));
         EXPECT_EQ(t.Parser.ParsedTitle, m.Title) << m.Html;
         EXPECT_EQ(t.Parser.ParsedBase, m.Base) << m.Html;
     }
-    TTestDoc t;
+    TParsedDoc t;
     const std::string longTitle = "<title>" + std::string(300, 't') + "</title>";
     t.Parser.ParseBufferAsHtml(&t.Doc, &t.Anchors, longTitle.data(), int32_t(longTitle.size()));
     EXPECT_EQ(t.Parser.ParsedTitle, std::string(255, 't'));
@@ -248,7 +194,7 @@ TEST(ParserTest, BodyColours)
          nullptr},
     };
     for (const auto& c : cases) {
-        TTestDoc t;
+        TParsedDoc t;
         t.Parser.ParseBufferAsHtml(&t.Doc, &t.Anchors, c.Html, int32_t(std::strlen(c.Html)));
         EXPECT_EQ(t.Doc.FontColor, c.Text) << c.Html;
         EXPECT_EQ(t.Doc.BackColor, c.Back) << c.Html;
@@ -259,7 +205,7 @@ TEST(ParserTest, BodyColours)
         }
     }
     // TEXT colours the text that follows; a later link takes LINK.
-    EXPECT_EQ(Parse("<body text=red link=lime>a<a href=h>b"),
+    EXPECT_EQ(ParsedDump("<body text=red link=lime>a<a href=h>b"),
               "S0 a1: [12]\"a\"[12U #200FF00 ->h]\"b\"\n");
 }
 
@@ -286,12 +232,12 @@ TEST(ParserTest, ColorFromString)
 
 TEST(ParserTest, EntryPointsAndErrors)
 {
-    TTempFiles files;
+    TempFolder files;
     const std::string openComment = "text<p>more<br><!-- never closed";
     const std::string expected = "S0 a1: [12]\"text\"\npara\nS0 a1: [12]\"more\"\n";
 
     {   // The memory entry passes the error on; the document keeps its text.
-        TTestDoc t;
+        TParsedDoc t;
         EXPECT_THROW(t.Parser.ParseBufferAsHtml(&t.Doc, &t.Anchors, openComment.data(),
                                                 int32_t(openComment.size())),
                      EParseError);
@@ -301,45 +247,45 @@ TEST(ParserTest, EntryPointsAndErrors)
         EXPECT_EQ(t.Parser.CurrentSection, nullptr);
     }
     {   // The file entry drops it and tells.
-        TTestDoc t;
-        t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, files.Write("open.htm", openComment));
+        TParsedDoc t;
+        t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, WriteFile(files, "open.htm", openComment));
         EXPECT_EQ(t.Dump(), expected);
         EXPECT_TRUE(t.Parser.ParsedOpenComment);
-        const std::string page = files.Write("page.htm", "<title>P</title>x");
+        const std::string page = WriteFile(files, "page.htm", "<title>P</title>x");
         t.Doc.Clear();
         t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, page);
         EXPECT_FALSE(t.Parser.ParsedOpenComment);
         EXPECT_EQ(t.Parser.ParsedTitle, "P");
         // A page without TITLE has none, whatever the page before had.
         t.Doc.Clear();
-        t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, files.Write("notitle.htm", "y"));
+        t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, WriteFile(files, "notitle.htm", "y"));
         EXPECT_EQ(t.Parser.ParsedTitle, "");
         EXPECT_EQ(t.Dump(), "S0 a1: [12]\"y\"\n");
         // The text just before an open comment is kept.
         t.Doc.Clear();
-        t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, files.Write("tail.htm", "<p>abc def<!x"));
+        t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, WriteFile(files, "tail.htm", "<p>abc def<!x"));
         EXPECT_EQ(t.Dump(), "S0 a1: [12]\"\"\npara\nS0 a1: [12]\"abc def\"\n");
         EXPECT_TRUE(t.Parser.ParsedOpenComment);
     }
     {   // A file that cannot be opened.
-        TTestDoc t;
-        EXPECT_THROW(t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, HostToDosPath(files.Dir + "/none.htm")),
+        TParsedDoc t;
+        EXPECT_THROW(t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, files.Dos("none.htm")),
                      EInOutError);
-        EXPECT_THROW(t.Parser.ParseFileAsText(&t.Doc, &t.Anchors, HostToDosPath(files.Dir + "/none.txt")),
+        EXPECT_THROW(t.Parser.ParseFileAsText(&t.Doc, &t.Anchors, files.Dos("none.txt")),
                      EInOutError);
         EXPECT_EQ(t.Parser.FontDepth, 0);
         EXPECT_FALSE(t.Parser.ParsedOpenComment);
     }
     {   // The stream entry reads from the beginning and drops an open
         // comment as the file entry does.
-        TTestDoc t;
+        TParsedDoc t;
         TMemoryStream stream;
         const std::string html = std::string(600, 'a') + "<b>b";
         stream.WriteBuffer(html.data(), int32_t(html.size()));
         t.Parser.ParseStream(&t.Doc, &t.Anchors, stream);
         EXPECT_EQ(t.Dump(), "S0 a1: [12]\"" + std::string(600, 'a') + "\"[12B]\"b\"\n");
         EXPECT_FALSE(t.Parser.ParsedOpenComment);
-        TTestDoc u;
+        TParsedDoc u;
         TMemoryStream open;
         open.WriteBuffer(openComment.data(), int32_t(openComment.size()));
         u.Parser.ParseStream(&u.Doc, &u.Anchors, open);
@@ -352,9 +298,9 @@ TEST(ParserTest, EntryPointsAndErrors)
 
 TEST(ParserTest, PlainTextFiles)
 {
-    TTempFiles files;
+    TempFolder files;
     const std::string line500(500, 'x');
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"a\r\n\tb <b>c&amp;\r\nlast\r\n",
          "S0 a1: [12]\"\"\npre0: [10F]\"a\"\npre0: [10F]\" b <b>c&amp;\"\npre0: [10F]\"last\"\n"
          "pre0: [10F]\" \"\n"},
@@ -366,13 +312,14 @@ TEST(ParserTest, PlainTextFiles)
     };
     int n = 0;
     for (const auto& c : cases) {
-        TTestDoc t;
-        t.Parser.ParseFileAsText(&t.Doc, &t.Anchors, files.Write("t" + std::to_string(n++) + ".txt", c.Html));
+        TParsedDoc t;
+        const std::string file = WriteFile(files, "t" + std::to_string(n++) + ".txt", c.Html);
+        t.Parser.ParseFileAsText(&t.Doc, &t.Anchors, file);
         EXPECT_EQ(t.Dump(), c.Dump) << c.Html;
         EXPECT_EQ(t.Parser.ParsedOpenComment, std::string(c.Html).find("<!x") != std::string::npos);
     }
-    TTestDoc t;
-    t.Parser.ParseFileAsText(&t.Doc, &t.Anchors, files.Write("long.txt", line500));
+    TParsedDoc t;
+    t.Parser.ParseFileAsText(&t.Doc, &t.Anchors, WriteFile(files, "long.txt", line500));
     EXPECT_EQ(t.Dump(), "S0 a1: [12]\"\"\npre0: [10F]\"" + line500 + "\"\n");
 }
 
@@ -402,7 +349,7 @@ TEST(ParserTest, HostileInputEnds)
     };
     for (const auto& html : inputs) {
         const auto start = std::chrono::steady_clock::now();
-        TTestDoc t;
+        TParsedDoc t;
         try {
             t.Parser.ParseBufferAsHtml(&t.Doc, &t.Anchors, html.data(), int32_t(html.size()));
         } catch (const EParseError&) {
@@ -411,7 +358,7 @@ TEST(ParserTest, HostileInputEnds)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     }
     // The 20000-character block limit holds for one long run of text.
-    TTestDoc t;
+    TParsedDoc t;
     const std::string words(200000, 'w');
     t.Parser.ParseBufferAsHtml(&t.Doc, &t.Anchors, words.data(), int32_t(words.size()));
     ASSERT_EQ(t.Doc.Count(), 1);

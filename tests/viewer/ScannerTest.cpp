@@ -4,27 +4,11 @@
 #include <string>
 
 #include "Classes.h"
+#include "DocDump.h"
 #include "HtmlParser.h"
 #include "ViewerBase.h"
 
 namespace {
-
-std::string Escaped(const std::string& s)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 32 || c >= 127 || c == '\\') {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
 
 // The current token in a compact form: "text", ?c for a single character,
 // <TAG NAME=text:value ...> with the kept attributes.

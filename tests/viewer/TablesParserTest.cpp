@@ -3,11 +3,9 @@
 // nesting past the cap.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
-#include "DosPath.h"
 #include "TablesTestUtil.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -21,12 +19,10 @@ protected:
     // The page through the file entry, as the viewer loads it.
     std::string DumpFile(const std::string& html)
     {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path();
-        const std::filesystem::path file = dir / ("kvx-tables-" + std::to_string(::getpid()) + ".htm");
-        std::ofstream(file, std::ios::binary) << html;
+        const TempFolder dir;
+        dir.Write("page.htm", html);
         Doc.Clear();
-        Parser.ParseFileAsHtml(&Doc, &Anchors, HostToDosPath(file.string()));
-        std::filesystem::remove(file);
+        Parser.ParseFileAsHtml(&Doc, &Anchors, dir.Dos("page.htm"));
         return DocDump(Doc);
     }
 };

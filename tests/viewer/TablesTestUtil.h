@@ -11,15 +11,7 @@
 #include "DocDump.h"
 #include "DocModelTestUtil.h"
 #include "HtmlParser.h"
-
-inline std::string Repeat(const std::string& s, int n)
-{
-    std::string out;
-    out.reserve(s.size() * std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
+#include "ParsedDoc.h"
 
 class TablesFixture : public DocFixture {
 protected:
