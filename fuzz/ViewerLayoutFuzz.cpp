@@ -40,6 +40,7 @@ public:
     bool CanSubmit() const override { return false; }
     void SubmitForm(const std::string&, const std::string&, std::unique_ptr<TStringList>) override {}
     void BackgroundChanged(TSectionList&) override {}
+    void LayoutError(const std::string&) override {}
     void BlockRemoved(TSectionBase&) override {}
 };
 

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "Dialogs.h"
-
 // ---- TSectionBase --------------------------------------------------------------
 
 void TSectionBase::CopySelection() {}
@@ -129,9 +127,10 @@ int32_t TCell::Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWid
         try {
             h += block->Layout(canvas, y + h, *Indents, w, cursor);
         } catch (const EProcessError& e) {
-            MessageDlg(e.Message, mtError, {mbOK}, 0);
-            if (Document && Document->Host)
+            if (Document && Document->Host) {
+                Document->Host->LayoutError(e.Message);
                 Document->Host->BlockRemoved(*block);
+            }
             FreeAt(i);
             continue;
         }

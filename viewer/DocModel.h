@@ -77,6 +77,8 @@ public:
                             std::unique_ptr<TStringList> results) = 0;
     // The document's background colour changed.
     virtual void BackgroundChanged(TSectionList& doc) = 0;
+    // A block's layout failed with Message; the block is dropped next.
+    virtual void LayoutError(const std::string& message) = 0;
     // A block is about to be freed after its layout failed.
     virtual void BlockRemoved(TSectionBase& block) = 0;
 };

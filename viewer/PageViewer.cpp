@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "WinApi.h"
@@ -388,6 +389,11 @@ void TPageViewer::BackgroundChanged(TSectionList& doc)
 {
     PaintPanel->Color = PaletteRelative(doc.BackColor);
     PaintPanel->update();
+}
+
+void TPageViewer::LayoutError(const std::string& message)
+{
+    MessageDlg(message, mtError, {mbOK}, 0);
 }
 
 // A block freed after a layout error takes its anchors with it: the blocks

@@ -325,6 +325,7 @@ private:
     void SubmitForm(const std::string& action, const std::string& method,
                     std::unique_ptr<TStringList> results) override;
     void BackgroundChanged(TSectionList& doc) override;
+    void LayoutError(const std::string& message) override;
     void BlockRemoved(TSectionBase& block) override;
 
     void OpenFile(const std::string& name, TPageKind kind);

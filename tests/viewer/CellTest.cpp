@@ -2,7 +2,6 @@
 // spacing blocks and rules.
 #include "DocModelTestUtil.h"
 
-#include "Dialogs.h"
 #include "Screen.h"
 
 namespace {
@@ -73,9 +72,6 @@ TEST_F(Cell, DropsBlocksWhoseLayoutFailsAndGoesOn)
     TestBlock* bad1 = Add(5, 0, TestBlock::Process);
     TestBlock* bad2 = Add(5, 0, TestBlock::Process);
     TestBlock* last = Add(20, 4, TestBlock::Ok, 350);
-    TDialogScript script;
-    script.Box(mrOk);
-    script.Box(mrOk);
     int32_t maxWidth = 0, cursor = 7;
     int32_t h = Doc.Layout(Canvas(), 100, 600, maxWidth, cursor);
     EXPECT_EQ(h, 30);
@@ -87,12 +83,8 @@ TEST_F(Cell, DropsBlocksWhoseLayoutFailsAndGoesOn)
     EXPECT_EQ(cursor, 14);
     EXPECT_EQ(Doc.CharCount, 7);
     EXPECT_EQ(maxWidth, 600);
-    ASSERT_EQ(script.Asked().size(), 2u);
-    for (const TModalRequest& r : script.Asked()) {
-        EXPECT_EQ(r.Text, "Table has too many Columns");
-        EXPECT_EQ(r.DlgType, mtError);
-        EXPECT_TRUE(r.Buttons.Contains(mbOK));
-    }
+    // The host is told each error; the document shows no box itself.
+    EXPECT_EQ(Host.Errors, (std::vector<std::string>{"Table has too many Columns", "Table has too many Columns"}));
     EXPECT_EQ(Host.Removed, (std::vector<TSectionBase*>{bad1, bad2}));
 }
 

@@ -51,6 +51,7 @@ public:
     bool CanSubmit() const override { return false; }
     void SubmitForm(const std::string&, const std::string&, std::unique_ptr<TStringList>) override {}
     void BackgroundChanged(TSectionList& doc) override { Backgrounds.push_back(doc.BackColor); }
+    void LayoutError(const std::string& message) override { Errors.push_back(message); }
     void BlockRemoved(TSectionBase& block) override { Removed.push_back(&block); }
 
     bool HasHandler = true;
@@ -59,6 +60,7 @@ public:
     std::vector<std::string> Expanded;
     std::vector<std::string> Requested;
     std::vector<TColor> Backgrounds;
+    std::vector<std::string> Errors;
     std::vector<TSectionBase*> Removed;
 };
 

@@ -288,7 +288,14 @@ TEST_F(PageViewerLoad, AnchorsLeaveWithTheirFailedBlock)
     TDialogScript script;
     script.Box(mrOk);
     V->Relayout();
-    EXPECT_EQ(script.Asked().size(), 1u);
+    // The viewer shows the layout error in an error box with OK.
+    ASSERT_EQ(script.Asked().size(), 1u);
+    const TModalRequest& box = script.Asked()[0];
+    EXPECT_EQ(box.Kind, TModalKind::MessageDlg);
+    EXPECT_EQ(box.Text, "Table has too many Columns");
+    EXPECT_EQ(box.DlgType, mtError);
+    EXPECT_TRUE(box.Buttons.Contains(mbOK));
+    EXPECT_FALSE(box.Buttons.Contains(mbCancel));
     int index = 0;
     EXPECT_FALSE(V->Anchors->Find("GONE", index));
     EXPECT_TRUE(V->Anchors->Find("KEPT", index));

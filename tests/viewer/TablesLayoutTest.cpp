@@ -155,11 +155,10 @@ TEST_F(TablesLayout, ThirtyColumnsAtMost)
         }
         EXPECT_LT(Seconds(t0), 1.0);
     }
-    // In the document the table goes after its box.
-    TDialogScript script;
-    script.Box(mrOk);
+    // In the document the table goes after its error reached the host.
     Parse("<table><tr>" + Repeat("<td>a", 31) + "</table>after");
     Lay();
+    EXPECT_EQ(Host.Errors, (std::vector<std::string>{"Table has too many Columns"}));
     EXPECT_EQ(Table(), nullptr);
     EXPECT_EQ(DocDump(Doc), "S0 a1: [12]\"\"\nS0 a1: [12]\"after\"\n");
 }
