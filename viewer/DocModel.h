@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "HtmlParser.h"
 #include "ViewerBase.h"
 
 class TSectionList;
@@ -38,7 +39,11 @@ inline int16_t Sat16(int64_t v)
 
 // ---- Shared with the parser ------------------------------------------------
 
-enum TSubSupMode : uint8_t { ssNone = 0, ssSub = 1, ssSup = 2 };
+// The SUB and SUP state of the parser, and the script kind of a font run.
+enum class TSubSupMode : uint8_t { ssNone = 0, ssSub = 1, ssSup = 2 };
+constexpr TSubSupMode ssNone = TSubSupMode::ssNone;
+constexpr TSubSupMode ssSub = TSubSupMode::ssSub;
+constexpr TSubSupMode ssSup = TSubSupMode::ssSup;
 
 // The parser-wide values that blocks and runs read while they are made.
 // The parser's context holds one and hands it to the constructors.
@@ -326,7 +331,7 @@ public:
     int16_t CharHeight = 0;
     int16_t Overhang = 0;
     int16_t Descent = 0;
-    uint8_t ScriptKind = 0;     // 0 normal, 1 subscript, 2 superscript
+    TSubSupMode ScriptKind = ssNone;
     // Never changed in place: runs of one link share it, runs without a
     // link share the empty one.
     std::shared_ptr<const TUrlTarget> LinkDest;
@@ -736,11 +741,25 @@ public:
 
 enum TLinkKind : uint8_t { lkLinkStart, lkLinkEnd };
 
+// What a text block is: a plain block or an item of which kind of list.
+enum class TItemKind : uint8_t { ikPlain = 0, ikOrdered = 1, ikUnordered = 2, ikDefinition = 3 };
+constexpr TItemKind ikPlain = TItemKind::ikPlain;
+constexpr TItemKind ikOrdered = TItemKind::ikOrdered;
+constexpr TItemKind ikUnordered = TItemKind::ikUnordered;
+constexpr TItemKind ikDefinition = TItemKind::ikDefinition;
+
+// The CLEAR of the BR that began a block.
+enum class TBreakClear : uint8_t { bcNone = 0, bcLeft = 1, bcRight = 2, bcAll = 3 };
+constexpr TBreakClear bcNone = TBreakClear::bcNone;
+constexpr TBreakClear bcLeft = TBreakClear::bcLeft;
+constexpr TBreakClear bcRight = TBreakClear::bcRight;
+constexpr TBreakClear bcAll = TBreakClear::bcAll;
+
 // Running text with its font runs, images and controls.
 class TSection : public TSectionBase {
 public:
     TSection(TParserShared& shared, int16_t level, const TMyFont& afont, const TUrlTarget* url,
-             uint8_t alignment);
+             TParaAlign alignment);
     // The printing copy.
     TSection(TSectionList* doc, const TSection& source);
     ~TSection() override;
@@ -748,7 +767,7 @@ public:
     TSectionBase* Clone(TSectionList* doc) const override;
     virtual void AppendText(const std::string& text);
     void GrowBuffer(int32_t newSize);
-    uint8_t EnsureText();
+    TParaAlign EnsureText();
     void ReadBreakClear(const TAttributeList& attrs);
     void StartRun(TParserShared& shared, const TSectionList* doc, const TMyFont& newFont);
     void SetRunLink(TParserShared& shared, TLinkKind kind, const TSectionList* doc,
@@ -804,9 +823,9 @@ public:
     int16_t ItemNumber = 0;
     TFreeList TextLines;
     std::unique_ptr<TMyFont> MarkerFont;   // list items only
-    uint8_t ItemKind = 0;       // 0 plain, 1 ordered, 2 unordered, 3 definition
-    uint8_t Alignment;          // 1 left, 2 centre, 3 right
-    uint8_t BreakClear = 0;     // 0 none, 1 left, 2 right, 3 all
+    TItemKind ItemKind = ikPlain;
+    TParaAlign Alignment;
+    TBreakClear BreakClear = bcNone;
     int16_t MarkerX = 0;
 
 protected:
@@ -986,7 +1005,7 @@ void DrawBorder3D(TCanvas& canvas, const TSectionList* doc, int32_t left, int32_
 // A TABLE: rows of cells, each with a body of blocks, and a caption.
 class ThtmlTable : public TSectionBase {
 public:
-    ThtmlTable(TSectionList* doc, const TAttributeList& attributes, uint8_t alignment);
+    ThtmlTable(TSectionList* doc, const TAttributeList& attributes, TParaAlign alignment);
     // The printing copy: the same grid and column data, no colours.
     ThtmlTable(TSectionList* doc, const ThtmlTable& source);
     ~ThtmlTable() override;
@@ -1027,7 +1046,7 @@ public:
     bool CaptionOnTop = true;
     int16_t RowsLeft = 0;
     int16_t BoxLeft = 0;
-    uint8_t Alignment;                      // 2 centred, 3 right, else left
+    TParaAlign Alignment;                   // centred, right, else left
     int16_t ColumnCount = 0;
     int16_t RowsWidth = 0;
     int16_t BoxWidth = 0;

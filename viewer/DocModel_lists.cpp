@@ -24,9 +24,9 @@ constexpr int32_t BulletGap = 8;
 
 TUListItem::TUListItem(TParserShared& shared, int16_t level, const TMyFont& afont,
                        const TUrlTarget* url)
-    : TSection(shared, level, afont, url, 1)
+    : TSection(shared, level, afont, url, paLeft)
 {
-    ItemKind = 2;
+    ItemKind = ikUnordered;
     // Only list items draw a marker.
     MarkerFont = std::make_unique<TMyFont>();
     MarkerFont->Assign(*FontRuns->Run(0)->Font);
@@ -47,7 +47,7 @@ TOListItem::TOListItem(TParserShared& shared, int16_t level, int16_t number, con
     : TUListItem(shared, level, afont, url)
 {
     ItemNumber = number;
-    ItemKind = 1;
+    ItemKind = ikOrdered;
 }
 
 TSectionBase* TOListItem::Clone(TSectionList* doc) const
@@ -59,7 +59,7 @@ TDListItem::TDListItem(TParserShared& shared, int16_t level, const TMyFont& afon
                        const TUrlTarget* url)
     : TUListItem(shared, level, afont, url)
 {
-    ItemKind = 3;
+    ItemKind = ikDefinition;
 }
 
 TSectionBase* TDListItem::Clone(TSectionList* doc) const
@@ -74,13 +74,13 @@ void TUListItem::DrawBullet(TCanvas& canvas, int32_t cx, int32_t cy)
 
 void TUListItem::DrawItemMarker(TCanvas& canvas, const LineRec& line, int16_t x, int32_t y)
 {
-    if (ItemKind != 1 && (ItemKind != 2 || Plain))
+    if (ItemKind != ikOrdered && (ItemKind != ikUnordered || Plain))
         return;
     const TSectionList* doc = Document;
     const int32_t scrollY = doc ? doc->ScrollY : 0;
     const int32_t xm = MarkerX + x;
 
-    if (ItemKind == 1) {
+    if (ItemKind == ikOrdered) {
         canvas.SetFont(*MarkerFont);
         const std::string s = std::to_string(ItemNumber) + ".";
         canvas.Brush().SetStyle(bsClear);

@@ -229,7 +229,7 @@ void TCellList::PlaceRow(TCanvas& canvas, int32_t y, int16_t inset, int16_t spac
 
 // ---- ThtmlTable: structure ---------------------------------------------------------
 
-ThtmlTable::ThtmlTable(TSectionList* doc, const TAttributeList& attributes, uint8_t alignment)
+ThtmlTable::ThtmlTable(TSectionList* doc, const TAttributeList& attributes, TParaAlign alignment)
     : CaptionCell(std::make_unique<TCellObj>(doc, 0, nullptr)),
       Alignment(alignment),
       FEmptyBody(std::make_unique<TCell>(doc))
@@ -243,9 +243,9 @@ ThtmlTable::ThtmlTable(TSectionList* doc, const TAttributeList& attributes, uint
         case atAlign: {
             const std::string v = UpperCase(a.Text);
             if (v == "CENTER")
-                Alignment = 2;
+                Alignment = paCenter;
             else if (v == "RIGHT")
-                Alignment = 3;
+                Alignment = paRight;
             break;
         }
         case atCellspacing:
@@ -810,9 +810,9 @@ int32_t ThtmlTable::Layout(TCanvas& canvas, int32_t y, IndentManager& indents, i
 
     BoxLeft = 0;
     if (BoxWidth < avail) {
-        if (Alignment == 2)
+        if (Alignment == paCenter)
             BoxLeft = Sat16((avail - BoxWidth) / 2);
-        else if (Alignment == 3)
+        else if (Alignment == paRight)
             BoxLeft = Sat16(avail - BoxWidth);
     }
     RowsLeft = Sat16((BoxWidth - RowsWidth) / 2 + BoxLeft);

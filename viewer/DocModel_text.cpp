@@ -6,7 +6,7 @@
 #include "HtmlParser.h"
 
 TSection::TSection(TParserShared& shared, int16_t level, const TMyFont& afont, const TUrlTarget* url,
-                   uint8_t alignment)
+                   TParaAlign alignment)
     : FontRuns(std::make_unique<TFontList>()),
       InlineImages(std::make_unique<TImageList>()),
       Controls(std::make_unique<TFormControlList>()),
@@ -124,7 +124,7 @@ void TSection::AppendText(const std::string& text)
     StoreText(p, n);
 }
 
-uint8_t TSection::EnsureText()
+TParaAlign TSection::EnsureText()
 {
     if (CharCount == 0) {
         AppendText("X");
@@ -139,7 +139,7 @@ void TSection::ReadBreakClear(const TAttributeList& attrs)
     if (!attrs.Find(atClear, clear))
         return;
     std::string v = LowerCase(clear->Text.substr(0, 15));
-    BreakClear = v == "left" ? 1 : (v == "right" ? 2 : 3);
+    BreakClear = v == "left" ? bcLeft : (v == "right" ? bcRight : bcAll);
 }
 
 void TSection::StartRun(TParserShared& shared, const TSectionList* doc, const TMyFont& newFont)

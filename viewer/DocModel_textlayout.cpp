@@ -209,9 +209,9 @@ void TLineBuilder::FinishLine(int32_t count)
     int32_t left = Indents.LeftAt(Y);
     int32_t w = S.MeasureText(Canvas, PStart, count, true);
     int32_t indent = left;
-    if (S.Alignment == 2)
+    if (S.Alignment == paCenter)
         indent = std::max(left, (Indents.RightAt(Y) + left - w) / 2);
-    else if (S.Alignment == 3)
+    else if (S.Alignment == paRight)
         indent = Indents.RightAt(Y) - w;
     line->Indent = Sat16(indent);
     int32_t spaceAbove = PendingAbove + above;
@@ -238,15 +238,15 @@ void TLineBuilder::FinishLine(int32_t count)
 // The offset BR CLEAR imposes at Y: -1 when nothing is to be cleared.
 int32_t ClearOffset(const TSection& block, const IndentManager& indents, int32_t y)
 {
-    if (block.BreakClear == 0)
+    if (block.BreakClear == bcNone)
         return 0;
     int32_t leftClear = 0;
     int32_t rightClear = 0;
     indents.ClearPositions(leftClear, rightClear);
     switch (block.BreakClear) {
-    case 1:
+    case bcLeft:
         return std::max(leftClear - y, 0) - 1;
-    case 2:
+    case bcRight:
         return std::max(rightClear - y, 0) - 1;
     default:
         return std::max({leftClear - y, rightClear - y, 0}) - 1;

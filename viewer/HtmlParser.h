@@ -68,6 +68,20 @@ bool ColorFromString(const std::string& text, int32_t& color);
 // 32 bits; false on anything else, an empty text included.
 bool ReadInteger(std::string_view s, int32_t& value);
 
+// ---- Codes -------------------------------------------------------------------
+
+// The alignment of text blocks, tables and the parser's paragraphs; paNone
+// only where an ALIGN may be missing (the cells and rows of a table).
+enum class TParaAlign : uint8_t { paNone = 0, paLeft = 1, paCenter = 2, paRight = 3 };
+constexpr TParaAlign paNone = TParaAlign::paNone;
+constexpr TParaAlign paLeft = TParaAlign::paLeft;
+constexpr TParaAlign paCenter = TParaAlign::paCenter;
+constexpr TParaAlign paRight = TParaAlign::paRight;
+
+// The alignment an ALIGN word in lower case names ("left", "center",
+// "right"); Otherwise for any other word.
+TParaAlign ParaAlignOf(std::string_view word, TParaAlign otherwise);
+
 // ---- Errors ------------------------------------------------------------------
 
 class EParseError : public Exception {
@@ -245,7 +259,7 @@ public:
     int FontDepth = 0;                  // the top entry is FontStack[FontDepth - 1]
     std::unique_ptr<TUrlTarget> LinkTarget;
     bool InLink = false;
-    uint8_t ParaAlign = 1;              // 1 left, 2 center, 3 right
+    TParaAlign ParaAlign = paLeft;
     int BaseFontSize = 3;
 
     // ---- Steps the element parsers share ----
@@ -312,7 +326,7 @@ public:
     void CloseBlock();
     // HR is current: closes the open block, appends the rule and reads on.
     void AddHorzLine();
-    void NewBlock(int level, uint8_t alignment);
+    void NewBlock(int level, TParaAlign alignment);
     void EnsureBlock(int level);
     // A name of A NAME: in upper case, with CurrentSection as its block.
     void AddAnchor(const std::string& name);
@@ -321,7 +335,7 @@ public:
     // pushed font changed.
     bool ApplyFontTag(THtmlSymbol sym, bool fixed);
     bool ChangeSizeStep(THtmlSymbol sym);
-    uint8_t ReadParaAlign();
+    TParaAlign ReadParaAlign();
 
     // True for the symbols ParseElement handles.
     static bool IsElementSymbol(THtmlSymbol sym);
@@ -333,8 +347,8 @@ private:
     struct TTableBuild;
     // Closes the open cell, if any, into its row.
     void FinishCell(TTableBuild& build);
-    // ALIGN of the current tag: 0 none or unknown, 1 left, 2 center, 3 right.
-    uint8_t ReadCellAlign() const;
+    // ALIGN of the current tag; paNone when it has none or an unknown one.
+    TParaAlign ReadCellAlign() const;
     // VALIGN of the current tag: 0 top, 1 middle, 2 bottom, else Default.
     uint8_t ReadCellVAlign(uint8_t defaultAlign) const;
     void ParseBodyTag();

@@ -55,7 +55,7 @@ void THtmlParser::AddHorzLine()
     ReadToken();
 }
 
-void THtmlParser::NewBlock(int level, uint8_t alignment)
+void THtmlParser::NewBlock(int level, TParaAlign alignment)
 {
     CloseBlock();
     CurrentSection = std::make_unique<TSection>(Shared(), int16_t(level), TopFont(),
@@ -176,21 +176,14 @@ std::unique_ptr<TMyFont> THtmlParser::CreateHeadingFont(const TSectionList* doc,
     return font;
 }
 
-uint8_t THtmlParser::ReadParaAlign()
+TParaAlign THtmlParser::ReadParaAlign()
 {
     if (Symbol != tgP && Symbol != tgH)
         return ParaAlign;
     TAttribute* align = nullptr;
     if (!AttributeList->Find(atAlign, align))
         return ParaAlign;
-    const std::string value = LowerCase(Cut(align->Text, 10));
-    if (value == "left")
-        return 1;
-    if (value == "center")
-        return 2;
-    if (value == "right")
-        return 3;
-    return ParaAlign;
+    return ParaAlignOf(LowerCase(Cut(align->Text, 10)), ParaAlign);
 }
 
 // ---- The body loop -------------------------------------------------------------
@@ -343,7 +336,7 @@ void THtmlParser::ParseElement(int level)
         ParseParagraph(level);
         return;
     case tgBr: {
-        const uint8_t align = CurrentSection ? CurrentSection->EnsureText() : ParaAlign;
+        const TParaAlign align = CurrentSection ? CurrentSection->EnsureText() : ParaAlign;
         CloseBlock();
         NewBlock(level, align);
         CurrentSection->ReadBreakClear(*AttributeList);
@@ -351,7 +344,7 @@ void THtmlParser::ParseElement(int level)
     }
     case tgCenter: case enCenter:
         CloseBlock();
-        ParaAlign = Symbol == tgCenter ? 2 : 1;
+        ParaAlign = Symbol == tgCenter ? paCenter : paLeft;
         NewBlock(level, ParaAlign);
         break;
 
@@ -425,7 +418,7 @@ void THtmlParser::ParseParagraph(int level)
     CloseBlock();
     CurrentCell->AppendSection(new TParagraphSpace());
     SkipBlanks();
-    uint8_t align = ReadParaAlign();
+    TParaAlign align = ReadParaAlign();
     ReadToken();
     while (Symbol == tgP || Symbol == enP) {
         align = ReadParaAlign();

@@ -44,7 +44,7 @@ void THtmlParser::InitParser(TSectionList* document, TStringList* anchors)
     ParsedTitle.clear();
     ParsedBase.clear();
     ParsedOpenComment = false;
-    ParaAlign = 1;
+    ParaAlign = paLeft;
     Shared().InlineStyle = 0;
     Shared().CurrentForm = nullptr;
     CurrentSection = std::make_unique<TSection>(Shared(), 0, *FontStack[0], nullptr, ParaAlign);
@@ -151,7 +151,7 @@ void THtmlParser::NewTextLine(std::string& line)
     CurrentSection->AppendText(line);
     line.clear();
     CloseBlock();
-    CurrentSection = std::make_unique<TPreFormated>(Shared(), 0, TopFont(), LinkTarget.get(), 1);
+    CurrentSection = std::make_unique<TPreFormated>(Shared(), 0, TopFont(), LinkTarget.get(), paLeft);
 }
 
 // Every line of the file is one preformatted block; nothing but comments
@@ -163,7 +163,7 @@ void THtmlParser::ParseTextBody()
     TopFont().SetName(Document->PreFontName);
     TopFont().SetNominalSize(Document, 10);
     TopFont().FixedPitch = true;
-    CurrentSection = std::make_unique<TPreFormated>(Shared(), 0, TopFont(), LinkTarget.get(), 1);
+    CurrentSection = std::make_unique<TPreFormated>(Shared(), 0, TopFont(), LinkTarget.get(), paLeft);
     std::string line;
     line.reserve(ShortStringMax + 1);
     InPre = true;

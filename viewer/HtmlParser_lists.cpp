@@ -144,7 +144,7 @@ void THtmlParser::NewPreLine(std::string& line, int level)
     HandOver(line);
     CloseBlock();
     CurrentSection = std::make_unique<TPreFormated>(Shared(), int16_t(level), TopFont(),
-                                                    LinkTarget.get(), 1);
+                                                    LinkTarget.get(), paLeft);
 }
 
 void THtmlParser::ParsePre(int level)
@@ -155,7 +155,7 @@ void THtmlParser::ParsePre(int level)
     TopFont().SetNominalSize(Document, 10);
     TopFont().FixedPitch = true;
     CurrentSection = std::make_unique<TPreFormated>(Shared(), int16_t(level), TopFont(),
-                                                    LinkTarget.get(), 1);
+                                                    LinkTarget.get(), paLeft);
     std::string line;
     line.reserve(ShortStringMax + 1);
     InPre = true;

@@ -172,6 +172,17 @@ int EntityChar(std::string_view name)
     return -1;
 }
 
+TParaAlign ParaAlignOf(std::string_view word, TParaAlign otherwise)
+{
+    if (word == "left")
+        return paLeft;
+    if (word == "center")
+        return paCenter;
+    if (word == "right")
+        return paRight;
+    return otherwise;
+}
+
 bool ReadInteger(std::string_view s, int32_t& value)
 {
     std::size_t i = 0;

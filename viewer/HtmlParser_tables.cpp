@@ -32,17 +32,10 @@ struct THtmlParser::TTableBuild {
     }
 };
 
-uint8_t THtmlParser::ReadCellAlign() const
+TParaAlign THtmlParser::ReadCellAlign() const
 {
     bool found = false;
-    const std::string v = AttributeWord(*AttributeList, atAlign, found);
-    if (v == "left")
-        return 1;
-    if (v == "center")
-        return 2;
-    if (v == "right")
-        return 3;
-    return 0;
+    return ParaAlignOf(AttributeWord(*AttributeList, atAlign, found), paNone);
 }
 
 uint8_t THtmlParser::ReadCellVAlign(uint8_t defaultAlign) const
@@ -80,7 +73,7 @@ void THtmlParser::ParseTable()
     const TNestingLevel nesting(*this);
     CloseBlock();
     TCell* const outerCell = CurrentCell;
-    const uint8_t savedAlign = ParaAlign;
+    const TParaAlign savedAlign = ParaAlign;
     TParserShared& shared = Shared();
     const TFontStyles savedStyle = shared.InlineStyle;
     TTableBuild build;
@@ -98,7 +91,8 @@ void THtmlParser::ParseTable()
     CurrentCell = nullptr;
     try {
         bool firstRow = true;
-        uint8_t rowAlign = 0, rowVAlign = 1;
+        TParaAlign rowAlign = paNone;
+        uint8_t rowVAlign = 1;
         ReadToken();
         while (Symbol != enTable && Symbol != syEof) {
             switch (Symbol) {
@@ -106,10 +100,10 @@ void THtmlParser::ParseTable()
                 firstRow = false;
                 FinishCell(build);
                 const bool header = Symbol == tgTh;
-                ParaAlign = rowAlign != 0 ? rowAlign : (header ? 2 : 1);
+                ParaAlign = rowAlign != paNone ? rowAlign : (header ? paCenter : paLeft);
                 shared.InlineStyle = header ? TFontStyles(shared.InlineStyle | fsBold)
                                             : TFontStyles(shared.InlineStyle & ~fsBold);
-                if (const uint8_t align = ReadCellAlign())
+                if (const TParaAlign align = ReadCellAlign(); align != paNone)
                     ParaAlign = align;
                 build.CellObj = std::make_unique<TCellObj>(Document, ReadCellVAlign(rowVAlign), AttributeList.get());
                 CurrentCell = build.CellObj->Body;
@@ -124,7 +118,7 @@ void THtmlParser::ParseTable()
                 if (found)
                     build.Table->CaptionOnTop = align != "bottom";
                 CurrentCell = build.Table->CaptionCell->Body;
-                ParaAlign = 2;
+                ParaAlign = paCenter;
                 ReadToken();
                 ParseBody(TableStopSet);
                 CloseBlock();

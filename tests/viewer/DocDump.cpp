@@ -17,6 +17,13 @@ std::string HexColor(int32_t color)
 
 namespace {
 
+// A named code by its stored value.
+template <class TCode>
+std::string CodeText(TCode code)
+{
+    return std::to_string(int(code));
+}
+
 std::string RunHead(const TSectionList& doc, const TFontObj& run)
 {
     const TMyFont& f = *run.Font;
@@ -29,9 +36,9 @@ std::string RunHead(const TSectionList& doc, const TFontObj& run)
         out += 'U';
     if (f.FixedPitch)
         out += 'F';
-    if (run.ScriptKind == 1)
+    if (run.ScriptKind == ssSub)
         out += " sub";
-    else if (run.ScriptKind == 2)
+    else if (run.ScriptKind == ssSup)
         out += " sup";
     if (f.Name() != (f.FixedPitch ? doc.PreFontName : doc.FontName))
         out += " '" + f.Name() + "'";
@@ -88,28 +95,28 @@ std::string BlockLine(const TSectionList& doc, const TSectionBase& b)
         return "pre" + std::to_string(pre->ListLevel) + ": " + TextOf(doc, *pre);
     if (const auto* li = dynamic_cast<const TUListItem*>(&b)) {
         std::string out;
-        uint8_t kind = 2;
+        TItemKind kind = ikUnordered;
         if (dynamic_cast<const TOListItem*>(li)) {
             out = "ol" + std::to_string(li->ListLevel) + " #" + std::to_string(li->ItemNumber);
-            kind = 1;
+            kind = ikOrdered;
         } else if (dynamic_cast<const TDListItem*>(li)) {
             out = "dl" + std::to_string(li->ListLevel);
-            kind = 3;
+            kind = ikDefinition;
         } else {
             out = "ul" + std::to_string(li->ListLevel) + (li->Plain ? " plain" : "");
         }
         if (li->ItemKind != kind)
-            out += " kind" + std::to_string(li->ItemKind);
-        if (li->Alignment != 1)
-            out += " a" + std::to_string(li->Alignment);
+            out += " kind" + CodeText(li->ItemKind);
+        if (li->Alignment != paLeft)
+            out += " a" + CodeText(li->Alignment);
         return out + ": " + TextOf(doc, *li);
     }
     if (const auto* s = dynamic_cast<const TSection*>(&b)) {
-        std::string out = "S" + std::to_string(s->ListLevel) + " a" + std::to_string(s->Alignment);
-        if (s->BreakClear)
-            out += " clear" + std::to_string(s->BreakClear);
-        if (s->ItemKind)
-            out += " kind" + std::to_string(s->ItemKind) + " #" + std::to_string(s->ItemNumber);
+        std::string out = "S" + std::to_string(s->ListLevel) + " a" + CodeText(s->Alignment);
+        if (s->BreakClear != bcNone)
+            out += " clear" + CodeText(s->BreakClear);
+        if (s->ItemKind != ikPlain)
+            out += " kind" + CodeText(s->ItemKind) + " #" + std::to_string(s->ItemNumber);
         return out + ": " + TextOf(doc, *s);
     }
     if (dynamic_cast<const TParagraphSpace*>(&b))
@@ -134,7 +141,7 @@ std::string WidthText(int16_t value, bool percent)
 // A table, its caption and its rows, each body indented under its cell.
 void AddTable(const TSectionList& doc, const ThtmlTable& t, const std::string& indent, std::string& out)
 {
-    out += indent + "table" + (t.HasBorder ? " border" : "") + " a" + std::to_string(t.Alignment) +
+    out += indent + "table" + (t.HasBorder ? " border" : "") + " a" + CodeText(t.Alignment) +
            " sp" + std::to_string(t.Spacing) + " in" + std::to_string(t.Inset);
     if (t.WidthValue != 0 || t.WidthIsPercent)
         out += " w" + WidthText(t.WidthValue, t.WidthIsPercent);

@@ -74,7 +74,7 @@ protected:
         Base.SetNominalSize(&Doc, 12);
     }
 
-    TSection* NewSection(int16_t level = 0, uint8_t align = 1, const TUrlTarget* url = nullptr)
+    TSection* NewSection(int16_t level = 0, TParaAlign align = paLeft, const TUrlTarget* url = nullptr)
     {
         return new TSection(Shared, level, Base, url, align);
     }

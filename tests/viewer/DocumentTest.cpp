@@ -223,7 +223,7 @@ TEST_F(Document, ImageBoxSizes)
     TUrlTarget link;
     link.Href = "go.htm";
     std::unique_ptr<TSection> plain(NewSection());
-    std::unique_ptr<TSection> linked(NewSection(0, 1, &link));
+    std::unique_ptr<TSection> linked(NewSection(0, paLeft, &link));
     const TFontObj& text = *plain->FontRuns->Run(0);
     const TFontObj& anchor = *linked->FontRuns->Run(0);
     const int32_t altWidth = Measurer.TextWidth(text.Font->Desc(), "Logo");

@@ -191,7 +191,7 @@ TEST_F(ImagesDraw, FloatsAreDrawnAtTheTopOfTheirBand)
         Add(first);
         TSection* s = Para(c.clear ? "" : "ab ");
         if (c.clear)
-            s->BreakClear = 1;
+            s->BreakClear = bcLeft;
         else    // an inline picture that reaches below the text
             Img(*s, {{atSrc, 0, "10x40"}, {atAlign, 0, "top"}});
         TImageObj* img = Img(*s, {{atSrc, 0, "20x30"}, {atAlign, 0, "left"}});

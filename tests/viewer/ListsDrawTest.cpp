@@ -223,16 +223,16 @@ TEST_F(ListsDraw, ClonesKeepTheirKind)
     auto* ca = dynamic_cast<TOListItem*>(a.get());
     ASSERT_NE(ca, nullptr);
     EXPECT_EQ(ca->ItemNumber, 7);
-    EXPECT_EQ(ca->ItemKind, 1);
+    EXPECT_EQ(ca->ItemKind, ikOrdered);
     EXPECT_EQ(ca->ListIndent, 70);
     auto* cb = dynamic_cast<TUListItem*>(b.get());
     ASSERT_NE(cb, nullptr);
     EXPECT_TRUE(cb->Plain);
-    EXPECT_EQ(cb->ItemKind, 2);
-    EXPECT_EQ(cb->Alignment, 1);
+    EXPECT_EQ(cb->ItemKind, ikUnordered);
+    EXPECT_EQ(cb->Alignment, paLeft);
     auto* cc = dynamic_cast<TDListItem*>(c.get());
     ASSERT_NE(cc, nullptr);
-    EXPECT_EQ(cc->ItemKind, 3);
+    EXPECT_EQ(cc->ItemKind, ikDefinition);
 }
 
 } // namespace

@@ -281,7 +281,7 @@ TEST_F(PageViewerLoad, AnchorsLeaveWithTheirFailedBlock)
     TMyFont font;
     font.SetName("Times New Roman");
     font.SetNominalSize(V->Document.get(), 12);
-    auto* failing = new FailingSection(shared, 0, font, nullptr, 1);
+    auto* failing = new FailingSection(shared, 0, font, nullptr, paLeft);
     failing->AppendText("gone");
     V->Document->AppendSection(failing);
     V->Anchors->AddObject("GONE", failing);

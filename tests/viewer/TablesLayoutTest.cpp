@@ -41,30 +41,32 @@ TEST_F(TablesLayout, TableAttributes)
     struct Case {
         const char* Tag;
         bool Border;
-        int Spacing, Inset, Align, Width;
+        int Spacing, Inset;
+        TParaAlign Align;
+        int Width;
         bool Percent;
     } cases[] = {
-        {"<table>", false, 3, 1, 1, 0, false},
-        {"<table border>", true, 3, 2, 1, 0, false},
-        {"<table border=0>", false, 3, 1, 1, 0, false},
-        {"<table border=-1>", false, 3, 1, 1, 0, false},
-        {"<table border cellpadding=0>", true, 3, 1, 1, 0, false},
-        {"<table cellpadding=0>", false, 3, 0, 1, 0, false},
-        {"<table cellspacing=-5>", false, 3, 1, 1, 0, false},
-        {"<table cellspacing=100>", false, 40, 1, 1, 0, false},
-        {"<table cellspacing=38>", false, 39, 1, 1, 0, false},
-        {"<table cellspacing=2147483647 cellpadding=2147483647 border>", true, 40, 50, 1, 0, false},
-        {"<table border cellpadding=100>", true, 3, 50, 1, 0, false},
-        {"<table cellpadding=100>", false, 3, 49, 1, 0, false},
-        {"<table align=center>", false, 3, 1, 2, 0, false},
-        {"<table align=Right>", false, 3, 1, 3, 0, false},
-        {"<table align=left>", false, 3, 1, 1, 0, false},
-        {"<center><table align=left>", false, 3, 1, 2, 0, false},
-        {"<center><table align=RIGHT>", false, 3, 1, 3, 0, false},
-        {"<table width=120%>", false, 3, 1, 1, 0, true},
-        {"<table width=50%>", false, 3, 1, 1, 50, true},
-        {"<table width=70000>", false, 3, 1, 1, 32767, false},
-        {"<table width=-20>", false, 3, 1, 1, -20, false},
+        {"<table>", false, 3, 1, paLeft, 0, false},
+        {"<table border>", true, 3, 2, paLeft, 0, false},
+        {"<table border=0>", false, 3, 1, paLeft, 0, false},
+        {"<table border=-1>", false, 3, 1, paLeft, 0, false},
+        {"<table border cellpadding=0>", true, 3, 1, paLeft, 0, false},
+        {"<table cellpadding=0>", false, 3, 0, paLeft, 0, false},
+        {"<table cellspacing=-5>", false, 3, 1, paLeft, 0, false},
+        {"<table cellspacing=100>", false, 40, 1, paLeft, 0, false},
+        {"<table cellspacing=38>", false, 39, 1, paLeft, 0, false},
+        {"<table cellspacing=2147483647 cellpadding=2147483647 border>", true, 40, 50, paLeft, 0, false},
+        {"<table border cellpadding=100>", true, 3, 50, paLeft, 0, false},
+        {"<table cellpadding=100>", false, 3, 49, paLeft, 0, false},
+        {"<table align=center>", false, 3, 1, paCenter, 0, false},
+        {"<table align=Right>", false, 3, 1, paRight, 0, false},
+        {"<table align=left>", false, 3, 1, paLeft, 0, false},
+        {"<center><table align=left>", false, 3, 1, paCenter, 0, false},
+        {"<center><table align=RIGHT>", false, 3, 1, paRight, 0, false},
+        {"<table width=120%>", false, 3, 1, paLeft, 0, true},
+        {"<table width=50%>", false, 3, 1, paLeft, 50, true},
+        {"<table width=70000>", false, 3, 1, paLeft, 32767, false},
+        {"<table width=-20>", false, 3, 1, paLeft, -20, false},
     };
     for (const Case& c : cases) {
         Parse(std::string(c.Tag) + "<tr><td>a</table>");

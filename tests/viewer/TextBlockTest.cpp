@@ -72,8 +72,8 @@ TEST_F(TextBlock, TextLimitAndBufferGrowth)
 
 TEST_F(TextBlock, EnsureTextAndBreakClear)
 {
-    std::unique_ptr<TSection> s(NewSection(0, 2));
-    EXPECT_EQ(s->EnsureText(), 2);
+    std::unique_ptr<TSection> s(NewSection(0, paCenter));
+    EXPECT_EQ(s->EnsureText(), paCenter);
     EXPECT_EQ(Text(*s), " ");
     s->AppendText("y");
     s->EnsureText();
@@ -81,8 +81,8 @@ TEST_F(TextBlock, EnsureTextAndBreakClear)
 
     struct Case {
         const char* value;
-        uint8_t clear;
-    } cases[] = {{"ALL", 3}, {"Left", 1}, {"right", 2}, {"xyz", 3}, {"leftleftleftleftx", 3}};
+        TBreakClear clear;
+    } cases[] = {{"ALL", bcAll}, {"Left", bcLeft}, {"right", bcRight}, {"xyz", bcAll}, {"leftleftleftleftx", bcAll}};
     for (const Case& c : cases) {
         auto attrs = Attrs({{atClear, 0, c.value}});
         s->ReadBreakClear(*attrs);
@@ -91,14 +91,14 @@ TEST_F(TextBlock, EnsureTextAndBreakClear)
     std::unique_ptr<TSection> none(NewSection());
     auto empty = Attrs({});
     none->ReadBreakClear(*empty);
-    EXPECT_EQ(none->BreakClear, 0);
+    EXPECT_EQ(none->BreakClear, bcNone);
 }
 
 TEST_F(TextBlock, RunsFollowFontChangesAndLinks)
 {
     TUrlTarget link;
     link.Assign(std::string("a.htm"), std::string("main"));
-    std::unique_ptr<TSection> s(NewSection(0, 1, &link));
+    std::unique_ptr<TSection> s(NewSection(0, paLeft, &link));
     TMyFont bold;
     bold.Assign(Base);
     bold.SetStyle(fsBold);
@@ -164,7 +164,7 @@ TEST_F(TextBlock, EqualFontsAreSharedAndChangedApart)
     TUrlTarget link;
     link.Assign(std::string("x.htm"), std::nullopt);
     auto* a = NewSection();
-    auto* b = NewSection(0, 1, &link);
+    auto* b = NewSection(0, paLeft, &link);
     auto* c = NewSection();
     a->AppendText("plain");
     b->AppendText("link");
@@ -294,7 +294,7 @@ TEST_F(TextBlock, DocumentStyleSetsRealSizesAndColours)
 {
     TUrlTarget link;
     link.Assign(std::string("x.htm"), std::nullopt);
-    std::unique_ptr<TSection> s(NewSection(0, 1, &link));
+    std::unique_ptr<TSection> s(NewSection(0, paLeft, &link));
     TMyFont heading;
     heading.Assign(Base);
     heading.SetNominalSize(&Doc, 24);
@@ -370,7 +370,7 @@ TEST_F(TextBlock, AppendSectionTerminatesAndFillsEmptyPreformatted)
     EXPECT_EQ(text->TextBuffer[2], 0);
     EXPECT_EQ(text->Document, &Doc);
 
-    auto* pre = new TPreFormated(Shared, 0, Base, nullptr, 1);
+    auto* pre = new TPreFormated(Shared, 0, Base, nullptr, paLeft);
     Doc.AppendSection(pre);
     EXPECT_EQ(pre->CharCount, 1);
     EXPECT_EQ(Text(*pre), " ");
@@ -405,12 +405,12 @@ TEST_F(TextBlock, PrintingCopyKeepsTextRunsAndImages)
 {
     TUrlTarget link;
     link.Assign(std::string("a.htm"), std::string("t"));
-    std::unique_ptr<TSection> s(NewSection(2, 3, &link));
+    std::unique_ptr<TSection> s(NewSection(2, paRight, &link));
     s->AppendText("hello");
     auto attrs = Attrs({{atSrc, 0, "p.gif"}, {atAlign, 0, "right"}});
     s->AddInlineImage(*attrs);
     s->ItemNumber = 4;
-    s->BreakClear = 2;
+    s->BreakClear = bcRight;
     Doc.AppendSection(s.release());
     TSectionList copy(Doc);
     ASSERT_EQ(copy.Count(), 1);
@@ -420,9 +420,9 @@ TEST_F(TextBlock, PrintingCopyKeepsTextRunsAndImages)
     EXPECT_EQ(c->TextBuffer[c->CharCount], 0);
     EXPECT_EQ(c->Document, &copy);
     EXPECT_EQ(c->ListIndent, 70);
-    EXPECT_EQ(c->Alignment, 3);
+    EXPECT_EQ(c->Alignment, paRight);
     EXPECT_EQ(c->ItemNumber, 4);
-    EXPECT_EQ(c->BreakClear, 2);
+    EXPECT_EQ(c->BreakClear, bcRight);
     EXPECT_EQ(c->FontRuns->Run(0)->LinkDest->TargetName, "t");
     ASSERT_NE(c->ImageAt(5), nullptr);
     EXPECT_EQ(*c->ImageAt(5)->SrcName, "p.gif");

@@ -283,7 +283,7 @@ TEST_F(TextDraw, CopySelection)
 TEST_F(TextDraw, CopyLeavesOutMarkersAndIndentsCentredLines)
 {
     Doc.ClipBuffer = &Sink;
-    TSection* s = Para("ab", 0, 2);
+    TSection* s = Para("ab", 0, paCenter);
     AddImage(*s, "", 10, 10);
     Append(*s, "cd");
     Add(s);

@@ -41,7 +41,7 @@ protected:
 TEST_F(TextLayoutQt, InkLiesWhereTheLayoutSaysAndTheSelectionHasItsBackground)
 {
     TVisualGuard guard([this] { return Bitmap.Image(); });
-    auto* s = new TSection(Shared, 0, Base, nullptr, 1);
+    auto* s = new TSection(Shared, 0, Base, nullptr, paLeft);
     s->AppendText("Hello world, here is a short paragraph of text.");
     Doc.AppendSection(s);
     TCanvas& canvas = Bitmap.Canvas();

@@ -12,7 +12,7 @@ protected:
     // A block of random pieces; Floats allows floating images.
     TSection* RandomBlock(std::mt19937& rng, bool floats, int16_t level)
     {
-        TSection* s = Para("", level, static_cast<uint8_t>(1 + rng() % 3));
+        TSection* s = Para("", level, static_cast<TParaAlign>(1 + rng() % 3));
         const char* aligns[] = {"", "top", "middle", "left", "right"};
         int pieces = 1 + static_cast<int>(rng() % 12);
         for (int i = 0; i < pieces; ++i) {

@@ -48,17 +48,17 @@ TEST_F(TextLayout, WordWiderThanTheLineStaysWholeWithItsBlanks)
 TEST_F(TextLayout, Alignment)
 {
     struct Case {
-        uint8_t align;
+        TParaAlign align;
         const char* text;
         int16_t indent;
     } cases[] = {
-        {1, "ab cd", 0},
-        {2, "ab cd", 77},                   // (200 - 46) div 2
-        {3, "ab cd", 154},
-        {2, "ab cd   ", 77},                // trailing blanks do not count
-        {3, "ab cd   ", 154},
-        {2, "aaaaaaaaaaaaaaaaaaaaaaaa", 0}, // 240 wide: never left of the border
-        {3, "aaaaaaaaaaaaaaaaaaaaaaaa", -40},
+        {paLeft, "ab cd", 0},
+        {paCenter, "ab cd", 77},                   // (200 - 46) div 2
+        {paRight, "ab cd", 154},
+        {paCenter, "ab cd   ", 77},                // trailing blanks do not count
+        {paRight, "ab cd   ", 154},
+        {paCenter, "aaaaaaaaaaaaaaaaaaaaaaaa", 0}, // 240 wide: never left of the border
+        {paRight, "aaaaaaaaaaaaaaaaaaaaaaaa", -40},
     };
     for (const Case& c : cases) {
         Doc.Clear();
@@ -222,15 +222,15 @@ TEST_F(TextLayout, BreakClear)
     // A left float 30 high at 19 (below a first block's line), a right one
     // 10 high; the second block starts at 19.
     struct Case {
-        uint8_t clear;
+        TBreakClear clear;
         bool rightFloat;
         int16_t spaceAbove;
     } cases[] = {
-        {0, false, 0},
-        {1, false, 30},
-        {2, false, -1},     // nothing at the right to clear
-        {2, true, 10},
-        {3, true, 30},
+        {bcNone, false, 0},
+        {bcLeft, false, 30},
+        {bcRight, false, -1},     // nothing at the right to clear
+        {bcRight, true, 10},
+        {bcAll, true, 30},
     };
     for (const Case& c : cases) {
         Doc.Clear();
@@ -249,8 +249,8 @@ TEST_F(TextLayout, BreakClear)
     }
     // With no float at all the offset is -1; an empty block is only that.
     Doc.Clear();
-    TSection* empty = new TSection(Shared, 0, Base, nullptr, 1);
-    empty->BreakClear = 3;
+    TSection* empty = new TSection(Shared, 0, Base, nullptr, paLeft);
+    empty->BreakClear = bcAll;
     Add(empty);
     int32_t maxWidth = 5, cursor = 9;
     Doc.Layout(Canvas, 0, 300, maxWidth, cursor);
@@ -294,7 +294,7 @@ TEST_F(TextLayout, WidthRange)
         EXPECT_EQ(mn, c.min) << c.level << c.floatImage << c.inlineImage;
         EXPECT_EQ(mx, c.max) << c.level << c.floatImage << c.inlineImage;
     }
-    std::unique_ptr<TSection> empty(new TSection(Shared, 3, Base, nullptr, 1));
+    std::unique_ptr<TSection> empty(new TSection(Shared, 3, Base, nullptr, paLeft));
     int32_t mn = -1, mx = -1;
     empty->WidthRange(Canvas, mn, mx);
     EXPECT_EQ(mn, 0);

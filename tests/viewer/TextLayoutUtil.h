@@ -14,7 +14,7 @@ protected:
 
     // A block appended to the document (text in pieces of at most 255).
     template <class Block = TSection>
-    Block* Para(const std::string& text, int16_t level = 0, uint8_t align = 1)
+    Block* Para(const std::string& text, int16_t level = 0, TParaAlign align = paLeft)
     {
         auto* s = new Block(Shared, level, Base, nullptr, align);
         Append(*s, text);
