@@ -1,7 +1,6 @@
 // The commands and events of the main window: link clicks through the
 // scripted launcher, images out of the archive, damaged entries, the
 // caption, Esc, and what is left on the disk at the end.
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,24 +11,9 @@
 #include "MainRoutines.h"
 #include "Menus.h"
 #include "Printers.h"
+#include "SamplePictures.h"
 
 namespace {
-
-std::string Encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes.toStdString();
-}
-
-std::string Solid(QRgb color, const char* format, int size = 40)
-{
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(color);
-    return Encoded(image, format);
-}
 
 std::string Gif(bool transparent)
 {
@@ -63,14 +47,14 @@ protected:
             {"SUB/A.HTM", HtmlPage("Page A", "<p>a")},
             {"NOTITLE.HTM", "<p>no title"},
             {"JPEGS.HTM", HtmlPage("Two JPEGs", "<img src=\"img/red.jpg\"> <img src=\"img/blue.jpg\">")},
-            {"IMG/RED.JPG", Solid(qRgb(220, 0, 0), "JPG")},
-            {"IMG/BLUE.JPG", Solid(qRgb(0, 0, 220), "JPG")},
+            {"IMG/RED.JPG", SolidPicture(40, 40, qRgb(220, 0, 0), "JPG")},
+            {"IMG/BLUE.JPG", SolidPicture(40, 40, qRgb(0, 0, 220), "JPG")},
             {"IMG/OPAQUE.GIF", Gif(false)},
             {"IMG/CLEAR.GIF", Gif(true)},
-            {"IMG/GREEN.PNG", Solid(qRgb(0, 200, 0), "PNG")},
+            {"IMG/GREEN.PNG", SolidPicture(40, 40, qRgb(0, 200, 0), "PNG")},
             {"IMG/BAD.GIF", "GIF89a this is no picture"},
             {"DAMAGED.HTM", HtmlPage("Damaged", std::string(3000, 'x'))},
-            {"IMG/DAMAGED.PNG", Solid(qRgb(1, 2, 3), "PNG", 200)},
+            {"IMG/DAMAGED.PNG", SolidPicture(200, 200, qRgb(1, 2, 3), "PNG")},
             {"DAMAGEDIMG.HTM", HtmlPage("With a damaged image", "<img src=\"img/damaged.png\" alt=\"d\">")},
         };
     }

@@ -12,6 +12,7 @@
 
 #include "DosPath.h"
 #include "MultiFileStream.h"
+#include "SiteBytes.h"
 #include "StreamBytes.h"
 
 std::string ReadHostFile(const std::string& hostPath)
@@ -115,17 +116,7 @@ TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName,
     }
     for (int i = 0; i < list.Count(); ++i)
         s.StoredNames.push_back(list[i]);
-    {
-        TqrvMultiFileStream archive(archiveDos, fmOpenReadWrite | fmShareExclusive);
-        archive.SetBase(c.ArchiveStart);
-        TStringList directory;
-        arc.ReadArchiveDirectory(archive, directory);
-        const TArchiveIndex index = IndexFromDirectory(directory);
-        arc.ReleaseDirectory(&directory);
-        c.IndexOffset = archive.Size();
-        archive.Seek(0, soFromEnd);
-        WriteArchiveIndex(archive, index);
-    }
+    c.IndexOffset = AppendArchiveIndex(archiveDos, c.ArchiveStart, arc);
 
     // The record and its offset, twice.
     c.ArchiveName = ExtractFileName(archiveDos);

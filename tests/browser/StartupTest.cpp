@@ -7,6 +7,7 @@
 #include "BrowserTestUtil.h"
 #include "C_webbtn.h"
 #include "ExtCtrls.h"
+#include "SiteBytes.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -154,22 +155,9 @@ TEST_F(Startup, AProgramFileThatHoldsNoSiteSaysSoOnceAndOpensNothing)
 {
     const TSiteProgram good = WriteSiteProgram(Dir, "SITE.EXE", Contents(AllOptions()));
     const std::string bytes = ReadHostFile(good.ExeHost);
-    const auto put32 = [](std::string& f, std::size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            f[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-    };
-    const auto setK = [&](std::string& f, uint32_t k) {
-        put32(f, f.size() - 8, k);
-        put32(f, f.size() - 4, k);
-    };
     // The record stored raw with N bytes in place of the coded stream.
     const auto rawRecord = [&](std::string& f, std::size_t n) {
-        const TBrowserConfigBytes r = EncodeBrowserConfig(good.Config);
-        f.resize(static_cast<std::size_t>(good.ConfigOffset));
-        std::string record(reinterpret_cast<const char*>(r.data()), r.size());
-        record.resize(n, '\0');
-        f += record + std::string(8, '\0');
-        setK(f, static_cast<uint32_t>(good.ConfigOffset));
+        PutRawRecord(f, good.ConfigOffset, good.Config, n);
     };
     const auto k = static_cast<std::size_t>(good.ConfigOffset);
     const struct {
@@ -177,12 +165,15 @@ TEST_F(Startup, AProgramFileThatHoldsNoSiteSaysSoOnceAndOpensNothing)
         std::function<void(std::string&)> Damage;
         const char* Reason;
     } cases[] = {
-        {"a bare browser", [](std::string& f) { f = ReadHostFile(StrippedBrowser()); }, "Configuration offset 0"},
+        {"a bare browser", [](std::string& f) { f = ReadHostFile(StrippedBrowser()); },
+         "Configuration offset 0"},
         {"cut short", [&](std::string& f) { f.resize(k + 12); }, ""},
-        {"the two copies unequal", [&](std::string& f) { put32(f, f.size() - 8, static_cast<uint32_t>(k) + 1); },
+        {"the two copies unequal",
+         [&](std::string& f) { Put32At(f, f.size() - 8, static_cast<uint32_t>(k) + 1); },
          "The two configuration offsets differ"},
-        {"offset 0", [&](std::string& f) { setK(f, 0); }, "Configuration offset 0 lies outside"},
-        {"offset past the end", [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() + 10)); },
+        {"offset 0", [&](std::string& f) { SetConfigOffsets(f, 0); }, "Configuration offset 0 lies outside"},
+        {"offset past the end",
+         [&](std::string& f) { SetConfigOffsets(f, static_cast<uint32_t>(f.size() + 10)); },
          "lies outside the file"},
         {"a raw record of 809 bytes", [&](std::string& f) { rawRecord(f, 809); },
          "Configuration record is 809 bytes long"},

@@ -8,18 +8,11 @@
 #include "Gauges.h"
 #include "MultiFileStream.h"
 #include "QtString.h"
+#include "SiteBytes.h"
 #include "StreamBytes.h"
 #include "VisualCheck.h"
 
 namespace {
-
-uint32_t Le32(const std::string& s, std::size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<uint8_t>(s[at + static_cast<std::size_t>(i)]);
-    return v;
-}
 
 class Build : public CompileFixture {
 protected:
@@ -33,14 +26,15 @@ protected:
             index += "<a href=\"more/" + name + "\">" + name + "</a> ";
             Tmp.Write("site/more/" + name, "<p>" + std::string(4000, static_cast<char>('a' + i % 26)) +
                                                "<img src=\"../img/pic" + std::to_string(i) + ".gif\">");
-            Tmp.Write("site/img/pic" + std::to_string(i) + ".gif", PatternBytes(6000, static_cast<uint32_t>(i + 9)));
+            Tmp.Write("site/img/pic" + std::to_string(i) + ".gif",
+                      SampleBytes(6000, static_cast<uint32_t>(i + 9), TSampleKind::HalfNoise));
         }
         Tmp.Write("site/index.htm", index + "</body></html>");
         Tmp.Write("site/page2.htm", "<p>Second page<img src=\"img/logo.gif\"><img src=\"folder.gif\">"
                                     "<img src=\"dangling.gif\"><a href=\"index.htm\">home</a>");
         Tmp.Write("site/a;b$c.htm", "<p>a page with an odd name");
-        Tmp.Write("site/img/bg.gif", PatternBytes(500, 3));
-        Tmp.Write("site/img/logo.gif", PatternBytes(1200, 4));
+        Tmp.Write("site/img/bg.gif", SampleBytes(500, 3, TSampleKind::HalfNoise));
+        Tmp.Write("site/img/logo.gif", SampleBytes(1200, 4, TSampleKind::HalfNoise));
         std::filesystem::create_directory(Tmp.Host("site/folder.gif"));
         std::filesystem::create_symlink(Tmp.Host("site/nowhere.gif"), Tmp.Host("site/dangling.gif"));
     }
@@ -170,8 +164,8 @@ TEST_F(Build, OptionsReachTheRecordAndTheArchive)
         }
         // The record is an LH5 stream whatever the archive's method.
         const std::string exe = Out("SITE.EXE");
-        const int32_t configOffset = static_cast<int32_t>(Le32(exe, exe.size() - 4));
-        EXPECT_EQ(Le32(exe, exe.size() - 8), static_cast<uint32_t>(configOffset));
+        const int32_t configOffset = static_cast<int32_t>(Le32At(exe, exe.size() - 4));
+        EXPECT_EQ(Le32At(exe, exe.size() - 8), static_cast<uint32_t>(configOffset));
         EXPECT_EQ(exe.substr(static_cast<std::size_t>(configOffset) + 5, 3), "LH5");
         if (k.Seperate) {
             // The program ends right after the library stream with the record.

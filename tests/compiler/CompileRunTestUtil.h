@@ -21,21 +21,10 @@
 #include "Dialogs.h"
 #include "F_compil.h"
 #include "RecordingLauncher.h"
+#include "SampleBytes.h"
 #include "SiteFormat.h"
 #include "TempFolder.h"
 #include "WinApi.h"
-
-inline std::string PatternBytes(std::size_t n, uint32_t seed)
-{
-    std::string s(n, '\0');
-    uint32_t x = seed;
-    for (std::size_t i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
-        // Half text, half noise: the LH5 copy is smaller than the file.
-        s[i] = i % 2 ? static_cast<char>(x >> 16) : "browser image "[i % 14];
-    }
-    return s;
-}
 
 // A left click as a user gives it: press and release inside the widget.
 inline void ClickWidget(QWidget* w)
@@ -52,8 +41,8 @@ class CompileFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BrowserBytes = PatternBytes(20000, 1);
-        DllBytes = PatternBytes(9000, 2);
+        BrowserBytes = SampleBytes(20000, 1, TSampleKind::HalfNoise);
+        DllBytes = SampleBytes(9000, 2, TSampleKind::HalfNoise);
         Tmp.Write("packed/browser.exe", BrowserBytes);
         Tmp.Write("packed/PIXLOADR.DLL", DllBytes);
         Packed = std::make_unique<TComponent>(nullptr);

@@ -12,6 +12,7 @@
 #include "AppPaths.h"
 #include "Dialogs.h"
 #include "F_main.h"
+#include "Fixtures.h"
 #include "ImageDll.h"
 #include "MainRoutines.h"
 #include "QtString.h"
@@ -31,13 +32,6 @@ const char* const HomePageText =
     "<p><a href=\"Tool.EXE Arg\">Run the tool</a></p>"
     "<p><a href=\"x.exe;touch y\">Odd link</a></p>"
     "</body></html>";
-
-// The tests' fixture folder (ctest names it).
-std::filesystem::path Fixtures()
-{
-    const char* dir = std::getenv("KVX_FIXTURES");
-    return dir ? std::filesystem::path(dir) : std::filesystem::path("tests/fixtures");
-}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -78,7 +72,7 @@ protected:
     // Copies the program folder's pages beside the program.
     void InstallReadme()
     {
-        const std::filesystem::path from = Fixtures() / "../../resources/program";
+        const std::filesystem::path from = FixturePath("../../resources/program");
         for (const auto& entry : std::filesystem::directory_iterator(from))
             std::filesystem::copy_file(entry.path(), tmp.Host("prog") + "/" + entry.path().filename().string(),
                                        std::filesystem::copy_options::overwrite_existing);
@@ -277,7 +271,7 @@ TEST_F(MainWindow, ProgramLinksRunAsWrittenWithoutAShell)
 
 TEST_F(MainWindow, RefreshKeepsTheScrollPosition)
 {
-    const std::filesystem::path longPage = Fixtures() / "viewer/long.htm";
+    const std::filesystem::path longPage = FixturePath("viewer/long.htm");
     std::filesystem::copy_file(longPage, tmp.Host("site/long.htm"));
     Form().resize(595, 421);
     Form().OpenHomePage(tmp.Dos("site/long.htm"));
@@ -291,7 +285,7 @@ TEST_F(MainWindow, RefreshKeepsTheScrollPosition)
 
 TEST_F(MainWindow, AWiderWindowLaysThePageOutAnew)
 {
-    std::filesystem::copy_file(Fixtures() / "viewer/long.htm", tmp.Host("site/long.htm"));
+    std::filesystem::copy_file(FixturePath("viewer/long.htm"), tmp.Host("site/long.htm"));
     Form().OpenHomePage(tmp.Dos("site/long.htm"));
     Form().show();
     Application->ProcessMessages();

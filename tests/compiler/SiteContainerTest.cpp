@@ -10,35 +10,13 @@
 #include "Compress.h"
 #include "DosPath.h"
 #include "MultiFileStream.h"
+#include "SampleBytes.h"
+#include "SiteBytes.h"
 #include "SiteFormat.h"
 #include "StreamBytes.h"
 #include "TempFolder.h"
 
 namespace {
-
-Bytes Pattern(std::size_t n, uint32_t seed, bool noisy)
-{
-    Bytes b(n);
-    uint32_t x = seed;
-    for (std::size_t i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
-        b[i] = noisy ? static_cast<uint8_t>(x >> 16) : static_cast<uint8_t>("<p>site text</p>\r\n"[i % 18]);
-    }
-    return b;
-}
-
-std::string Str(const Bytes& b)
-{
-    return std::string(b.begin(), b.end());
-}
-
-uint32_t Le32At(const std::string& s, std::size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<uint8_t>(s[at + static_cast<std::size_t>(i)]);
-    return v;
-}
 
 // What a build leaves, and what the reader must find again.
 struct BuiltSite {
@@ -48,7 +26,7 @@ struct BuiltSite {
     int32_t BrowserLength = 0;
     int32_t LibraryStreamLength = 0;
     int32_t ConfigOffset = 0;
-    Bytes Library;
+    std::string Library;
     std::vector<std::string> StoredNames;
     std::vector<std::string> Contents;
 };
@@ -58,10 +36,10 @@ protected:
     void SetUp() override
     {
         files = {
-            {"site/INDEX.HTM", Str(Pattern(3000, 1, false))},
-            {"site/IMG/A.GIF", Str(Pattern(700, 2, true))},
+            {"site/INDEX.HTM", SampleBytes(3000, 1, TSampleKind::Text)},
+            {"site/IMG/A.GIF", SampleBytes(700, 2, TSampleKind::Noise)},
             {"site/EMPTY.HTM", ""},
-            {"site/SUB/PAGE.HTM", Str(Pattern(90, 3, false))},
+            {"site/SUB/PAGE.HTM", SampleBytes(90, 3, TSampleKind::Text)},
         };
         for (const auto& [rel, bytes] : files)
             tmp.Write(rel, bytes);
@@ -77,8 +55,8 @@ protected:
         TCompressor arc;
 
         // Browser image and the image-library stream.
-        const Bytes browser = Pattern(1500, 7, true);
-        s.Library = Pattern(5000, 8, false);
+        const std::string browser = SampleBytes(1500, 7, TSampleKind::Noise);
+        s.Library = SampleBytes(5000, 8, TSampleKind::Text);
         TMemoryStream library, libraryStream;
         library.WriteBuffer(s.Library.data(), static_cast<int32_t>(s.Library.size()));
         library.SetPosition(0);
@@ -114,17 +92,7 @@ protected:
             s.StoredNames.push_back(list[i]);
 
         // The index, from the archive's own directory.
-        {
-            TqrvMultiFileStream out(s.ArchivePath, fmOpenReadWrite | fmShareExclusive);
-            out.SetBase(c.ArchiveStart);
-            TStringList directory;
-            arc.ReadArchiveDirectory(out, directory);
-            const TArchiveIndex index = IndexFromDirectory(directory);
-            arc.ReleaseDirectory(&directory);
-            c.IndexOffset = out.Size();
-            out.Seek(0, soFromEnd);
-            WriteArchiveIndex(out, index);
-        }
+        c.IndexOffset = AppendArchiveIndex(s.ArchivePath, c.ArchiveStart, arc);
 
         // The record and the two offsets.
         c.ArchiveName = ExtractFileName(s.ArchivePath);
@@ -148,7 +116,7 @@ protected:
     // archive file is looked for beside it.
     struct ReadBack {
         TBrowserConfig Config;
-        Bytes Library;
+        std::string Library;
         TArchiveIndex Index;
         std::vector<std::string> Contents;
     };
@@ -161,7 +129,7 @@ protected:
 
         TMemoryStream library;
         ExpandImageLibrary(exe, r.Config.DllInfo, library, arc);
-        r.Library = StreamBytes(library);
+        r.Library = StreamText(library);
 
         TqrvMultiFileStream archive(ExtractFilePath(exePath) + r.Config.ArchiveName, fmOpenRead | fmShareDenyNone);
         archive.SetBase(r.Config.ArchiveStart);
@@ -169,7 +137,7 @@ protected:
         for (int32_t i = 0; i < r.Index.Count(); ++i) {
             TMemoryStream entry;
             ExtractSiteEntry(archive, r.Index, i, entry, arc);
-            r.Contents.push_back(Str(StreamBytes(entry)));
+            r.Contents.push_back(StreamText(entry));
         }
         return r;
     }
@@ -252,7 +220,7 @@ TEST(SiteConfigStream, RawRecordReadAtK)
     const TBrowserConfigBytes record = EncodeBrowserConfig(c);
 
     TMemoryStream file;
-    const Bytes prefix = Pattern(123, 5, true);
+    const std::string prefix = SampleBytes(123, 5, TSampleKind::Noise);
     file.WriteBuffer(prefix.data(), static_cast<int32_t>(prefix.size()));
     const int32_t k = file.Size();
     file.WriteBuffer(record.data(), BrowserConfigSize);
@@ -272,9 +240,9 @@ TEST(SiteConfigStream, RawRecordReadAtK)
 
     // A record that coding would not shrink is written as its plain bytes.
     TBrowserConfig noisy = c;
-    noisy.ArchiveName = Str(Pattern(255, 11, true));
-    noisy.SiteRoot = Str(Pattern(255, 12, true));
-    noisy.StartPage = Str(Pattern(255, 13, true));
+    noisy.ArchiveName = SampleBytes(255, 11, TSampleKind::Noise);
+    noisy.SiteRoot = SampleBytes(255, 12, TSampleKind::Noise);
+    noisy.StartPage = SampleBytes(255, 13, TSampleKind::Noise);
     TMemoryStream plain;
     plain.WriteBuffer(prefix.data(), static_cast<int32_t>(prefix.size()));
     WriteConfigStream(plain, noisy, arc);
@@ -290,23 +258,11 @@ TEST_F(SiteContainerTest, DamagedTailsRaise)
 {
     const BuiltSite s = Build(false);
     const std::string good = tmp.Read("out/MYSITE.EXE");
-    const auto put32 = [](std::string& f, std::size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            f[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-    };
-    const auto setK = [&](std::string& f, uint32_t k) {
-        put32(f, f.size() - 8, k);
-        put32(f, f.size() - 4, k);
-    };
     // Replaces the record stream by a raw record with one field changed.
     const auto withRecord = [&](std::string& f, const std::function<void(TBrowserConfig&)>& change) {
         TBrowserConfig c = s.Config;
         change(c);
-        const TBrowserConfigBytes r = EncodeBrowserConfig(c);
-        f.resize(static_cast<std::size_t>(s.ConfigOffset));
-        f.append(reinterpret_cast<const char*>(r.data()), r.size());
-        f.append(8, '\0');
-        setK(f, static_cast<uint32_t>(s.ConfigOffset));
+        PutRawRecord(f, s.ConfigOffset, c);
     };
     const std::size_t indexAt = static_cast<std::size_t>(s.Config.ArchiveStart + s.Config.IndexOffset);
 
@@ -315,39 +271,40 @@ TEST_F(SiteContainerTest, DamagedTailsRaise)
         std::function<void(std::string&)> damage;
     } cases[] = {
         {"cut short by one byte", [](std::string& f) { f.pop_back(); }},
-        {"cut inside the record stream", [&](std::string& f) { f.resize(static_cast<std::size_t>(s.ConfigOffset) + 10); }},
+        {"cut inside the record stream",
+         [&](std::string& f) { f.resize(static_cast<std::size_t>(s.ConfigOffset) + 10); }},
         {"cut to a few bytes", [](std::string& f) { f.resize(6); }},
-        {"offset past the end", [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() + 100)); }},
-        {"offset into the tail", [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() - 8)); }},
-        {"negative offset", [&](std::string& f) { setK(f, 0x80000000u); }},
-        {"offset 0 (a bare program's zero tail)", [&](std::string& f) { setK(f, 0); }},
-        {"offset far before the tail", [&](std::string& f) { setK(f, static_cast<uint32_t>(s.Config.ArchiveStart)); }},
-        {"the two offsets differ", [&](std::string& f) { put32(f, f.size() - 8, static_cast<uint32_t>(s.ConfigOffset) + 1); }},
-        {"raw record of 809 bytes", [&](std::string& f) {
-             withRecord(f, [](TBrowserConfig&) {});
-             f.erase(f.size() - 9, 1);
-             setK(f, static_cast<uint32_t>(s.ConfigOffset));
-         }},
-        {"raw record of 811 bytes", [&](std::string& f) {
-             withRecord(f, [](TBrowserConfig&) {});
-             f.insert(f.size() - 8, 1, '\0');
-             setK(f, static_cast<uint32_t>(s.ConfigOffset));
-         }},
+        {"offset past the end",
+         [&](std::string& f) { SetConfigOffsets(f, static_cast<uint32_t>(f.size() + 100)); }},
+        {"offset into the tail",
+         [&](std::string& f) { SetConfigOffsets(f, static_cast<uint32_t>(f.size() - 8)); }},
+        {"negative offset", [&](std::string& f) { SetConfigOffsets(f, 0x80000000u); }},
+        {"offset 0 (a bare program's zero tail)", [&](std::string& f) { SetConfigOffsets(f, 0); }},
+        {"offset far before the tail",
+         [&](std::string& f) { SetConfigOffsets(f, static_cast<uint32_t>(s.Config.ArchiveStart)); }},
+        {"the two offsets differ",
+         [&](std::string& f) { Put32At(f, f.size() - 8, static_cast<uint32_t>(s.ConfigOffset) + 1); }},
+        {"raw record of 809 bytes", [&](std::string& f) { PutRawRecord(f, s.ConfigOffset, s.Config, 809); }},
+        {"raw record of 811 bytes", [&](std::string& f) { PutRawRecord(f, s.ConfigOffset, s.Config, 811); }},
         {"raw record shorter than 810",
-         [&](std::string& f) { setK(f, static_cast<uint32_t>(f.size() - 8 - 500)); }},
+         [&](std::string& f) { SetConfigOffsets(f, static_cast<uint32_t>(f.size() - 8 - 500)); }},
         {"coded record of another size",
-         [&](std::string& f) { put32(f, static_cast<std::size_t>(s.ConfigOffset) + 8, 100000000); }},
-        {"index count too large", [&](std::string& f) { put32(f, indexAt, 1000); }},
-        {"index count negative", [&](std::string& f) { put32(f, indexAt, 0xFFFFFFFFu); }},
-        {"index offsets out of order", [&](std::string& f) { put32(f, indexAt + 8, 21); }},
+         [&](std::string& f) { Put32At(f, static_cast<std::size_t>(s.ConfigOffset) + 8, 100000000); }},
+        {"index count too large", [&](std::string& f) { Put32At(f, indexAt, 1000); }},
+        {"index count negative", [&](std::string& f) { Put32At(f, indexAt, 0xFFFFFFFFu); }},
+        {"index offsets out of order", [&](std::string& f) { Put32At(f, indexAt + 8, 21); }},
         {"index name differs from its entry",
          [&](std::string& f) { f[f.find("EMPTY.HTM\r\n", indexAt) + 4] = 'X'; }},
         {"index offset inside another entry",
-         [&](std::string& f) { put32(f, indexAt + 16, Le32At(f, indexAt + 16) + 1); }},
-        {"index offset past the archive", [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.IndexOffset = 1 << 30; }); }},
-        {"index offset inside the header", [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.IndexOffset = 3; }); }},
+         [&](std::string& f) { Put32At(f, indexAt + 16, Le32At(f, indexAt + 16) + 1); }},
+        {"index offset past the archive",
+         [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.IndexOffset = 1 << 30; }); }},
+        {"index offset inside the header",
+         [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.IndexOffset = 3; }); }},
         {"library outside the file",
-         [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.DllInfo.CompressedSize = 1 << 30; }); }},
+         [&](std::string& f) {
+             withRecord(f, [](TBrowserConfig& c) { c.DllInfo.CompressedSize = 1 << 30; });
+         }},
         {"library method unknown",
          [&](std::string& f) { withRecord(f, [](TBrowserConfig& c) { c.DllInfo.CompressMethod = 9; }); }},
     };

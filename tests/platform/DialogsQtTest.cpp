@@ -71,10 +71,18 @@ QStringList ButtonTexts(QMessageBox* box)
     return out;
 }
 
-void PressEsc(QMessageBox* box)
+// Clicks the button of that text, or presses Esc when Press is null; a
+// button asked for but missing fails the test.
+void PressButtonOrEsc(QMessageBox* box, const char* press)
 {
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(box, &esc);
+    if (!press) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &esc);
+        return;
+    }
+    QAbstractButton* b = ButtonNamed(box, QString::fromLatin1(press));
+    ASSERT_NE(b, nullptr) << press;
+    b->click();
 }
 
 TEST(QtDialogs, MessageBoxButtonsIconsAndAnswers)
@@ -107,13 +115,7 @@ TEST(QtDialogs, MessageBoxButtonsIconsAndAnswers)
                 EXPECT_EQ(box->icon(), c.Icon);
                 ASSERT_NE(box->defaultButton(), nullptr);
                 EXPECT_EQ(box->defaultButton()->text(), QString::fromLatin1(c.Default));
-                if (c.Press) {
-                    QAbstractButton* b = ButtonNamed(box, QString::fromLatin1(c.Press));
-                    ASSERT_NE(b, nullptr);
-                    b->click();
-                } else {
-                    PressEsc(box);
-                }
+                PressButtonOrEsc(box, c.Press);
             },
             acted);
         EXPECT_EQ(MessageBox("Caf\xE9 done", "Compile Results", c.Flags), c.Result);
@@ -143,13 +145,7 @@ TEST(QtDialogs, MessageDlgButtonsAndAnswers)
         WhenShown<QMessageBox>(
             [&](QMessageBox* box) {
                 EXPECT_EQ(ButtonTexts(box), c.Texts);
-                if (c.Press) {
-                    QAbstractButton* b = ButtonNamed(box, QString::fromLatin1(c.Press));
-                    ASSERT_NE(b, nullptr);
-                    b->click();
-                } else {
-                    PressEsc(box);
-                }
+                PressButtonOrEsc(box, c.Press);
             },
             acted);
         EXPECT_EQ(MessageDlg("Question", c.Type, c.Buttons, 0), c.Result);

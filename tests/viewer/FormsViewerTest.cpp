@@ -11,6 +11,7 @@
 
 #include "DocModelTestUtil.h"
 #include "PageViewerTestUtil.h"
+#include "SamplePictures.h"
 
 namespace {
 
@@ -254,9 +255,7 @@ TEST_F(FormsViewer, KeysStopAtTheControl)
 
 TEST_F(FormsViewer, UseMapPictureFindsTheMapOfThePage)
 {
-    QImage picture(20, 30, QImage::Format_RGB32);
-    picture.fill(qRgb(0, 160, 0));
-    ASSERT_TRUE(picture.save(Dir.filePath("p.bmp"), "BMP"));
+    ASSERT_TRUE(SaveSolidPicture(Dir.filePath("p.bmp"), 20, 30, qRgb(0, 160, 0)));
     V->SetViewImages(true);
     V->OpenHtmlFile(Write("page.htm", "<map name=Nav><area href=left.htm coords=0,0,9,29>"
                                       "<area href=right.htm target=f coords=10,0,19,29></map>"

@@ -7,11 +7,11 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "../render/RenderPage.h"
 #include "DocModel.h"
+#include "Fixtures.h"
 #include "ViewerBase.h"
 #include "VisualCheck.h"
 
@@ -24,16 +24,11 @@ protected:
         InitViewerBase();
         InitDocModel();
     }
-    static std::string Fixture(const char* name)
-    {
-        const char* dir = std::getenv("KVX_FIXTURES");
-        return std::string(dir ? dir : "tests/fixtures") + "/viewer/" + name;
-    }
 };
 
 TEST_F(FormsVisual, FixtureShowsEveryControl)
 {
-    TPageRender r({Fixture("forms.htm"), 640, 480, 0, 0});
+    TPageRender r({FixturePath("viewer/forms.htm"), 640, 480, 0, 0});
     ASSERT_EQ(r.Error, "");
     TVisualGuard guard([&] { return r.Picture; });
     TSectionList& doc = *r.Viewer.Document;

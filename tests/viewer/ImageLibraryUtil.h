@@ -1,5 +1,5 @@
-// Test helpers for the image library: a GIF made by hand, and the built
-// library installed in a Windows folder of the test's own.
+// Test helpers for the image library: a reader palette, a GIF made by hand,
+// and the built library installed in a Windows folder of the test's own.
 #pragma once
 
 #include <QDir>
@@ -16,6 +16,30 @@
 #include <vector>
 
 #include "ImageDll.h"
+
+// The reader palette of two colours, black and red, for the object's life;
+// then none again.
+class TBlackRedReaderPalette {
+public:
+    TBlackRedReaderPalette()
+    {
+        LOGPALETTE lp;
+        lp.palNumEntries = 2;
+        lp.palPalEntry[0] = {0, 0, 0, 0};
+        lp.palPalEntry[1] = {255, 0, 0, 0};
+        Palette = CreatePalette(lp);
+        ReaderPalette = Palette;
+    }
+    ~TBlackRedReaderPalette()
+    {
+        ReaderPalette = nullptr;
+        DeleteObject(Palette);
+    }
+    TBlackRedReaderPalette(const TBlackRedReaderPalette&) = delete;
+    TBlackRedReaderPalette& operator=(const TBlackRedReaderPalette&) = delete;
+
+    HPALETTE Palette;
+};
 
 // A GIF89a of 4-colour pixels (indices 0 to 3) whose LZW data spells every
 // pixel out, with a clear code after every two so the code size stays 3.

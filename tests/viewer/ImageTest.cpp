@@ -12,6 +12,7 @@
 #include "Dialogs.h"
 #include "ImageDll.h"
 #include "ImageLibraryUtil.h"
+#include "SamplePictures.h"
 #include "Screen.h"
 #include "ViewerBase.h"
 
@@ -309,9 +310,7 @@ TEST(DisplayColorBits, ClassesTheDepth)
 TEST_F(TempFolder, UnboundReadersFailWithoutTouchingTheBitmap)
 {
     FreeImageDll();
-    QImage img(3, 2, QImage::Format_RGB32);
-    img.fill(qRgb(0, 0, 255));
-    ASSERT_TRUE(img.save(Dir.filePath("p.png"), "PNG"));
+    ASSERT_TRUE(SaveSolidPicture(Dir.filePath("p.png"), 3, 2, qRgb(0, 0, 255), "PNG"));
     TBitmap b;
     b.SetSize(5, 5);
     using Reader = bool (*)(const std::string&, int16_t, int16_t, TBitmap&, TReadProgress);
@@ -406,9 +405,7 @@ int16_t StopAtOnce()
 TEST_F(PixLoadr, StopsWhenTheCallbackSaysSo)
 {
     LoadImageDll();
-    QImage img(2, 2, QImage::Format_RGB32);
-    img.fill(qRgb(1, 2, 3));
-    ASSERT_TRUE(img.save(Dir.filePath("s.png"), "PNG"));
+    ASSERT_TRUE(SaveSolidPicture(Dir.filePath("s.png"), 2, 2, qRgb(1, 2, 3), "PNG"));
     TBitmap b;
     EXPECT_FALSE(DllReadPng(DosFile("s.png"), 24, 1, b, StopAtOnce));
     EXPECT_TRUE(b.Empty());
@@ -419,23 +416,13 @@ TEST_F(PixLoadr, StopsWhenTheCallbackSaysSo)
 TEST_F(PixLoadr, MapsToTheReaderPalette)
 {
     LoadImageDll();
-    QImage img(1, 1, QImage::Format_RGB32);
-    img.fill(qRgb(250, 10, 10));
-    ASSERT_TRUE(img.save(Dir.filePath("m.png"), "PNG"));
-    LOGPALETTE lp;
-    lp.palNumEntries = 2;
-    lp.palPalEntry[0] = {0, 0, 0, 0};
-    lp.palPalEntry[1] = {255, 0, 0, 0};
-    HPALETTE pal = CreatePalette(lp);
-    ReaderPalette = pal;
+    ASSERT_TRUE(SaveSolidPicture(Dir.filePath("m.png"), 1, 1, qRgb(250, 10, 10), "PNG"));
+    const TBlackRedReaderPalette pal;
     TBitmap b;
-    bool ok = DllReadPng(DosFile("m.png"), 8, 1, b, ImageReadProgress);
-    ReaderPalette = nullptr;
-    DeleteObject(pal);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(DllReadPng(DosFile("m.png"), 8, 1, b, ImageReadProgress));
     EXPECT_EQ(b.Canvas().Pixel(0, 0), clRed);
     ASSERT_NE(b.Palette(), nullptr);
-    EXPECT_NE(b.Palette(), pal);
+    EXPECT_NE(b.Palette(), pal.Palette);
 }
 
 // Records the box's text on the standard error and answers OK.

@@ -449,19 +449,12 @@ TEST_F(ImagesTransparency, MaskReadWithoutTheReaderPalette)
     // Red and a green that the two-colour palette below does not hold.
     const std::string gif = WriteFile("p.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0},
                                                          {qRgb(255, 0, 0), qRgb(0, 200, 0)}, 1));
-    LOGPALETTE lp;
-    lp.palNumEntries = 2;
-    lp.palPalEntry[0] = {0, 0, 0, 0};
-    lp.palPalEntry[1] = {255, 0, 0, 0};
-    HPALETTE pal = CreatePalette(lp);
-    ReaderPalette = pal;
+    const TBlackRedReaderPalette pal;
     uint8_t transp = TranspNone;
     TBitmap* mask = nullptr;
     std::unique_ptr<TBitmap> shown(LoadImageWithMask(gif, transp, mask));
     std::unique_ptr<TBitmap> ownedMask(mask);
-    EXPECT_EQ(ReaderPalette, pal);
-    ReaderPalette = nullptr;
-    DeleteObject(pal);
+    EXPECT_EQ(ReaderPalette, pal.Palette);
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(transp, TranspOwn);

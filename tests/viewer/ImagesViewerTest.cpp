@@ -4,6 +4,7 @@
 
 #include "DocModelTestUtil.h"
 #include "PageViewerTestUtil.h"
+#include "SamplePictures.h"
 
 namespace {
 
@@ -12,9 +13,7 @@ protected:
     // A page with ISMAP and USEMAP pictures (20 x 30) after Lines paragraphs.
     void Load(int lines)
     {
-        QImage picture(20, 30, QImage::Format_RGB32);
-        picture.fill(qRgb(0, 160, 0));
-        ASSERT_TRUE(picture.save(Dir.filePath("p.bmp"), "BMP"));
+        ASSERT_TRUE(SaveSolidPicture(Dir.filePath("p.bmp"), 20, 30, qRgb(0, 160, 0)));
         std::string page = "<html><body>";
         for (int i = 0; i < lines; ++i)
             page += "<p>line " + std::to_string(i) + "\n";
@@ -79,10 +78,8 @@ TEST_F(ImagesViewer, CacheKeyIsTheFileTheReferenceNames)
     for (int i = 0; i < 2; ++i) {
         const std::string folder = i == 0 ? "one" : "two";
         QDir().mkpath(Dir.filePath(QString::fromStdString(folder + "/images")));
-        QImage picture(6, 5, QImage::Format_RGB32);
-        picture.fill(colours[i]);
-        ASSERT_TRUE(picture.save(Dir.filePath(QString::fromStdString(folder + "/images/logo.bmp")),
-                                 "BMP"));
+        ASSERT_TRUE(SaveSolidPicture(Dir.filePath(QString::fromStdString(folder + "/images/logo.bmp")), 6, 5,
+                                     colours[i]));
         pages[i] = Write(folder + "/page.htm", "<img src=\"images/logo.bmp\">");
     }
     for (int i = 0; i < 2; ++i) {

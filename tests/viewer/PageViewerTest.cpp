@@ -1,6 +1,7 @@
 // The viewer control: defaults, setters, the busy state, the loaders, Clear,
 // the history push and anchors that leave with their block.
 #include "PageViewerTestUtil.h"
+#include "SamplePictures.h"
 
 #include "Dialogs.h"
 
@@ -128,12 +129,10 @@ TEST_F(PageViewerLoad, MissingFileChangesNothing)
 // The page of a single image names the file whole, ampersands and all.
 TEST_F(PageViewerLoad, ImagePageOfAnAwkwardName)
 {
-    QImage picture(5, 3, QImage::Format_RGB32);
-    picture.fill(Qt::red);
     // Names that read as references unless the ampersand is written as one.
     QDir().mkpath(Dir.filePath("a&ETH;c"));
     const QString host = Dir.filePath("a&ETH;c/q&THORN;x.bmp");
-    ASSERT_TRUE(picture.save(host, "BMP"));
+    ASSERT_TRUE(SaveSolidPicture(host, 5, 3, qRgb(255, 0, 0)));
     const std::string image = HostToDosPath(host.toStdString());
     ASSERT_TRUE(FileExists(image));
     V->OpenImageFile(image);

@@ -6,8 +6,9 @@
 
 #include "../render/RenderPage.h"
 #include "DocModel.h"
-#include "ImageLibraryUtil.h"
+#include "Fixtures.h"
 #include "Graphics.h"
+#include "ImageLibraryUtil.h"
 #include "ViewerBase.h"
 #include "VisualCheck.h"
 
@@ -19,11 +20,6 @@ protected:
     {
         InitViewerBase();
         InitDocModel();
-    }
-    static std::string Fixture(const char* name)
-    {
-        const char* dir = std::getenv("KVX_FIXTURES");
-        return std::string(dir ? dir : "tests/fixtures") + "/viewer/" + name;
     }
     // Panel rows [Top, Bottom) of the text block that holds Text.
     static bool BlockRows(const TqrvHTML& v, const std::string& text, int& top, int& bottom)
@@ -52,7 +48,7 @@ protected:
 
 TEST_F(PageViewerVisual, HeadingsAndLinks)
 {
-    TPageRender r({Fixture("headings.htm"), 480, 360, 0, 0});
+    TPageRender r({FixturePath("viewer/headings.htm"), 480, 360, 0, 0});
     ASSERT_EQ(r.Error, "");
     TVisualGuard guard([&] { return r.Picture; });
     EXPECT_EQ(r.Viewer.GetPageTitle(), "Headings and links");
@@ -69,7 +65,7 @@ TEST_F(PageViewerVisual, HeadingsAndLinks)
 
 TEST_F(PageViewerVisual, LongPageScrolled)
 {
-    TPageRender r({Fixture("long.htm"), 480, 360, 400, 0});
+    TPageRender r({FixturePath("viewer/long.htm"), 480, 360, 400, 0});
     ASSERT_EQ(r.Error, "");
     TVisualGuard guard([&] { return r.Picture; });
     EXPECT_TRUE(r.Viewer.VScrollBar->isVisible());
@@ -88,7 +84,7 @@ TEST_F(PageViewerVisual, LongPageScrolled)
 
 TEST_F(PageViewerVisual, TiledBackground)
 {
-    TPageRender r({Fixture("tiled.htm"), 480, 360, 0, 0});
+    TPageRender r({FixturePath("viewer/tiled.htm"), 480, 360, 0, 0});
     ASSERT_EQ(r.Error, "");
     TVisualGuard guard([&] { return r.Picture; });
     TBitmap* tile = r.Viewer.Document->BackgroundBitmap;
@@ -119,7 +115,7 @@ TEST_F(PageViewerVisual, PicturesFromTheImageLibrary)
         TImageLibraryFolder& L;
         ~TRemove() { L.Remove(); }
     } remove{library};
-    TPageRender r({Fixture("pictures.htm"), 480, 200, 0, 0});
+    TPageRender r({FixturePath("viewer/pictures.htm"), 480, 200, 0, 0});
     ASSERT_EQ(r.Error, "");
     TVisualGuard guard([&] { return r.Picture; });
     std::vector<TImageObj*> pictures;
@@ -166,16 +162,16 @@ TEST_F(PageViewerVisual, PicturesFromTheImageLibrary)
 // pixel for pixel; a view past the end stops at the last position.
 TEST_F(PageViewerVisual, ScrolledViewEqualsRowsOfATallRender)
 {
-    TPageRender first({Fixture("long.htm"), 480, 360, 0, 0});
+    TPageRender first({FixturePath("viewer/long.htm"), 480, 360, 0, 0});
     ASSERT_EQ(first.Error, "");
     ASSERT_FALSE(first.Viewer.HScrollBar->isVisible());
     const int docHeight = first.Viewer.DocHeight;
-    TPageRender tall({Fixture("long.htm"), 480, docHeight + 40, 0, 0});
+    TPageRender tall({FixturePath("viewer/long.htm"), 480, docHeight + 40, 0, 0});
     ASSERT_EQ(tall.Viewer.Document->ScrollY, 0);
     const QPoint tallPanel = tall.Viewer.PaintPanel->pos();
     for (int y : {0, 137, 400, docHeight + 1000}) {
         SCOPED_TRACE(y);
-        TPageRender view({Fixture("long.htm"), 480, 360, y, 0});
+        TPageRender view({FixturePath("viewer/long.htm"), 480, 360, y, 0});
         TVisualGuard guard([&] { return view.Picture; });
         const int32_t scrollY = view.Viewer.Document->ScrollY;
         EXPECT_EQ(scrollY, std::min(y, view.Viewer.VScrollBar->maximum() * 16));
@@ -220,7 +216,7 @@ protected:
 
 TEST_F(TablesVisual, FramesColoursSpansAndNesting)
 {
-    TPageRender r({Fixture("tables.htm"), 640, 700, 0, 0});
+    TPageRender r({FixturePath("viewer/tables.htm"), 640, 700, 0, 0});
     ASSERT_EQ(r.Error, "");
     TVisualGuard guard([&] { return r.Picture; });
     const std::vector<ThtmlTable*> tables = Tables(r.Viewer);
@@ -295,11 +291,11 @@ TEST_F(TablesVisual, FramesColoursSpansAndNesting)
 
 TEST_F(TablesVisual, TallSpanningCellScrolledPastItsFirstRow)
 {
-    TPageRender whole({Fixture("tables.htm"), 640, 700, 0, 0});
+    TPageRender whole({FixturePath("viewer/tables.htm"), 640, 700, 0, 0});
     ASSERT_EQ(whole.Error, "");
     const ThtmlTable& e = *Tables(whole.Viewer)[4];
     const int scroll = e.PaintTop + e.Row(0)->Height + 2;
-    TPageRender r({Fixture("tables.htm"), 640, 150, scroll, 0});
+    TPageRender r({FixturePath("viewer/tables.htm"), 640, 150, scroll, 0});
     ASSERT_EQ(r.Error, "");
     TVisualGuard guard([&] { return r.Picture; });
     ASSERT_EQ(r.Viewer.Document->ScrollY, scroll);

@@ -8,32 +8,8 @@
 
 namespace {
 
-// A control of a given size with a window.
-class SizedControl : public TFormControlObj {
-public:
-    SizedControl(TParserShared& shared, TSectionList* doc, int16_t pos, int w, int h, bool middle,
-                 bool radio)
-        : TFormControlObj(shared, doc, pos, TAttributeList()), W(w), H(h), Radio(radio)
-    {
-        MiddleAlign = middle;
-    }
-    int32_t ControlWidth() const override { return W; }
-    int32_t ControlHeight() const override { return H; }
-    bool HasWindow() const override { return true; }
-    bool IsRadioButton() const override { return Radio; }
-    int W, H;
-    bool Radio;
-};
-
 class PrintCopy : public TextLayoutFixture {
 protected:
-    void AddControl(TSection& s, int w, int h, bool middle, bool radio)
-    {
-        auto* c = new SizedControl(Shared, &Doc, Sat16(s.CharCount), w, h, middle, radio);
-        c->Form->AddControl(c);
-        s.Controls->Add(c);
-        s.AppendText(std::string(1, ControlMarker));
-    }
     static QRgb Px(const TBitmap& b, int x, int y) { return b.Image().pixel(x, y) & 0xFFFFFFu; }
 };
 

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "Fixtures.h"
 #include "PrintTestUtil.h"
+#include "SamplePictures.h"
 
 namespace {
 
@@ -102,8 +104,7 @@ TEST_F(PrintText, ALineThatWouldCrossTheBottomStartsTheNextPage)
 
 TEST_F(PrintText, TheFixturePagePrintsAsLaidOut)
 {
-    const char* dir = std::getenv("KVX_FIXTURES");
-    V->OpenHtmlFile(HostToDosPath(std::string(dir ? dir : "tests/fixtures") + "/viewer/print.htm"));
+    V->OpenHtmlFile(HostToDosPath(FixturePath("viewer/print.htm")));
     V->Print(1, 9999);
     const std::vector<QString> pages = PageTexts(Pdf);
     ASSERT_EQ(pages.size(), 3u);
@@ -129,12 +130,7 @@ TEST_F(PrintText, TheFixturePagePrintsAsLaidOut)
 // below a picture as tall as it takes.
 class PrintTables : public PrintText {
 protected:
-    void SetUp() override
-    {
-        QImage picture(4, 4, QImage::Format_RGB32);
-        picture.fill(qRgb(0, 160, 0));
-        ASSERT_TRUE(picture.save(Dir.filePath("p.bmp"), "BMP"));
-    }
+    void SetUp() override { ASSERT_TRUE(SaveSolidPicture(Dir.filePath("p.bmp"), 4, 4, qRgb(0, 160, 0))); }
     static QString RowName(int i) { return QString("Row %1").arg(i, 2, 10, QChar('0')); }
     void LoadTable(int32_t spacer, int rows)
     {
@@ -309,9 +305,7 @@ TEST_F(PrintFixture, ALineKeepsItsLaidOutLengthOnPaper)
 
 TEST_F(PrintFixture, PaperIsWhiteAndTextBlack)
 {
-    QImage tile(8, 8, QImage::Format_RGB32);
-    tile.fill(qRgb(0, 0, 255));
-    ASSERT_TRUE(tile.save(Dir.filePath("tile.bmp"), "BMP"));
+    ASSERT_TRUE(SaveSolidPicture(Dir.filePath("tile.bmp"), 8, 8, qRgb(0, 0, 255)));
     Load("<html><body bgcolor=red background=tile.bmp text=green link=yellow>"
          "<p>plain <font color=\"#00FF00\">green</font> <a href=\"x.htm\">link</a> text"
          "<hr><table border=3 bgcolor=aqua bordercolor=blue><tr><td>one</td>"
@@ -402,9 +396,7 @@ TEST_F(PrintFixture, SkippedPagesLeaveNothingInTheFile)
 
 TEST_F(PrintFixture, AFloatTallerThanAPageGoesOnOverTheNextPage)
 {
-    QImage picture(10, 10, QImage::Format_RGB32);
-    picture.fill(qRgb(0, 160, 0));
-    ASSERT_TRUE(picture.save(Dir.filePath("p.bmp"), "BMP"));
+    ASSERT_TRUE(SaveSolidPicture(Dir.filePath("p.bmp"), 10, 10, qRgb(0, 160, 0)));
     const int32_t h = PaperHeight();
     Load("<html><body><p><img src=\"p.bmp\" align=left width=60 height=" + std::to_string(h + 300) +
          ">A short last paragraph.</body></html>");

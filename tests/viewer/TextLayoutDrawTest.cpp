@@ -320,43 +320,7 @@ TEST_F(TextDraw, LineTopAt)
     }
 }
 
-
-// A control of a given size that records where the block puts its window.
-class FakeControl : public TFormControlObj {
-public:
-    FakeControl(TParserShared& shared, TSectionList* doc, int16_t pos, int w, int h, bool middle,
-                bool radio)
-        : TFormControlObj(shared, doc, pos, TAttributeList()), W(w), H(h), Radio(radio)
-    {
-        MiddleAlign = middle;
-    }
-    int32_t ControlWidth() const override { return W; }
-    int32_t ControlHeight() const override { return H; }
-    bool HasWindow() const override { return true; }
-    bool IsRadioButton() const override { return Radio; }
-    void ShowWindowAt(int32_t left, int32_t top) override
-    {
-        Left = left;
-        Top = top;
-        ++Shows;
-    }
-    int W, H;
-    bool Radio;
-    int32_t Left = -1, Top = -1;
-    int Shows = 0;
-};
-
-class TextControls : public TextDraw {
-protected:
-    FakeControl* AddControl(TSection& s, int w, int h, bool middle, bool radio)
-    {
-        auto* c = new FakeControl(Shared, &Doc, Sat16(s.CharCount), w, h, middle, radio);
-        c->Form->AddControl(c);
-        s.Controls->Add(c);
-        s.AppendText(std::string(1, ControlMarker));
-        return c;
-    }
-};
+class TextControls : public TextDraw {};
 
 TEST_F(TextControls, ControlsStandOnTheTextBottomOrTheBaseline)
 {
