@@ -1,18 +1,12 @@
 // ParseBufferAsHtml over any bytes: the page is parsed or ends in the
 // open-comment error, the parser keeps nothing afterwards, and every anchor
 // names a block that still lives.
-#include <QApplication>
 #include <cstdint>
 #include <cstdlib>
 
-#include "Dialogs.h"
-#include "DocModel.h"
-#include "HtmlParser.h"
-#include "TextMeasure.h"
+#include "FuzzPage.h"
 
 namespace {
-
-TFixedMeasurer Measurer;
 
 volatile int32_t Sink;
 
@@ -20,24 +14,16 @@ volatile int32_t Sink;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(*argc, *argv);
-    SetCurrentMeasurer(&Measurer);
-    static TDefaultAnswers answers;
+    InitPageFuzz(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TSectionList doc(nullptr, nullptr);
-    doc.SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
     TStringList anchors;
     THtmlParser parser;
-    try {
-        parser.ParseBufferAsHtml(&doc, &anchors, reinterpret_cast<const char*>(data),
-                                 int32_t(size));
-    } catch (const EParseError&) {
-    }
+    ParseFuzzPage(parser, doc, anchors, data, size);
     if (parser.FontDepth != 0 || parser.CurrentSection || parser.LinkTarget)
         std::abort();
     // An anchor's block must still live (the address sanitizer checks).

@@ -2,22 +2,16 @@
 // scroll positions and hit-tested: no input may crash, overflow or run long.
 // Pictures come from a handler that makes a small bitmap for any reference,
 // so image layout runs without reading files.
-#include <QApplication>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "Dialogs.h"
-#include "DocModel.h"
+#include "FuzzPage.h"
 #include "Graphics.h"
-#include "HtmlParser.h"
-#include "TextMeasure.h"
 
 namespace {
-
-TFixedMeasurer Measurer;
 
 volatile int32_t Sink;
 
@@ -82,12 +76,9 @@ void LayOutDrawAndHit(TSectionList& doc, TCanvas& measure, int32_t width)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(*argc, *argv);
-    SetCurrentMeasurer(&Measurer);
-    InitDocModel();
     // A table too wide asks a box: it is answered at once.
-    static TDefaultAnswers answers;
+    InitPageFuzz(argc, argv);
+    InitDocModel();
     return 0;
 }
 
@@ -96,14 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TFuzzHost host;
     TSectionList doc(&host, nullptr);
     doc.ViewImages = true;
-    doc.SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
     TStringList anchors;
     THtmlParser parser;
-    try {
-        parser.ParseBufferAsHtml(&doc, &anchors, reinterpret_cast<const char*>(data),
-                                 int32_t(size));
-    } catch (const EParseError&) {
-    }
+    ParseFuzzPage(parser, doc, anchors, data, size);
     TCanvas measure;
     doc.FetchBackground();
     LayOutDrawAndHit(doc, measure, 620);
