@@ -146,14 +146,14 @@ int main(int argc, char** argv)
             contents.Files.push_back({rel, ReadHostFile(e.path().string())});
     }
     if (argc > 2 && std::string(argv[2]) == "--program") {
-        TFixtureDir scratch;
+        TempFolder scratch;
         const TSiteProgram kept = WriteSiteProgram(scratch, "SITE.EXE", contents);
         fs::create_directories(work / "out");
         fs::copy_file(kept.ExeHost, work / "out" / "SITE.EXE", fs::copy_options::overwrite_existing);
         std::printf("%s\n", (work / "out" / "SITE.EXE").c_str());
         return 0;
     }
-    TFixtureDir dir;
+    TempFolder dir;
     const TSiteProgram site = WriteSiteProgram(dir, "SITE.EXE", contents);
     std::printf("site program: %zu files, %.1f MB\n", contents.Files.size(),
                 static_cast<double>(fs::file_size(site.ExeHost)) / 1e6);
