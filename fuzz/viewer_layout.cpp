@@ -35,6 +35,7 @@ public:
     void SubmitForm(const std::string&, const std::string&, std::unique_ptr<TStringList>) override {}
     void BackgroundChanged(TSectionList&) override {}
     void LayoutError(const std::string&) override {}
+    void PassKeyDown(uint16_t) override {}
     void BlockRemoved(TSectionBase&) override {}
 };
 

@@ -29,7 +29,12 @@ class TFontObj;
 class TImageObj;
 class ThtmlForm;
 class TFormControlObj;
-class TPaintPanel;
+
+// A window as the model holds it, opaque: the panel the form controls are
+// made in and the controls' own windows. FormWindows.h turns a handle into
+// its widget and back.
+class TWindowTag;
+using TWindowHandle = TWindowTag*;
 
 // A value cut into a 16-bit field.
 inline int16_t Sat16(int64_t v)
@@ -84,6 +89,9 @@ public:
     virtual void BackgroundChanged(TSectionList& doc) = 0;
     // A block's layout failed with Message; the block is dropped next.
     virtual void LayoutError(const std::string& message) = 0;
+    // Page Up, Page Down, End or Home pressed in a form control: the viewer
+    // takes it as its own key once the control's handler has finished.
+    virtual void PassKeyDown(uint16_t key) = 0;
     // A block is about to be freed after its layout failed.
     virtual void BlockRemoved(TSectionBase& block) = 0;
 };
@@ -428,7 +436,6 @@ private:
 
 // ---- Forms ---------------------------------------------------------------------
 
-class QWidget;
 class TControlWindow;   // a control's window (FormWindows.cpp)
 struct TControlWindowDeleter {
     void operator()(TControlWindow* window) const;
@@ -461,16 +468,17 @@ public:
     // A hidden input: no window, no character place.
     virtual bool Hidden() const { return false; }
     virtual void HideWindow();
-    // Puts the window at (Left, Top) of the paint panel and shows it; a
-    // document without a paint panel shows nothing, and a place outside the
-    // panel makes no window.
+    // Puts the window at (Left, Top) of the document's control parent and
+    // shows it; a document without one shows nothing, and a place outside
+    // the parent makes no window.
     virtual void ShowWindowAt(int32_t left, int32_t top);
     // A radio button: printing outlines its place as an ellipse.
     virtual bool IsRadioButton() const { return false; }
 
-    // The window control, made on first use: a child of the paint panel (no
-    // parent for a bare document), at left 0 and top -400, hidden.
-    QWidget* Window();
+    // The window control, made on first use: a child of the document's
+    // control parent (none for a bare document), at left 0 and top -400,
+    // hidden. None for a control without a window.
+    TWindowHandle Window();
 
     int16_t CharPos;
     TSectionList* Document;
@@ -486,7 +494,7 @@ protected:
     // A control of no form at the place of Source (the printing copy's).
     TFormControlObj(TSectionList* doc, const TFormControlObj& source);
     // Makes the class's window control (parent may be none); the base makes none.
-    virtual QWidget* CreateWindow(QWidget* parent);
+    virtual TWindowHandle CreateWindow(TWindowHandle parent);
 
     std::unique_ptr<TControlWindow, TControlWindowDeleter> WinControl;
 };
@@ -516,7 +524,7 @@ public:
     bool Password = false;
 
 protected:
-    QWidget* CreateWindow(QWidget* parent) override;
+    TWindowHandle CreateWindow(TWindowHandle parent) override;
 
 private:
     std::string FText;
@@ -534,7 +542,7 @@ public:
     bool IsReset = false;
 
 protected:
-    QWidget* CreateWindow(QWidget* parent) override;
+    TWindowHandle CreateWindow(TWindowHandle parent) override;
 };
 
 // A check box; the radio button shares its state.
@@ -553,7 +561,7 @@ protected:
     // The radio button's: no default value.
     TCheckBoxFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
                             const TAttributeList& attributes, bool radio);
-    QWidget* CreateWindow(QWidget* parent) override;
+    TWindowHandle CreateWindow(TWindowHandle parent) override;
     bool FChecked = false;
 };
 
@@ -569,7 +577,7 @@ public:
     void ShowWindowAt(int32_t left, int32_t top) override;
 
 protected:
-    QWidget* CreateWindow(QWidget* parent) override;
+    TWindowHandle CreateWindow(TWindowHandle parent) override;
 };
 
 // One OPTION of a list.
@@ -603,7 +611,7 @@ public:
     TStringList Options;
 
 protected:
-    QWidget* CreateWindow(QWidget* parent) override;
+    TWindowHandle CreateWindow(TWindowHandle parent) override;
     // The state the window takes when it is made and the reset gives.
     int FItemCount = 0;
     int FItemIndex = -1;
@@ -620,7 +628,7 @@ public:
     void FitToFont(TCanvas& canvas) override;
 
 protected:
-    QWidget* CreateWindow(QWidget* parent) override;
+    TWindowHandle CreateWindow(TWindowHandle parent) override;
 };
 
 // A memo: TEXTAREA, without wrapping and with both scroll bars.
@@ -640,7 +648,7 @@ public:
     TStringList InitialText;
 
 protected:
-    QWidget* CreateWindow(QWidget* parent) override;
+    TWindowHandle CreateWindow(TWindowHandle parent) override;
 
 private:
     std::string FText;          // the memo's text while it has no window
@@ -1122,7 +1130,7 @@ private:
 // The parsed document: the top-level cell and what belongs to the page.
 class TSectionList : public TCell {
 public:
-    TSectionList(TDocumentHost* host, TPaintPanel* paintPanel);
+    TSectionList(TDocumentHost* host, TWindowHandle controlParent);
     // The printing copy.
     explicit TSectionList(const TSectionList& source);
     ~TSectionList() override;
@@ -1155,7 +1163,7 @@ public:
     TColor FontColor = 0;
     TColor LinkColor = 0;
     TDocumentHost* Host;            // the viewer; none for a bare document
-    TPaintPanel* PaintPanel;        // parent of the form controls
+    TWindowHandle ControlParent;    // parent of the form controls' windows, or none
     TColor BackColor = 0;
     std::unique_ptr<TStringBitmapList> ImageCache;
     TBitmap* BackgroundBitmap = nullptr;            // the cache's

@@ -5,8 +5,8 @@
 
 #include "Screen.h"
 
-TSectionList::TSectionList(TDocumentHost* host, TPaintPanel* paintPanel)
-    : TCell(this), Host(host), PaintPanel(paintPanel), ImageCache(std::make_unique<TStringBitmapList>())
+TSectionList::TSectionList(TDocumentHost* host, TWindowHandle controlParent)
+    : TCell(this), Host(host), ControlParent(controlParent), ImageCache(std::make_unique<TStringBitmapList>())
 {
     ImageCache->SetSorted(true);
 }
@@ -24,7 +24,7 @@ TSectionList::TSectionList(const TSectionList& source)
       FontColor(source.FontColor),
       LinkColor(source.LinkColor),
       Host(nullptr),
-      PaintPanel(source.PaintPanel),
+      ControlParent(source.ControlParent),
       BackColor(source.BackColor)
 {
     FontSize = source.FontSize;

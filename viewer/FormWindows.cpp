@@ -22,9 +22,9 @@
 #include <QTextCursor>
 #include <cmath>
 
-#include "DocModel.h"
+#include "FormWindows.h"
 #include "Forms.h"
-#include "PageViewer.h"
+#include "Messages.h"
 #include "QtString.h"
 #include "TextMeasure.h"
 
@@ -200,20 +200,17 @@ void TControlWindowDeleter::operator()(TControlWindow* window) const
 
 TFormControlObj::~TFormControlObj() = default;
 
-QWidget* TFormControlObj::CreateWindow(QWidget*)
+TWindowHandle TFormControlObj::CreateWindow(TWindowHandle)
 {
     return nullptr;
 }
 
-QWidget* TFormControlObj::Window()
+TWindowHandle TFormControlObj::Window()
 {
     if (!WinControl)
         WinControl.reset(new TControlWindow(this));
     if (!WinControl->Widget) {
-        QWidget* parent = nullptr;
-        if (Document && Document->PaintPanel)
-            parent = Document->PaintPanel;
-        QWidget* w = CreateWindow(parent);
+        QWidget* w = WidgetOf(CreateWindow(Document ? Document->ControlParent : nullptr));
         if (!w)
             return nullptr;
         WinControl->Widget = w;
@@ -224,7 +221,7 @@ QWidget* TFormControlObj::Window()
         w->setGeometry(0, -400, WinWidth, WinHeight);
         w->hide();
     }
-    return WinControl->Widget;
+    return WindowHandleOf(WinControl->Widget);
 }
 
 bool TFormControlObj::HasWindow() const
@@ -240,14 +237,15 @@ void TFormControlObj::HideWindow()
 
 void TFormControlObj::ShowWindowAt(int32_t left, int32_t top)
 {
-    if (!Document || !Document->PaintPanel)
+    QWidget* parent = Document ? WidgetOf(Document->ControlParent) : nullptr;
+    if (!parent)
         return;
     // A block draws all its lines: a control placed outside the panel makes
     // no window yet, and one it has already moves out of sight.
     const QRect place(left, top, WinWidth, WinHeight);
-    if (!HasWindow() && !place.intersects(Document->PaintPanel->rect()))
+    if (!HasWindow() && !place.intersects(parent->rect()))
         return;
-    QWidget* w = Window();
+    QWidget* w = WindowOf(*this);
     if (!w)
         return;
     if (w->geometry() != place)
@@ -258,9 +256,9 @@ void TFormControlObj::ShowWindowAt(int32_t left, int32_t top)
 
 // ---- Text box ------------------------------------------------------------------
 
-QWidget* TEditFormControlObj::CreateWindow(QWidget* parent)
+TWindowHandle TEditFormControlObj::CreateWindow(TWindowHandle parent)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new QLineEdit(WidgetOf(parent));
     edit->setFont(FixedQFont(Document));
     edit->setText(ToQString(FText));
     if (Password) {
@@ -285,7 +283,7 @@ QWidget* TEditFormControlObj::CreateWindow(QWidget* parent)
                              link->LastText = now;
                          }
                      }));
-    return edit;
+    return WindowHandleOf(edit);
 }
 
 std::string TEditFormControlObj::Text() const
@@ -307,23 +305,23 @@ void TEditFormControlObj::SetText(const std::string& text)
 
 // ---- Button --------------------------------------------------------------------
 
-QWidget* TButtonFormControlObj::CreateWindow(QWidget* parent)
+TWindowHandle TButtonFormControlObj::CreateWindow(TWindowHandle parent)
 {
-    auto* button = new QPushButton(ToQString(Value), parent);
+    auto* button = new QPushButton(ToQString(Value), WidgetOf(parent));
     button->setFont(DefaultQFont());
     QObject::connect(button, &QPushButton::clicked, button,
                      ControlHandler(WinControl->Link, [this] { ButtonClick(); }));
-    return button;
+    return WindowHandleOf(button);
 }
 
 // ---- Check box and radio button ------------------------------------------------
 
-QWidget* TCheckBoxFormControlObj::CreateWindow(QWidget* parent)
+TWindowHandle TCheckBoxFormControlObj::CreateWindow(TWindowHandle parent)
 {
-    auto* box = new QCheckBox(parent);
+    auto* box = new QCheckBox(WidgetOf(parent));
     box->setFont(DefaultQFont());
     box->setChecked(FChecked);
-    return box;
+    return WindowHandleOf(box);
 }
 
 bool TCheckBoxFormControlObj::Checked() const
@@ -344,9 +342,9 @@ void TCheckBoxFormControlObj::SetChecked(bool value)
     static_cast<QAbstractButton*>(w)->setChecked(value);
 }
 
-QWidget* TRadioButtonFormControlObj::CreateWindow(QWidget* parent)
+TWindowHandle TRadioButtonFormControlObj::CreateWindow(TWindowHandle parent)
 {
-    auto* panel = new QWidget(parent);
+    auto* panel = new QWidget(WidgetOf(parent));
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, ToQColor(Document ? Document->BackColor : clBtnFace));
     panel->setPalette(palette);
@@ -361,7 +359,7 @@ QWidget* TRadioButtonFormControlObj::CreateWindow(QWidget* parent)
     WinControl->Inner = radio;
     QObject::connect(radio, &QRadioButton::clicked, radio,
                      ControlHandler(WinControl->Link, [this] { RadioClick(); }));
-    return panel;
+    return WindowHandleOf(panel);
 }
 
 void TRadioButtonFormControlObj::ShowWindowAt(int32_t left, int32_t top)
@@ -470,9 +468,9 @@ void TListBoxFormControlObj::FitToFont(TCanvas&)
             list->item(i)->setSizeHint(QSize(1, FRowHeight));
 }
 
-QWidget* TListBoxFormControlObj::CreateWindow(QWidget* parent)
+TWindowHandle TListBoxFormControlObj::CreateWindow(TWindowHandle parent)
 {
-    auto* list = new QListWidget(parent);
+    auto* list = new QListWidget(WidgetOf(parent));
     list->setFont(FixedQFont(Document));
     list->setUniformItemSizes(true);
     list->setTextElideMode(Qt::ElideNone);
@@ -480,7 +478,7 @@ QWidget* TListBoxFormControlObj::CreateWindow(QWidget* parent)
     list->setSelectionMode(Multiple ? QAbstractItemView::ExtendedSelection
                                     : QAbstractItemView::SingleSelection);
     FillList(list, *this, OptionTexts(Options), FItemIndex, FSelected, FRowHeight);
-    return list;
+    return WindowHandleOf(list);
 }
 
 void TComboFormControlObj::ResetToInitial()
@@ -507,14 +505,14 @@ void TComboFormControlObj::FitToFont(TCanvas&)
     WinHeight = ComboHeight(FixedQFont(Document));
 }
 
-QWidget* TComboFormControlObj::CreateWindow(QWidget* parent)
+TWindowHandle TComboFormControlObj::CreateWindow(TWindowHandle parent)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new QComboBox(WidgetOf(parent));
     combo->setEditable(false);
     combo->setFont(FixedQFont(Document));
     combo->addItems(OptionTexts(Options));
     combo->setCurrentIndex(FItemIndex);
-    return combo;
+    return WindowHandleOf(combo);
 }
 
 // ---- Memo ----------------------------------------------------------------------
@@ -554,16 +552,16 @@ void TTextAreaFormControlObj::FitToFont(TCanvas&)
     WinWidth = a.cx * Cols + 5 + outside;
 }
 
-QWidget* TTextAreaFormControlObj::CreateWindow(QWidget* parent)
+TWindowHandle TTextAreaFormControlObj::CreateWindow(TWindowHandle parent)
 {
-    auto* memo = new QPlainTextEdit(parent);
+    auto* memo = new QPlainTextEdit(WidgetOf(parent));
     memo->setFont(FixedQFont(Document));
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setPlainText(ToQString(FText));
     memo->moveCursor(QTextCursor::Start);
-    return memo;
+    return WindowHandleOf(memo);
 }
 
 // ---- Keys ------------------------------------------------------------------------
@@ -575,7 +573,6 @@ void ThtmlForm::ControlKeyDown(TFormControlObj* sender, uint16_t& key)
             Submit(std::string());
         return;
     }
-    if (key >= VK_PRIOR && key <= VK_HOME && Document && Document->PaintPanel &&
-        Document->PaintPanel->Viewer)
-        PostMessage(Document->PaintPanel->Viewer, WM_KEYDOWN, key, 0);
+    if (key >= VK_PRIOR && key <= VK_HOME && Document && Document->Host)
+        Document->Host->PassKeyDown(key);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "FormWindows.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "WinApi.h"
@@ -110,7 +111,7 @@ TPageViewer::TPageViewer(QWidget* parent) : QWidget(parent)
                 }));
 
     FCanvas = std::make_unique<TControlCanvas>(this);
-    Document = std::make_unique<TSectionList>(this, PaintPanel);
+    Document = std::make_unique<TSectionList>(this, WindowHandleOf(PaintPanel));
     Anchors = std::make_unique<TStringList>();
     Anchors->SetSorted(true);
     Parser = std::make_unique<THtmlParser>();
@@ -394,6 +395,11 @@ void TPageViewer::BackgroundChanged(TSectionList& doc)
 void TPageViewer::LayoutError(const std::string& message)
 {
     MessageDlg(message, mtError, {mbOK}, 0);
+}
+
+void TPageViewer::PassKeyDown(uint16_t key)
+{
+    PostMessage(this, WM_KEYDOWN, key, 0);
 }
 
 // A block freed after a layout error takes its anchors with it: the blocks

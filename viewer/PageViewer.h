@@ -32,9 +32,6 @@ using TShiftState = uint8_t;
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16,
                       ssMiddle = 32, ssDouble = 64;
 
-// Virtual-key codes the viewer reads.
-constexpr uint16_t VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
-                   VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28;
 constexpr intptr_t DLGC_WANTARROWS = 1;
 
 // The viewer's own messages.
@@ -326,6 +323,7 @@ private:
                     std::unique_ptr<TStringList> results) override;
     void BackgroundChanged(TSectionList& doc) override;
     void LayoutError(const std::string& message) override;
+    void PassKeyDown(uint16_t key) override;
     void BlockRemoved(TSectionBase& block) override;
 
     void OpenFile(const std::string& name, TPageKind kind);

@@ -52,6 +52,7 @@ public:
     void SubmitForm(const std::string&, const std::string&, std::unique_ptr<TStringList>) override {}
     void BackgroundChanged(TSectionList& doc) override { Backgrounds.push_back(doc.BackColor); }
     void LayoutError(const std::string& message) override { Errors.push_back(message); }
+    void PassKeyDown(uint16_t key) override { Keys.push_back(key); }
     void BlockRemoved(TSectionBase& block) override { Removed.push_back(&block); }
 
     bool HasHandler = true;
@@ -61,6 +62,7 @@ public:
     std::vector<std::string> Requested;
     std::vector<TColor> Backgrounds;
     std::vector<std::string> Errors;
+    std::vector<uint16_t> Keys;
     std::vector<TSectionBase*> Removed;
 };
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "DocModel.h"
+#include "FormWindows.h"
 #include "DocModelTestUtil.h"
 #include "HtmlParser.h"
 #include "PageViewer.h"
@@ -72,10 +73,11 @@ protected:
             for (int c = 0; c < Doc->Form(f)->Controls.Count(); ++c)
                 Control(f, c)->Window();
     }
+    QWidget* Window(int form, int index) const { return ::WindowOf(*Control(form, index)); }
     template <class W>
     W* WindowOf(int form, int index)
     {
-        return qobject_cast<W*>(Control(form, index)->Window());
+        return qobject_cast<W*>(Window(form, index));
     }
     // The first submission, after submitting form 0 with an empty button pair.
     std::string Submit(int form = 0)
@@ -183,7 +185,7 @@ TEST_F(FormsDoc, KindsAndSizes)
         }
         // The window takes the size layout gave, at top -400, hidden; a
         // bare document gives it no parent.
-        QWidget* w = control->Window();
+        QWidget* w = ::WindowOf(*control);
         if (!c.Place) {
             EXPECT_EQ(w, nullptr);
             continue;
@@ -324,7 +326,7 @@ TEST_F(FormsDoc, ButtonsSubmitAndReset)
     multi->item(0)->setSelected(false);
     multi->item(1)->setSelected(true);
     WindowOf<QPlainTextEdit>(0, 4)->setPlainText("two\nthree\n");
-    Control(0, 6)->Window()->findChild<QRadioButton*>()->click();
+    Window(0, 6)->findChild<QRadioButton*>()->click();
     WindowOf<QPushButton>(0, 7)->click();
     ASSERT_EQ(Host.Submitted.size(), 1u);
     EXPECT_EQ(Host.Submitted[0], "Get : t=changed s=x m=q x=two x=three r=2 go=Go");
@@ -351,7 +353,7 @@ TEST_F(FormsDoc, RadioGroups)
           "<input type=reset></form>");
     MakeWindows();
     auto radio = [&](int form, int index) {
-        return Control(form, index)->Window()->findChild<QRadioButton*>();
+        return Window(form, index)->findChild<QRadioButton*>();
     };
     EXPECT_FALSE(radio(0, 0)->autoExclusive());
     radio(0, 1)->click();
@@ -365,10 +367,25 @@ TEST_F(FormsDoc, RadioGroups)
     EXPECT_EQ(Submit(0), "Get : COLOR=b size=s =n");
     radio(1, 0)->click();
     EXPECT_EQ(Submit(1), "Get : color=c =e");
-    static_cast<QPushButton*>(Control(1, 2)->Window())->click();
+    static_cast<QPushButton*>(Window(1, 2))->click();
     EXPECT_EQ(Submit(1), "Get : color=c =e");
     Doc->Form(0)->ResetControls();
     EXPECT_EQ(Submit(0), "Get : Color=a size=s");
+}
+
+// Page Up, Page Down, End and Home go on to the host, also from a window.
+TEST_F(FormsDoc, PageKeysGoToTheHost)
+{
+    Parse("<form><input name=a><input name=b></form>");
+    for (uint16_t key : {uint16_t(0x20), VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, uint16_t(13)}) {
+        Doc->Form(0)->ControlKeyDown(Control(0, 0), key);
+        EXPECT_NE(key, 0) << "the key is kept";
+    }
+    EXPECT_EQ(Host.Keys, (std::vector<uint16_t>{VK_PRIOR, VK_NEXT, VK_END, VK_HOME}));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(WindowOf<QLineEdit>(0, 1), &down);
+    EXPECT_EQ(Host.Keys.back(), VK_NEXT);
+    EXPECT_EQ(Host.Keys.size(), 5u);
 }
 
 TEST_F(FormsDoc, EnterSubmitsTheOnlyTextBox)
@@ -410,10 +427,10 @@ TEST_F(FormsDoc, EnterSubmitsTheOnlyTextBox)
 TEST_F(FormsDoc, WindowsLiveAsLongAsTheirControls)
 {
     auto panel = std::make_unique<TPaintPanel>(nullptr, nullptr);
-    Doc = std::make_unique<TSectionList>(&Host, panel.get());
+    Doc = std::make_unique<TSectionList>(&Host, WindowHandleOf(panel.get()));
     Style();
     Parse("<input><input type=radio>");
-    QPointer<QWidget> first = Control(0, 0)->Window();
+    QPointer<QWidget> first = Window(0, 0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->parentWidget(), panel.get());
     panel.reset();
@@ -423,15 +440,15 @@ TEST_F(FormsDoc, WindowsLiveAsLongAsTheirControls)
     Doc = std::make_unique<TSectionList>(&Host, nullptr);
     Style();
     Parse("<input><input type=submit><input type=radio>");
-    QPointer<QWidget> edit = Control(0, 0)->Window();
+    QPointer<QWidget> edit = Window(0, 0);
     ASSERT_TRUE(edit);
     Doc->Clear();
     EXPECT_TRUE(edit.isNull());
 
     // A receiver that drops the page while the button's click runs.
     Parse("<input type=submit name=a value=b><input type=radio>");
-    QPointer<QWidget> button = Control(0, 0)->Window();
-    QPointer<QWidget> radio = Control(0, 1)->Window();
+    QPointer<QWidget> button = Window(0, 0);
+    QPointer<QWidget> radio = Window(0, 1);
     Host.OnSubmit = [&] { Doc->Clear(); };
     static_cast<QPushButton*>(button.data())->click();
     Host.OnSubmit = nullptr;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "DocModelTestUtil.h"
+#include "FormWindows.h"
 #include "PageViewerTestUtil.h"
 #include "SamplePictures.h"
 
@@ -71,7 +72,7 @@ protected:
         const QRect panel = V->PaintPanel->rect();
         int shown = 0;
         for (const TPlaced& p : Placed()) {
-            QWidget* w = p.Control->HasWindow() ? p.Control->Window() : nullptr;
+            QWidget* w = p.Control->HasWindow() ? WindowOf(*p.Control) : nullptr;
             if (p.Expected.intersects(panel)) {
                 ASSERT_NE(w, nullptr) << when << " " << p.Control->Name;
                 EXPECT_FALSE(w->isHidden()) << when << " " << p.Control->Name;
@@ -147,7 +148,7 @@ TEST_F(FormsViewer, ControlsStandOnTheirLines)
     // The radio panel takes the page's colour.
     for (const TPlaced& p : Placed()) {
         if (p.Control->IsRadioButton() && p.Control->HasWindow()) {
-            EXPECT_EQ(p.Control->Window()->palette().color(QPalette::Window), QColor(255, 255, 255));
+            EXPECT_EQ(WindowOf(*p.Control)->palette().color(QPalette::Window), QColor(255, 255, 255));
         }
     }
     // The next page leaves the panel without child widgets.
@@ -167,7 +168,7 @@ TEST_F(FormsViewer, SubmitClickAndEnter)
                                       "<form action=two><input name=a><input name=z></form>"));
     V->show();
     Paint();
-    auto* button = qobject_cast<QPushButton*>(V->Document->Form(0)->Control(2)->Window());
+    auto* button = qobject_cast<QPushButton*>(WindowOf(*V->Document->Form(0)->Control(2)));
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_TRUE(Submitted.empty()) << "delivered after the click";
@@ -178,7 +179,7 @@ TEST_F(FormsViewer, SubmitClickAndEnter)
     // a second visible control it does not.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     for (const int form : {0, 1, 2})
-        QApplication::sendEvent(V->Document->Form(form)->Control(0)->Window(), &enter);
+        QApplication::sendEvent(WindowOf(*V->Document->Form(form)->Control(0)), &enter);
     QApplication::processEvents();
     ASSERT_EQ(Submitted.size(), 2u);
     EXPECT_EQ(Submitted[1], "Get one: a=x h=1");
@@ -194,7 +195,7 @@ TEST_F(FormsViewer, PageKeysScrollTheViewerOnce)
         V->OpenHtmlFile(Write("page" + std::to_string(index) + ".htm", page));
         ShowFocused();
         Paint();
-        QWidget* w = V->Document->Form(0)->Control(index)->Window();
+        QWidget* w = WindowOf(*V->Document->Form(0)->Control(index));
         ASSERT_NE(w, nullptr);
         ASSERT_FALSE(w->isHidden());
         ASSERT_EQ(V->VScrollBar->value(), 0);
@@ -210,7 +211,7 @@ TEST_F(FormsViewer, PageKeysScrollTheViewerOnce)
     V->OpenHtmlFile(Write("short.htm", Lines(12) + "<p><input name=t value=\"some text\">"));
     ShowFocused();
     Paint();
-    auto* edit = qobject_cast<QLineEdit*>(V->Document->Form(0)->Control(0)->Window());
+    auto* edit = qobject_cast<QLineEdit*>(WindowOf(*V->Document->Form(0)->Control(0)));
     ASSERT_NE(edit, nullptr);
     ASSERT_GT(V->VScrollBar->maximum(), 0);
     edit->setFocus();
@@ -237,7 +238,7 @@ TEST_F(FormsViewer, KeysStopAtTheControl)
     std::vector<uint16_t> keys;
     V->OnKeyDown = [&](TPageViewer&, uint16_t& key, TShiftState) { keys.push_back(key); };
     auto send = [&](int index, int qtKey) {
-        QWidget* w = V->Document->Form(0)->Control(index)->Window();
+        QWidget* w = WindowOf(*V->Document->Form(0)->Control(index));
         QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
         QApplication::sendEvent(w, &press);

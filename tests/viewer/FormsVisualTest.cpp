@@ -12,6 +12,7 @@
 #include "../render/RenderPage.h"
 #include "DocModel.h"
 #include "Fixtures.h"
+#include "FormWindows.h"
 #include "ViewerBase.h"
 #include "VisualCheck.h"
 
@@ -45,32 +46,32 @@ TEST_F(FormsVisual, FixtureShowsEveryControl)
             if (c->Hidden())
                 continue;
             ASSERT_TRUE(c->HasWindow()) << c->Name;
-            QWidget* w = c->Window();
+            QWidget* w = WindowOf(*c);
             EXPECT_FALSE(w->isHidden()) << c->Name;
             EXPECT_TRUE(view.contains(w->geometry())) << c->Name;
             EXPECT_EQ(w->size(), QSize(c->ControlWidth(), c->ControlHeight())) << c->Name;
         }
     }
     // Asterisks in the password box.
-    auto* pw = qobject_cast<QLineEdit*>(order.Control(1)->Window());
+    auto* pw = qobject_cast<QLineEdit*>(WindowOf(*order.Control(1)));
     ASSERT_NE(pw, nullptr);
     EXPECT_EQ(pw->text(), "secret");
     EXPECT_EQ(pw->displayText(), "******");
     EXPECT_EQ(pw->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pw), '*');
     // One checked radio button per group.
     auto checked = [&](int index) {
-        return order.Control(index)->Window()->findChild<QRadioButton*>()->isChecked();
+        return WindowOf(*order.Control(index))->findChild<QRadioButton*>()->isChecked();
     };
     EXPECT_FALSE(checked(4));
     EXPECT_TRUE(checked(5));
     EXPECT_TRUE(checked(6));
     EXPECT_FALSE(checked(7));
     // The drop-down shows its selected option.
-    auto* ship = qobject_cast<QComboBox*>(order.Control(8)->Window());
+    auto* ship = qobject_cast<QComboBox*>(WindowOf(*order.Control(8)));
     ASSERT_NE(ship, nullptr);
     EXPECT_EQ(ship->currentText(), "courier");
     // Four list rows, the second and fourth highlighted.
-    auto* extras = qobject_cast<QListWidget*>(order.Control(9)->Window());
+    auto* extras = qobject_cast<QListWidget*>(WindowOf(*order.Control(9)));
     ASSERT_NE(extras, nullptr);
     const int row = extras->visualItemRect(extras->item(0)).height();
     EXPECT_EQ(extras->viewport()->height(), 4 * row);
@@ -81,7 +82,7 @@ TEST_F(FormsVisual, FixtureShowsEveryControl)
         EXPECT_EQ(pixel == highlight, i == 1 || i == 3) << "row " << i;
     }
     // The memo's three lines with both scroll bars.
-    auto* note = qobject_cast<QPlainTextEdit*>(order.Control(10)->Window());
+    auto* note = qobject_cast<QPlainTextEdit*>(WindowOf(*order.Control(10)));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->blockCount(), 3);
     EXPECT_TRUE(note->verticalScrollBar()->isVisible());
