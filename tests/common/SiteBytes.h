@@ -1,14 +1,18 @@
-// Site programs as tests write and damage them: the index appended after the
-// archive, and the little-endian fields of a program's bytes.
+// Site programs as tests write, damage and read them: the index appended
+// after the archive, the little-endian fields of a program's bytes, and all
+// a program holds read back as the browser reads it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Compress.h"
+#include "DosPath.h"
 #include "MultiFileStream.h"
 #include "SiteFormat.h"
+#include "StreamBytes.h"
 
 // Appends the index of the archive that starts at ArchiveStart of the file
 // (DOS path), made from the archive's own directory as a build makes it; the
@@ -59,4 +63,40 @@ inline void PutRawRecord(std::string& program, int32_t configOffset, const TBrow
     program.resize(static_cast<std::size_t>(configOffset));
     program += record + std::string(8, '\0');
     SetConfigOffsets(program, static_cast<uint32_t>(configOffset));
+}
+
+// What a site program holds: the record, the image library, the index, and
+// each entry's bytes and the method it is stored with.
+struct TSiteReadBack {
+    TBrowserConfig Config;
+    std::string Library;
+    TArchiveIndex Index;
+    std::vector<std::string> Contents;
+    std::vector<uint8_t> Methods;
+};
+
+// Reads the program file (DOS path) as the browser reads it; the archive
+// file the record names is looked for beside it.
+inline TSiteReadBack ReadBackSite(const std::string& exePath)
+{
+    TSiteReadBack r;
+    TCompressor arc;
+    TFileStream exe(exePath, fmOpenRead | fmShareDenyNone);
+    r.Config = ReadSiteConfig(exe, arc);
+    TMemoryStream library;
+    ExpandImageLibrary(exe, r.Config.DllInfo, library, arc);
+    r.Library = StreamText(library);
+    TqrvMultiFileStream archive(ExtractFilePath(exePath) + r.Config.ArchiveName, fmOpenRead | fmShareDenyNone);
+    archive.SetBase(r.Config.ArchiveStart);
+    r.Index = ReadArchiveIndex(archive, r.Config.IndexOffset);
+    for (int32_t i = 0; i < r.Index.Count(); ++i) {
+        TMemoryStream entry;
+        ExtractSiteEntry(archive, r.Index, i, entry, arc);
+        r.Contents.push_back(StreamText(entry));
+        archive.SetPosition(r.Index.EntryOffsets[static_cast<std::size_t>(i)]);
+        uint8_t record[TEntryRecord::Size];
+        archive.ReadBuffer(record, TEntryRecord::Size);
+        r.Methods.push_back(record[16]);
+    }
+    return r;
 }

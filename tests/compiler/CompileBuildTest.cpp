@@ -48,36 +48,9 @@ protected:
         EXPECT_TRUE(Form->CompiledOK);
     }
 
-    struct TReadBack {
-        TBrowserConfig Config;
-        TArchiveIndex Index;
-        std::vector<std::string> Contents;
-        std::string Library;
-        std::vector<uint8_t> Methods;
-    };
-    TReadBack ReadBack(const std::string& exeName)
+    TSiteReadBack ReadBack(const std::string& exeName)
     {
-        TReadBack r;
-        TCompressor arc;
-        TFileStream exe(Tmp.Dos(OutFolder) + "\\" + exeName, fmOpenRead);
-        r.Config = ReadSiteConfig(exe, arc);
-        TMemoryStream lib;
-        ExpandImageLibrary(exe, r.Config.DllInfo, lib, arc);
-        r.Library = StreamText(lib);
-        TFileStream archiveFile(Tmp.Dos(OutFolder) + "\\" + r.Config.ArchiveName, fmOpenRead);
-        TqrvMultiFileStream archive(Tmp.Dos(OutFolder) + "\\" + r.Config.ArchiveName, fmOpenRead);
-        archive.SetBase(r.Config.ArchiveStart);
-        r.Index = ReadArchiveIndex(archive, r.Config.IndexOffset);
-        for (int i = 0; i < r.Index.Count(); ++i) {
-            TMemoryStream out;
-            ExtractSiteEntry(archive, r.Index, i, out, arc);
-            r.Contents.push_back(StreamText(out));
-            archive.SetPosition(r.Index.EntryOffsets[static_cast<std::size_t>(i)]);
-            uint8_t rec[TEntryRecord::Size];
-            archive.ReadBuffer(rec, TEntryRecord::Size);
-            r.Methods.push_back(rec[16]);
-        }
-        return r;
+        return ReadBackSite(Tmp.Dos(OutFolder) + "\\" + exeName);
     }
     std::vector<std::string> Stored() const
     {
@@ -91,7 +64,7 @@ TEST_F(Build, EverythingReadsBackThroughTheContainerReaders)
 {
     WriteSite();
     BuildOK();
-    const TReadBack r = ReadBack("SITE.EXE");
+    const TSiteReadBack r = ReadBack("SITE.EXE");
     EXPECT_EQ(r.Index.Names, Stored());
     EXPECT_EQ(Names(), Stored());
     for (std::size_t i = 0; i < r.Contents.size(); ++i) {
@@ -149,7 +122,7 @@ TEST_F(Build, OptionsReachTheRecordAndTheArchive)
         Form->Choices.NavButtons = k.NavButtons;
         Form->Choices.Menus = false;
         BuildOK();
-        const TReadBack r = ReadBack("SITE.EXE");
+        const TSiteReadBack r = ReadBack("SITE.EXE");
         EXPECT_EQ(r.Config.ArchiveName, k.Seperate ? "SITE.DB" : "SITE.EXE");
         EXPECT_EQ(r.Config.ArchiveStart, k.Seperate ? 0 : static_cast<int32_t>(BrowserBytes.size()) + 21 + Dll->CompressedSize);
         EXPECT_EQ(r.Index.Names, Stored());

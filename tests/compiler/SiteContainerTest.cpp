@@ -112,39 +112,9 @@ protected:
         return s;
     }
 
-    // Everything the browser reads, from the program file ExePath; the
-    // archive file is looked for beside it.
-    struct ReadBack {
-        TBrowserConfig Config;
-        std::string Library;
-        TArchiveIndex Index;
-        std::vector<std::string> Contents;
-    };
-    static ReadBack ReadSite(const std::string& exePath)
-    {
-        ReadBack r;
-        TCompressor arc;
-        TFileStream exe(exePath, fmOpenRead | fmShareDenyNone);
-        r.Config = ReadSiteConfig(exe, arc);
-
-        TMemoryStream library;
-        ExpandImageLibrary(exe, r.Config.DllInfo, library, arc);
-        r.Library = StreamText(library);
-
-        TqrvMultiFileStream archive(ExtractFilePath(exePath) + r.Config.ArchiveName, fmOpenRead | fmShareDenyNone);
-        archive.SetBase(r.Config.ArchiveStart);
-        r.Index = ReadArchiveIndex(archive, r.Config.IndexOffset);
-        for (int32_t i = 0; i < r.Index.Count(); ++i) {
-            TMemoryStream entry;
-            ExtractSiteEntry(archive, r.Index, i, entry, arc);
-            r.Contents.push_back(StreamText(entry));
-        }
-        return r;
-    }
-
     static void ExpectSite(const std::string& exePath, const BuiltSite& want)
     {
-        const ReadBack r = ReadSite(exePath);
+        const TSiteReadBack r = ReadBackSite(exePath);
         EXPECT_EQ(r.Config, want.Config);
         EXPECT_EQ(r.Library, want.Library);
         EXPECT_EQ(r.Index.Names, want.StoredNames);
@@ -312,7 +282,7 @@ TEST_F(SiteContainerTest, DamagedTailsRaise)
         std::string bad = good;
         c.damage(bad);
         tmp.Write("out/MYSITE.EXE", bad);
-        EXPECT_THROW(ReadSite(s.ExePath), ESiteFormatError) << c.what;
+        EXPECT_THROW(ReadBackSite(s.ExePath), ESiteFormatError) << c.what;
     }
 
     tmp.Write("out/MYSITE.EXE", good);
