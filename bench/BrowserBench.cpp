@@ -8,7 +8,6 @@
 //   BrowserBench <scratch folder>
 //   BrowserBench <scratch folder> --program   only build the site program,
 //                into <scratch folder>/out, and name it
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "HookChild.h"
+#include "SamplePictures.h"
 #include "SiteProgram.h"
 
 namespace fs = std::filesystem;
@@ -72,11 +72,7 @@ std::string PictureBytes(int i)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb((x * 4 + i) & 255, (y * 5) & 255, (i * 37) & 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return EncodedPicture(image, "PNG");
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes)
