@@ -159,22 +159,30 @@ TImageObj* TImageList::FindAt(int16_t charPos) const
     return i < Count() && Image(i)->CharPos == charPos ? Image(i) : nullptr;
 }
 
-int16_t TImageList::HeightAt(int16_t charPos, uint8_t& alignKind) const
+namespace {
+
+// One box extent of the image at CharPos, with its AlignKind; -1 when no
+// image stands there.
+int16_t ExtentAt(const TImageList& images, int16_t charPos, uint8_t& alignKind,
+                 int16_t TImageObj::*extent)
 {
-    TImageObj* img = FindAt(charPos);
+    const TImageObj* img = images.FindAt(charPos);
     if (!img)
         return -1;
     alignKind = img->AlignKind;
-    return img->BoxHeight;
+    return img->*extent;
+}
+
+} // namespace
+
+int16_t TImageList::HeightAt(int16_t charPos, uint8_t& alignKind) const
+{
+    return ExtentAt(*this, charPos, alignKind, &TImageObj::BoxHeight);
 }
 
 int16_t TImageList::WidthAt(int16_t charPos, uint8_t& alignKind) const
 {
-    TImageObj* img = FindAt(charPos);
-    if (!img)
-        return -1;
-    alignKind = img->AlignKind;
-    return img->BoxWidth;
+    return ExtentAt(*this, charPos, alignKind, &TImageObj::BoxWidth);
 }
 
 int16_t TImageList::NextImageDistance(int16_t charPos) const

@@ -26,6 +26,17 @@ void ReadWidth(const TAttribute& a, int16_t& value, bool& isPercent)
     }
 }
 
+// WIDTH and BGCOLOR, which a table and its cells read alike; other
+// attributes leave Box as it is.
+template <class TBox>
+void ReadWidthOrBackground(const TAttribute& a, TBox& box)
+{
+    if (a.Which == atWidth)
+        ReadWidth(a, box.WidthValue, box.WidthIsPercent);
+    else if (a.Which == atBgcolor)
+        box.HasBackground = ColorFromString(a.Text, box.Background);
+}
+
 // Row heights that take additions over ranges of rows and answer sums over
 // ranges, both in logarithmic time: the row passes of spanning cells stay
 // cheap however many rows a span covers.
@@ -88,13 +99,8 @@ TCellObj::TCellObj(TSectionList* doc, uint8_t vertAlign, const TAttributeList* a
             if (a.Value > 1)
                 SpannedRows = Sat16(a.Value);
             break;
-        case atWidth:
-            ReadWidth(a, WidthValue, WidthIsPercent);
-            break;
-        case atBgcolor:
-            HasBackground = ColorFromString(a.Text, Background);
-            break;
         default:
+            ReadWidthOrBackground(a, *this);
             break;
         }
     }
@@ -256,16 +262,11 @@ ThtmlTable::ThtmlTable(TSectionList* doc, const TAttributeList& attributes, TPar
             if (a.Value >= 0)
                 Inset = static_cast<int16_t>(std::min<int32_t>(a.Value, 49) + 1);
             break;
-        case atWidth:
-            ReadWidth(a, WidthValue, WidthIsPercent);
-            break;
-        case atBgcolor:
-            HasBackground = ColorFromString(a.Text, Background);
-            break;
         case atBordercolor:
             HasBorderColor = ColorFromString(a.Text, BorderColor);
             break;
         default:
+            ReadWidthOrBackground(a, *this);
             break;
         }
     }

@@ -116,6 +116,12 @@ public:
     static constexpr char EofChar = 26;
     static constexpr std::size_t FileBufferSize = 2000;
     static constexpr int32_t StreamPiece = 250;
+    // Tag and attribute names keep their first MaxNameLength letters; the
+    // letters after them are read and dropped.
+    static constexpr std::size_t MaxNameLength = 150;
+    // A run of text, in the page and in TEXTAREA content, comes as tokens of
+    // at most MaxTextToken characters; the rest follows as further tokens.
+    static constexpr std::size_t MaxTextToken = 100;
 
     THtmlScanner();
     ~THtmlScanner();
@@ -157,7 +163,7 @@ public:
     char CurrentChar = EofChar;
     char UpperChar = EofChar;
     THtmlSymbol Symbol = syEof;
-    std::string TokenText;      // at most 150 characters
+    std::string TokenText;      // the text of a text, reference or character token
     int HeadingLevel = 0;
     std::unique_ptr<TAttributeList> AttributeList;
     bool InPre = false;
@@ -291,6 +297,13 @@ public:
     // the element stays current.
     void ParseFormElement(int level);
     void ParsePreFormTag(std::string& line);
+    // FORM or /FORM is current: a new form that the controls after it join,
+    // or none.
+    void SetCurrentForm();
+    // INPUT, SELECT or TEXTAREA is current: the control joins CurrentSection,
+    // with the options of SELECT or the content of TEXTAREA read up to its
+    // end tag.
+    void AddFormControl();
     // Reads OPTION entries up to /SELECT (left current) or end of input.
     void ReadOptions(TListBoxFormControlObj* control);
     // Reads the literal content up to the end tag; the character after it

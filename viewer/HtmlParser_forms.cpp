@@ -25,25 +25,31 @@ TFormElement FormElementOf(THtmlSymbol sym)
 
 // ---- Element handlers ----------------------------------------------------------
 
+void THtmlParser::SetCurrentForm()
+{
+    Shared().CurrentForm = Symbol == tgForm ? new ThtmlForm(Document, AttributeList.get()) : nullptr;
+}
+
+void THtmlParser::AddFormControl()
+{
+    TFormControlObj* control = CurrentSection->AddFormControl(Shared(), FormElementOf(Symbol), Document,
+                                                              *AttributeList);
+    if (Symbol == tgSelect)
+        ReadOptions(dynamic_cast<TListBoxFormControlObj*>(control));
+    else if (Symbol == tgTextarea)
+        ReadTextAreaContent(dynamic_cast<TTextAreaFormControlObj*>(control));
+}
+
 void THtmlParser::ParseFormElement(int level)
 {
     switch (Symbol) {
-    case tgForm:
-        Shared().CurrentForm = new ThtmlForm(Document, AttributeList.get());
+    case tgForm: case enForm:
+        SetCurrentForm();
         break;
-    case enForm:
-        Shared().CurrentForm = nullptr;
-        break;
-    case tgInput: case tgSelect: case tgTextarea: {
+    case tgInput: case tgSelect: case tgTextarea:
         EnsureBlock(level);
-        TFormControlObj* control = CurrentSection->AddFormControl(Shared(), FormElementOf(Symbol),
-                                                                  Document, *AttributeList);
-        if (Symbol == tgSelect)
-            ReadOptions(dynamic_cast<TListBoxFormControlObj*>(control));
-        else if (Symbol == tgTextarea)
-            ReadTextAreaContent(dynamic_cast<TTextAreaFormControlObj*>(control));
+        AddFormControl();
         break;
-    }
     case tgMap:
         ParseMap(false);
         return;
@@ -56,21 +62,12 @@ void THtmlParser::ParseFormElement(int level)
 void THtmlParser::ParsePreFormTag(std::string& line)
 {
     switch (Symbol) {
-    case tgInput: case tgSelect: case tgTextarea: {
+    case tgInput: case tgSelect: case tgTextarea:
         HandOver(line);
-        TFormControlObj* control = CurrentSection->AddFormControl(Shared(), FormElementOf(Symbol),
-                                                                  Document, *AttributeList);
-        if (Symbol == tgSelect)
-            ReadOptions(dynamic_cast<TListBoxFormControlObj*>(control));
-        else if (Symbol == tgTextarea)
-            ReadTextAreaContent(dynamic_cast<TTextAreaFormControlObj*>(control));
+        AddFormControl();
         break;
-    }
-    case tgForm:
-        Shared().CurrentForm = new ThtmlForm(Document, AttributeList.get());
-        break;
-    case enForm:
-        Shared().CurrentForm = nullptr;
+    case tgForm: case enForm:
+        SetCurrentForm();
         break;
     case tgMap:
         ParseMap(true);
@@ -175,7 +172,7 @@ void THtmlParser::ReadTextAreaToken()
 
 void THtmlParser::ReadTextAreaText()
 {
-    while (TokenText.size() < 100 && CurrentChar != 13 && CurrentChar != EofChar &&
+    while (TokenText.size() < MaxTextToken && CurrentChar != 13 && CurrentChar != EofChar &&
            CurrentChar != '<') {
         TokenText.push_back(CurrentChar);
         ReadChar();
