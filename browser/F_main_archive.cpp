@@ -4,6 +4,7 @@
 
 #include "C_html.h"
 #include "DosPath.h"
+#include "ScopeExit.h"
 #include "ViewerBase.h"
 
 namespace browser {
@@ -46,19 +47,18 @@ void TfrmMain::WMOpenSite(TMessage&)
 {
     // A site that fails to open leaves no archive and no index behind, so
     // that every name is then not available.
-    try {
-        ArchiveStream = std::make_unique<TqrvMultiFileStream>(BrowserConfig.ArchiveName, fmOpenRead | fmShareDenyNone);
-        ArchiveStream->SetBase(BrowserConfig.ArchiveStart);
-        IndexList = std::make_unique<TStringList>();
-        ReadIndex();
-        if (!IsStored(ResolveName(BrowserConfig.StartPage)))
-            throw Exception(ExpandFileName(BrowserConfig.ArchiveName) + ": the start page " + BrowserConfig.StartPage
-                            + " is not in the archive");
-    } catch (...) {
+    TScopeExit forget([this] {
         IndexList.reset();
         ArchiveStream.reset();
-        throw;
-    }
+    });
+    ArchiveStream = std::make_unique<TqrvMultiFileStream>(BrowserConfig.ArchiveName, fmOpenRead | fmShareDenyNone);
+    ArchiveStream->SetBase(BrowserConfig.ArchiveStart);
+    IndexList = std::make_unique<TStringList>();
+    ReadIndex();
+    if (!IsStored(ResolveName(BrowserConfig.StartPage)))
+        throw Exception(ExpandFileName(BrowserConfig.ArchiveName) + ": the start page " + BrowserConfig.StartPage
+                        + " is not in the archive");
+    forget.Dismiss();
     // The window runs already with its final options; no turn of the loop
     // here, so that its first paint shows the start page rather than an
     // empty viewer first.

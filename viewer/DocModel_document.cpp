@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Screen.h"
+#include "ScopeExit.h"
 
 TSectionList::TSectionList(TDocumentHost* host, TWindowHandle controlParent)
     : TCell(this), Host(host), ControlParent(controlParent), ImageCache(std::make_unique<TStringBitmapList>())
@@ -96,39 +97,11 @@ int32_t TSectionList::Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t&
 {
     if (++LayoutStamp == 0)
         LayoutStamp = 1;
-    struct TLayingOut {
-        bool& Flag;
-        explicit TLayingOut(bool& flag) : Flag(flag) { Flag = true; }
-        ~TLayingOut() { Flag = false; }
-    } layingOut(FLayingOut);
+    FLayingOut = true;
+    TScopeExit laidOut([this] { FLayingOut = false; });
     for (int f = 0; f < Forms.Count(); ++f)
         Form(f)->SizeControls(canvas);
     return TCell::Layout(canvas, y, width, maxWidth, cursor);
-}
-
-namespace {
-// Selects the shared palette into a DC for a scope, and the previous one back.
-class TPaletteScope {
-public:
-    explicit TPaletteScope(TCanvas& canvas)
-    {
-        if (ViewerPalette && (FDC = canvas.Handle()) != nullptr) {
-            FOld = SelectPalette(FDC, ViewerPalette, true);
-            RealizePalette(FDC);
-        }
-    }
-    ~TPaletteScope()
-    {
-        if (FDC && FOld)
-            SelectPalette(FDC, FOld, true);
-    }
-    TPaletteScope(const TPaletteScope&) = delete;
-    TPaletteScope& operator=(const TPaletteScope&) = delete;
-
-private:
-    HDC FDC = nullptr;
-    HPALETTE FOld = nullptr;
-};
 }
 
 int32_t TSectionList::Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x,
@@ -137,7 +110,8 @@ int32_t TSectionList::Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth
     PageBottom = clip.Bottom + ScrollY;
     int32_t result;
     {
-        TPaletteScope palette(canvas);
+        // The canvas's handle is asked for only when there is a palette.
+        TPaletteScope palette(ViewerPalette ? canvas.Handle() : nullptr, ViewerPalette);
         result = TCell::Draw(canvas, clip, clipWidth, x, y);
     }
     if (ControlsPending) {

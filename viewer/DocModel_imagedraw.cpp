@@ -22,29 +22,6 @@ TShownPicture ShownPicture(const TImageObj& img)
     return {ImagesOffBitmap(), nullptr, true};
 }
 
-// A palette selected into a DC for a scope (when there is one).
-class TPaletteScope {
-public:
-    TPaletteScope(HDC dc, HPALETTE palette) : FDC(dc)
-    {
-        if (palette) {
-            FOld = SelectPalette(dc, palette, true);
-            RealizePalette(dc);
-        }
-    }
-    ~TPaletteScope()
-    {
-        if (FOld)
-            SelectPalette(FDC, FOld, true);
-    }
-    TPaletteScope(const TPaletteScope&) = delete;
-    TPaletteScope& operator=(const TPaletteScope&) = delete;
-
-private:
-    HDC FDC;
-    HPALETTE FOld = nullptr;
-};
-
 // Bitmap stretched onto the rectangle as a DIB with the raster operation;
 // false when it could not be converted.
 bool StretchAsDib(HDC dc, TBitmap* bitmap, int16_t x, int16_t y, int16_t width, int16_t height,

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ScopeExit.h"
+
 namespace {
 
 constexpr int32_t PreLineWidth = 32000;
@@ -477,11 +479,7 @@ int32_t TPreFormated::Layout(TCanvas& canvas, int32_t y, IndentManager& indents,
                              int32_t& maxWidth, int32_t& cursor)
 {
     // The lines are as wide as their text; the cell's width comes back after.
-    struct TWidthScope {
-        IndentManager& Indents;
-        int32_t Saved;
-        ~TWidthScope() { Indents.LayoutWidth = Saved; }
-    } scope{indents, indents.LayoutWidth};
+    TScopeExit restoreWidth([&indents, saved = indents.LayoutWidth] { indents.LayoutWidth = saved; });
     indents.LayoutWidth = PreLineWidth;
     int32_t ignored = 0;
     int32_t height = TSection::Layout(canvas, y, indents, ignored, cursor);

@@ -3,6 +3,7 @@
 
 #include "DocModel.h"
 #include "DosPath.h"
+#include "ScopeExit.h"
 
 namespace {
 
@@ -73,23 +74,18 @@ void THtmlParser::ParseSelectedAsHtml(TSectionList* document, TStringList* ancho
                                       bool dropOpenComment)
 {
     InitParser(document, anchors);
+    TScopeExit cleanUp([this] { CleanUp(); });
     try {
-        try {
-            prepare();
-            ReadChar();
-            ReadToken();
-            ParseBody(TSymbolSet());
-        } catch (const EParseError&) {
-            if (!dropOpenComment)
-                throw;
-            // The page keeps what was built before the open comment.
-            ParsedOpenComment = true;
-        }
-    } catch (...) {
-        CleanUp();
-        throw;
+        prepare();
+        ReadChar();
+        ReadToken();
+        ParseBody(TSymbolSet());
+    } catch (const EParseError&) {
+        if (!dropOpenComment)
+            throw;
+        // The page keeps what was built before the open comment.
+        ParsedOpenComment = true;
     }
-    CleanUp();
 }
 
 void THtmlParser::ParseBufferAsHtml(TSectionList* document, TStringList* anchors,
@@ -110,26 +106,22 @@ void THtmlParser::ParseFile(TSectionList* document, TStringList* anchors,
 {
     InitParser(document, anchors);
     std::unique_ptr<TFileStream> file;
+    // Runs before the file closes: the scanner lets go of it first.
+    TScopeExit cleanUp([this] { CleanUp(); });
     try {
-        try {
-            file = OpenForReading(fileName);
-            SelectFile(*file);
-            ReadChar();
-            if (asText) {
-                ParseTextBody();
-            } else {
-                ReadToken();
-                ParseBody(TSymbolSet());
-            }
-        } catch (const EParseError&) {
-            // The page keeps what was built before the open comment.
-            ParsedOpenComment = true;
+        file = OpenForReading(fileName);
+        SelectFile(*file);
+        ReadChar();
+        if (asText) {
+            ParseTextBody();
+        } else {
+            ReadToken();
+            ParseBody(TSymbolSet());
         }
-    } catch (...) {
-        CleanUp();
-        throw;
+    } catch (const EParseError&) {
+        // The page keeps what was built before the open comment.
+        ParsedOpenComment = true;
     }
-    CleanUp();
 }
 
 void THtmlParser::ParseFileAsHtml(TSectionList* document, TStringList* anchors,

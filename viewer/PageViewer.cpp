@@ -15,22 +15,10 @@
 #include "FormWindows.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "ScopeExit.h"
 #include "WinApi.h"
 
 namespace {
-
-// Processing for a scope; the previous state comes back also when an
-// exception passes.
-class TBusyScope {
-public:
-    TBusyScope(std::function<void(bool)> set) : FSet(std::move(set)) { FSet(true); }
-    ~TBusyScope() { FSet(false); }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
-
-private:
-    std::function<void(bool)> FSet;
-};
 
 TShiftState ShiftOf(Qt::KeyboardModifiers m)
 {
@@ -163,6 +151,32 @@ void TPageViewer::SetProcessing(bool value)
         PostMessage(this, WM_PENDINGLAYOUT, 0, 0);
 }
 
+TPageViewer::TBusyScope::TBusyScope(TPageViewer& viewer) : FViewer(viewer)
+{
+    Begin();
+}
+
+TPageViewer::TBusyScope::TBusyScope(TPageViewer& viewer, TCursor cursor) : FViewer(viewer)
+{
+    FCursor.emplace(cursor);
+    Begin();
+}
+
+void TPageViewer::TBusyScope::Begin()
+{
+    // No destructor runs when the constructor raises: a handler of
+    // OnProcessing that raises would leave Processing set.
+    TScopeExit undo([this] { End(); });
+    FViewer.SetProcessing(true);
+    undo.Dismiss();
+}
+
+void TPageViewer::TBusyScope::End()
+{
+    FCursor.reset();
+    FViewer.SetProcessing(false);
+}
+
 void TPageViewer::WMPendingLayout()
 {
     if (Processing)
@@ -190,18 +204,7 @@ void TPageViewer::SetViewImages(bool value)
 {
     if (value == Document->ViewImages || Processing)
         return;
-    const TCursor oldCursor = Screen.Cursor();
-    Screen.SetCursor(crHourGlass);
-    struct TRestore {
-        TPageViewer* V;
-        TCursor C;
-        ~TRestore()
-        {
-            Screen.SetCursor(C);
-            V->SetProcessing(false);
-        }
-    } restore{this, oldCursor};
-    SetProcessing(true);
+    TBusyScope busy(*this, crHourGlass);
     Document->ViewImages = value;
     if (Document->Count() > 0) {
         const int32_t pos = GetViewPosition();
@@ -346,7 +349,7 @@ void TPageViewer::SetScrollBars(TScrollStyle value)
         return;
     }
     {
-        TBusyScope busy([this](bool on) { SetProcessing(on); });
+        TBusyScope busy(*this);
         LayoutDocument();
     }
     Invalidate();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DocModel.h"
@@ -288,6 +289,42 @@ public:
     void ExtendSelection(int x, int y);
 
 protected:
+    // Processing for a scope: on at construction, off again at its end, also
+    // when an exception passes or turning it on raised.
+    class TBusyScope {
+    public:
+        explicit TBusyScope(TPageViewer& viewer);
+        // With the screen cursor for the scope too: set before Processing
+        // rises, the one before back before Processing falls.
+        TBusyScope(TPageViewer& viewer, TCursor cursor);
+        ~TBusyScope() { End(); }
+        TBusyScope(const TBusyScope&) = delete;
+        TBusyScope& operator=(const TBusyScope&) = delete;
+
+    private:
+        void Begin();
+        void End();
+        TPageViewer& FViewer;
+        std::optional<TCursorScope> FCursor;
+    };
+
+    // Layouting for a scope: on at construction, the state before it back at
+    // its end.
+    class TLayoutScope {
+    public:
+        explicit TLayoutScope(TPageViewer& viewer) : FViewer(viewer), FWas(viewer.Layouting)
+        {
+            FViewer.Layouting = true;
+        }
+        ~TLayoutScope() { FViewer.Layouting = FWas; }
+        TLayoutScope(const TLayoutScope&) = delete;
+        TLayoutScope& operator=(const TLayoutScope&) = delete;
+
+    private:
+        TPageViewer& FViewer;
+        bool FWas;
+    };
+
     // ---- Loading, layout and history, for subclasses ----
     void LoadDocument(const std::string& name, TPageKind kind);
     void FinishLoad();

@@ -18,13 +18,7 @@ constexpr uint32_t MaxBlockIndex = 0xFFFF;
 void TPageViewer::LayoutDocument()
 {
     MaxWidth = 0;
-    const bool wasLayouting = Layouting;
-    struct TLayouting {
-        TPageViewer* V;
-        bool Was;
-        ~TLayouting() { V->Layouting = Was; }
-    } layouting{this, wasLayouting};
-    Layouting = true;
+    TLayoutScope layouting(*this);
     int32_t width = this->width() - 20;
     if (ScrollBars == TScrollStyle::ssVertical || ScrollBars == TScrollStyle::ssBoth)
         width -= ScrollBarWidth;
@@ -78,11 +72,7 @@ void TPageViewer::Relayout()
         FRelayoutPending = true;
         return;
     }
-    struct TBusy {
-        TPageViewer* V;
-        ~TBusy() { V->SetProcessing(false); }
-    } busy{this};
-    SetProcessing(true);
+    TBusyScope busy(*this);
     const int32_t pos = GetViewPosition();
     LayoutDocument();
     SetViewPosition(pos);

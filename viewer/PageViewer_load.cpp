@@ -7,28 +7,6 @@
 
 #include "DosPath.h"
 
-namespace {
-
-// A file name as the value of a quoted attribute: the characters the
-// scanner reads as markup are written as references.
-std::string AttributeText(const std::string& s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 void TPageViewer::ApplyDefaultStyle()
 {
     Document->SetDefaultStyle(DefFontName, DefPreFontName, DefFontSize, DefFontColor,
@@ -44,11 +22,7 @@ void TPageViewer::LoadDocument(const std::string& name, TPageKind kind)
         fileName = name.substr(0, hash);
         anchor = name.substr(hash + 1);
     }
-    struct TBusy {
-        TPageViewer* V;
-        ~TBusy() { V->SetProcessing(false); }
-    } busy{this};
-    SetProcessing(true);
+    TBusyScope busy(*this);
     if (!FileExists(fileName))
         throw EInOutError("Can't locate file: " + fileName);
 
@@ -72,7 +46,7 @@ void TPageViewer::LoadDocument(const std::string& name, TPageKind kind)
         case pkImage: {
             // The whole expanded name: the page is not cut, the SRC value is.
             const std::string page =
-                "<img src=\"" + AttributeText(ExpandFileName(fileName)) + "\">";
+                "<img src=\"" + MarkupText(ExpandFileName(fileName)) + "\">";
             Parser->ParseBufferAsHtml(Document.get(), Anchors.get(), page.data(),
                                       static_cast<int32_t>(page.size()));
             break;
@@ -105,11 +79,7 @@ void TPageViewer::LoadStream(TStream& stream, const std::string& name)
 {
     if (Processing)
         return;
-    struct TBusy {
-        TPageViewer* V;
-        ~TBusy() { V->SetProcessing(false); }
-    } busy{this};
-    SetProcessing(true);
+    TBusyScope busy(*this);
     Document->Clear();
     AgeImageCache();
     ApplyDefaultStyle();
@@ -140,11 +110,7 @@ void TPageViewer::FinishLoad()
     PageTitle = Parser->ParsedTitle;
     Base = Parser->ParsedBase;
     ParsedOpenComment = Parser->ParsedOpenComment;
-    struct TLayouting {
-        TPageViewer* V;
-        ~TLayouting() { V->Layouting = false; }
-    } layouting{this};
-    Layouting = true;
+    TLayoutScope layouting(*this);
     Document->FetchBackground();
     LayoutDocument();
 }

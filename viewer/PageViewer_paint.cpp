@@ -9,6 +9,7 @@
 
 #include "Forms.h"
 #include "Graphics.h"
+#include "ScopeExit.h"
 
 namespace {
 
@@ -136,11 +137,8 @@ void TPaintPanel::Paint(const QPaintEvent* e)
     TCanvas mem;
     {
         TLentHandle lent(mem, memory.Handle());
-        struct TMemScope {
-            TPaintPanel* P;
-            ~TMemScope() { P->MemCanvas = nullptr; }
-        } scope{this};
         MemCanvas = &mem;
+        TScopeExit noMem([this] { MemCanvas = nullptr; });
         DrawBackground(mem, r);
         if (PaintHandler)
             PaintHandler(*this);

@@ -195,6 +195,30 @@ private:
     HGDIOBJ FObj;
 };
 
+// A palette (none allowed) selected and realised into a DC (none allowed)
+// for a scope; the DC's palette before it is selected back at its end.
+class TPaletteScope {
+public:
+    TPaletteScope(HDC dc, HPALETTE palette) : FDC(dc)
+    {
+        if (dc && palette) {
+            FOld = SelectPalette(dc, palette, true);
+            RealizePalette(dc);
+        }
+    }
+    ~TPaletteScope()
+    {
+        if (FOld)
+            SelectPalette(FDC, FOld, true);
+    }
+    TPaletteScope(const TPaletteScope&) = delete;
+    TPaletteScope& operator=(const TPaletteScope&) = delete;
+
+private:
+    HDC FDC;
+    HPALETTE FOld = nullptr;
+};
+
 // ---- Image reading and drawing -------------------------------------------
 
 // Unit-wide values set by InitViewerBase.

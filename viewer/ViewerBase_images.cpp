@@ -4,6 +4,7 @@
 #include "../pixloadr/GifTransparency.h"
 #include "Forms.h"
 #include "ImageDll.h"
+#include "ScopeExit.h"
 #include "ViewerBase.h"
 
 uint8_t ReaderColorBits = 24;
@@ -28,31 +29,6 @@ public:
 
 private:
     HDC FDC;
-};
-
-// A palette selected into a DC for a scope.
-class TPaletteSelection {
-public:
-    TPaletteSelection(HDC dc, HPALETTE palette) : FDC(dc)
-    {
-        if (palette) {
-            FOld = SelectPalette(dc, palette, true);
-            FSelected = true;
-            RealizePalette(dc);
-        }
-    }
-    ~TPaletteSelection()
-    {
-        if (FSelected && FOld)
-            SelectPalette(FDC, FOld, true);
-    }
-    TPaletteSelection(const TPaletteSelection&) = delete;
-    TPaletteSelection& operator=(const TPaletteSelection&) = delete;
-
-private:
-    HDC FDC;
-    HPALETTE FOld = nullptr;
-    bool FSelected = false;
 };
 
 std::string LowerExt(const std::string& fileName)
@@ -161,7 +137,7 @@ TBitmap* MakeMask(TBitmap* bitmap, bool useColor, TColor color)
             return nullptr;
         auto mask = std::make_unique<TBitmap>();
         mask->SetHandle(mono);
-        TPaletteSelection palette(src, bitmap->Palette());
+        TPaletteScope palette(src, bitmap->Palette());
         COLORREF oldBk = SetBkColor(src, t);
         bool ok = BitBlt(mask->Canvas().Handle(), 0, 0, w, h, src, 0, 0, SRCCOPY);
         SetBkColor(src, oldBk);
@@ -267,7 +243,7 @@ void ReadDibBits(HDC dc, HBITMAP bitmap, HPALETTE palette, uint8_t* header, TDib
     bits.reset(AllocDibMemory(static_cast<int32_t>(h.biSizeImage)));
     int rows = 0;
     {
-        TPaletteSelection selection(dc, palette);
+        TPaletteScope selection(dc, palette);
         rows = GetDIBits(dc, bitmap, 0, static_cast<unsigned>(h.biHeight), bits->Ptr, header,
                          DIB_RGB_COLORS);
     }
@@ -284,15 +260,12 @@ void HandleToDib(HDC dc, HBITMAP bitmap, HPALETTE palette, std::unique_ptr<uint8
     infoSize = DibInfoSize(bitmap);
     info = std::make_unique<uint8_t[]>(infoSize);
     std::memset(info.get(), 0, infoSize);
-    try {
-        ReadDibBits(dc, bitmap, palette, info.get(), bits);
-        BITMAPINFOHEADER h;
-        ReadBitmapInfoHeader(info.get(), h);
-        imageSize = static_cast<int32_t>(h.biSizeImage);
-    } catch (...) {
-        info.reset();
-        throw;
-    }
+    TScopeExit dropInfo([&info] { info.reset(); });
+    ReadDibBits(dc, bitmap, palette, info.get(), bits);
+    BITMAPINFOHEADER h;
+    ReadBitmapInfoHeader(info.get(), h);
+    imageSize = static_cast<int32_t>(h.biSizeImage);
+    dropInfo.Dismiss();
 }
 
 bool BitmapToDib(HDC dc, TBitmap* bitmap, std::unique_ptr<uint8_t[]>& info, uint16_t& infoSize,
@@ -302,14 +275,11 @@ bool BitmapToDib(HDC dc, TBitmap* bitmap, std::unique_ptr<uint8_t[]>& info, uint
     infoSize = DibInfoSize(bitmap->Handle());
     info = std::make_unique<uint8_t[]>(infoSize);
     std::memset(info.get(), 0, infoSize);
-    try {
-        TMemoryDC mem(dc);
-        ReadDibBits(mem.Get(), bitmap->Handle(), bitmap->Palette(), info.get(), bits);
-        return true;
-    } catch (...) {
-        info.reset();
-        throw;
-    }
+    TScopeExit dropInfo([&info] { info.reset(); });
+    TMemoryDC mem(dc);
+    ReadDibBits(mem.Get(), bitmap->Handle(), bitmap->Palette(), info.get(), bits);
+    dropInfo.Dismiss();
+    return true;
 }
 
 void DrawDib(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, const uint8_t* info,
@@ -370,18 +340,15 @@ void FreeViewerPalette()
 
 void InitViewerBase()
 {
-    HDC dc = GetDC(nullptr);
-    try {
+    {
+        HDC dc = GetDC(nullptr);
+        TScopeExit release([dc] { ReleaseDC(nullptr, dc); });
         ReaderColorBits = static_cast<uint8_t>(DisplayColorBits(dc));
         ReaderFlag = 1;
         ViewerPalette = nullptr;
         if (ReaderColorBits == 8)
             Make256Palette(dc);
-    } catch (...) {
-        ReleaseDC(nullptr, dc);
-        throw;
     }
-    ReleaseDC(nullptr, dc);
     AddExitProc(FreeViewerPalette);
     ReaderReserved = 0;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "HtmlParser.h"
+#include "ScopeExit.h"
 #include "ViewerBase.h"
 
 namespace {
@@ -112,12 +113,9 @@ void TMapItem::AddArea(const TAttributeList& attributes)
     HRGN region = MakeAreaRegion(shape, coords);
     if (!region)
         return;
-    try {
-        AreaHrefs.AddObject(href, region);
-    } catch (...) {
-        DeleteObject(region);
-        throw;
-    }
+    TScopeExit freeRegion([region] { DeleteObject(region); });
+    AreaHrefs.AddObject(href, region);
+    freeRegion.Dismiss();
     AreaTargetNames.Add(target);
 }
 

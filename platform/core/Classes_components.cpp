@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ScopeExit.h"
+
 namespace {
 
 constexpr char kSignature[4] = {'K', 'V', 'X', 'F'};
@@ -422,13 +424,12 @@ void TReader::ReadRootComponent(TComponent& component)
         throw EReadError("Invalid class " + className + ", expected " + component.ClassName());
     ReadName();  // the stored name of the root: the component keeps its own
     std::vector<TComponent*> loaded;
-    try {
-        ReadComponent(component, loaded);
-    } catch (...) {
+    TScopeExit unmark([&loaded] {
         for (TComponent* c : loaded)
             c->FComponentState &= ~(csLoading | csReading);
-        throw;
-    }
+    });
+    ReadComponent(component, loaded);
+    unmark.Dismiss();
     for (TComponent* c : loaded)
         c->Loaded();
 }

@@ -84,21 +84,6 @@ std::string EntryString(const std::string& s)
     return out;
 }
 
-std::string XmlText(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // The host path of a DOS-form path of an existing file. A name the DOS view
 // cannot hold (a double quote, say) is still found when the path is the
 // host path as ParamStr gives it: drive C: at the root, its case kept.
@@ -227,11 +212,11 @@ bool TDdeClientConv::WriteMenu()
         "<Menu>\n"
         "  <Name>Applications</Name>\n"
         "  <Menu>\n"
-        "    <Name>" + XmlText(group) + "</Name>\n"
-        "    <Directory>" + XmlText(group) + ".directory</Directory>\n"
+        "    <Name>" + MarkupText(group) + "</Name>\n"
+        "    <Directory>" + MarkupText(group) + ".directory</Directory>\n"
         "    <Include>\n";
     for (const std::string& item : FItems)
-        menu += "      <Filename>" + XmlText(item) + "</Filename>\n";
+        menu += "      <Filename>" + MarkupText(item) + "</Filename>\n";
     menu += "    </Include>\n  </Menu>\n</Menu>\n";
     return WriteFile(ConfigHome() / "menus" / "applications-merged" / (group + ".menu"), menu);
 }

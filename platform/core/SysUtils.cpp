@@ -91,6 +91,22 @@ std::string Trim(const std::string& s)
     return TrimLeft(TrimRight(s));
 }
 
+std::string MarkupText(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string IntToStr(int64_t value)
 {
     return std::to_string(value);

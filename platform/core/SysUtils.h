@@ -110,6 +110,9 @@ void Insert(const std::string& sub, std::string& s, int index);
 std::string Trim(const std::string& s);
 std::string TrimLeft(const std::string& s);
 std::string TrimRight(const std::string& s);
+// S as markup text or a quoted attribute value: & < > and " written as
+// character references.
+std::string MarkupText(const std::string& s);
 
 std::string IntToStr(int64_t value);
 std::string IntToHex(uint64_t value, int digits);

@@ -58,6 +58,12 @@ TEST(StringRoutines, ClassLibraryBehaviour)
     EXPECT_THROW(StrToInt("1x"), EConvertError);
 }
 
+TEST(StringRoutines, MarkupTextWritesTheMarkupCharactersAsReferences)
+{
+    EXPECT_EQ(MarkupText("a&b <c> \"d\" 'e' &amp;"), "a&amp;b &lt;c&gt; &quot;d&quot; 'e' &amp;amp;");
+    EXPECT_EQ(MarkupText(""), "");
+}
+
 TEST(MulDivTest, RoundsHalfAwayFromZero)
 {
     struct Case { int32_t a, b, c, want; };

@@ -3,6 +3,9 @@
 #include "PageViewerTestUtil.h"
 #include "SamplePictures.h"
 
+#include <functional>
+#include <utility>
+
 #include "Dialogs.h"
 
 namespace {
@@ -259,6 +262,35 @@ TEST_F(PageViewerLoad, FontAndWidthChangesWhileBusyRunAfterwards)
     EXPECT_EQ(V->LastWidth, 250);
     EXPECT_GT(V->DocHeight, height);
     EXPECT_EQ(V->MaxWidth, 250 - V->ScrollBarWidth - 20);
+}
+
+// Every busy step ends its busy state and gives the cursor back, also when
+// the handler told of its start raises.
+TEST_F(PageViewerLoad, BusyStateEndsWhenItsStartRaises)
+{
+    const std::string page = Write("page.htm", Paragraphs(10));
+    V->OpenHtmlFile(page);
+    TMemoryStream stream;
+    stream.WriteBuffer("<p>Streamed", 11);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"SetViewImages", [&] { V->SetViewImages(!V->GetViewImages()); }},
+        {"SetScrollBars", [&] { V->SetScrollBars(TScrollStyle::ssVertical); }},
+        {"Relayout", [&] { V->Relayout(); }},
+        {"LoadStream", [&] { V->LoadStream(stream); }},
+        {"OpenHtmlFile", [&] { V->OpenHtmlFile(page + "#top"); }},
+    };
+    for (const auto& [name, step] : steps) {
+        std::vector<bool> edges;
+        V->OnProcessing = [&](TPageViewer&, bool on) {
+            edges.push_back(on);
+            if (on)
+                throw Exception("refused");
+        };
+        EXPECT_THROW(step(), Exception) << name;
+        EXPECT_FALSE(V->GetProcessing()) << name;
+        EXPECT_EQ(edges, (std::vector<bool>{true, false})) << name;
+        EXPECT_EQ(Screen.Cursor(), crDefault) << name;
+    }
 }
 
 // A block that fails its layout, holding an anchor.
