@@ -51,13 +51,14 @@ void TfrmMain::WMOpenSite(TMessage&)
         IndexList.reset();
         ArchiveStream.reset();
     });
-    ArchiveStream = std::make_unique<TqrvMultiFileStream>(BrowserConfig.ArchiveName, fmOpenRead | fmShareDenyNone);
+    ArchiveStream =
+        std::make_unique<TqrvMultiFileStream>(BrowserConfig.ArchiveName, fmOpenRead | fmShareDenyNone);
     ArchiveStream->SetBase(BrowserConfig.ArchiveStart);
     IndexList = std::make_unique<TStringList>();
     ReadIndex();
     if (!IsStored(ResolveName(BrowserConfig.StartPage)))
-        throw Exception(ExpandFileName(BrowserConfig.ArchiveName) + ": the start page " + BrowserConfig.StartPage
-                        + " is not in the archive");
+        throw Exception(ExpandFileName(BrowserConfig.ArchiveName) + ": the start page " +
+                        BrowserConfig.StartPage + " is not in the archive");
     forget.Dismiss();
     // The window runs already with its final options; no turn of the loop
     // here, so that its first paint shows the start page rather than an

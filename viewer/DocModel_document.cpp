@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "Screen.h"
 #include "ScopeExit.h"
+#include "Screen.h"
 
 TSectionList::TSectionList(TDocumentHost* host, TWindowHandle controlParent)
     : TCell(this), Host(host), ControlParent(controlParent), ImageCache(std::make_unique<TStringBitmapList>())

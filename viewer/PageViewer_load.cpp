@@ -45,8 +45,7 @@ void TPageViewer::LoadDocument(const std::string& name, TPageKind kind)
             break;
         case pkImage: {
             // The whole expanded name: the page is not cut, the SRC value is.
-            const std::string page =
-                "<img src=\"" + MarkupText(ExpandFileName(fileName)) + "\">";
+            const std::string page = "<img src=\"" + MarkupText(ExpandFileName(fileName)) + "\">";
             Parser->ParseBufferAsHtml(Document.get(), Anchors.get(), page.data(),
                                       static_cast<int32_t>(page.size()));
             break;
