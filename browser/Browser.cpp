@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     // clean-up runs while the platform still works.
     std::unique_ptr<browser::TfrmMain> frmMain(Application->CreateForm<browser::TfrmMain>());
     RegisterViewerHook(*frmMain->HTML);
-    std::unique_ptr<TfrmAbout> frmAbout(Application->CreateForm<TfrmAbout>(BrowserAboutDesign()));
-    frmMain->frmAbout = frmAbout.get();
+    std::unique_ptr<TfrmAbout> about(Application->CreateForm<TfrmAbout>(BrowserAboutDesign()));
+    frmMain->frmAbout = about.get();
     return Application->Run();
 }

@@ -206,10 +206,10 @@ TqrvWebBtn* TfrmMain::NewToolButton(QWidget* parent, const char* name, const cha
 void TfrmMain::ReadStoredData()
 {
     const TStoredData stored = frmMainStoredData();
-    TMemoryStream data;
-    data.Write(stored.Data, static_cast<int32_t>(stored.Size));
-    data.SetPosition(0);
-    TReader reader(data);
+    TMemoryStream stream;
+    stream.Write(stored.Data, static_cast<int32_t>(stored.Size));
+    stream.SetPosition(0);
+    TReader reader(stream);
     reader.ReadRootComponent(*Components);
 }
 
@@ -218,8 +218,8 @@ void TfrmMain::ReadStoredData()
 void TfrmMain::FormCreate()
 {
     ReadStoredData();
-    Application->OnHelp = [this](uint16_t command, intptr_t data, bool& callHelp) {
-        return ShowHelp(command, data, callHelp);
+    Application->OnHelp = [this](uint16_t command, intptr_t helpData, bool& callHelp) {
+        return ShowHelp(command, helpData, callHelp);
     };
     Application->SetHintPause(300);
     UpdateToolButtons();

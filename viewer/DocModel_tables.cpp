@@ -304,12 +304,12 @@ ThtmlTable::ThtmlTable(TSectionList* doc, const ThtmlTable& source)
         row->Height = from->Height;
         row->Reach = from->Reach;
         for (int i = 0; i < from->Count(); ++i) {
-            const TCellObj* source = from->Cell(i);
-            if (!source->OwnsBody()) {
-                row->Add(Placeholder(source->SpannedRows));
+            const TCellObj* original = from->Cell(i);
+            if (!original->OwnsBody()) {
+                row->Add(Placeholder(original->SpannedRows));
                 continue;
             }
-            auto cell = std::make_unique<TCellObj>(doc, *source, FEmptyBody.get());
+            auto cell = std::make_unique<TCellObj>(doc, *original, FEmptyBody.get());
             row->Add(cell.get());
             cell.release();
         }

@@ -223,8 +223,8 @@ TEST_F(PrintFixture, PrinterFontIsSizedForThePrinterAfterwards)
         font.SetPixelsPerInch(300);
         font.SetSize(10);
         if (failing) {
-            FailingMeasurer failing;
-            TMeasurerScope scope(failing);
+            FailingMeasurer measurer;
+            TMeasurerScope scope(measurer);
             EXPECT_THROW(V->Print(1, 9999), Exception);
             EXPECT_FALSE(QFile::exists(Pdf)) << "the job is aborted";
         } else {
