@@ -46,9 +46,8 @@ inline int16_t Sat16(int64_t v)
 
 // The SUB and SUP state of the parser, and the script kind of a font run.
 enum class TSubSupMode : uint8_t { ssNone = 0, ssSub = 1, ssSup = 2 };
-constexpr TSubSupMode ssNone = TSubSupMode::ssNone;
-constexpr TSubSupMode ssSub = TSubSupMode::ssSub;
-constexpr TSubSupMode ssSup = TSubSupMode::ssSup;
+// Its names in the global scope as enumerators: TScrollStyle::ssNone would shadow a constant.
+using enum TSubSupMode;
 
 // The parser-wide values that blocks and runs read while they are made.
 // The parser's context holds one and hands it to the constructors.
