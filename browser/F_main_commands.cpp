@@ -27,7 +27,7 @@ void TfrmMain::ControlClick(const void* sender)
         if (HTML->HistoryFiles->Count() == 0 || HTML->GetProcessing())
             return;
         const int32_t pos = HTML->GetViewPosition();
-        const std::string current = HTML->HistoryFiles->Strings(HTML->HistoryCurrent);
+        const std::string current = HTML->HistoryFiles->Strings(HTML->GetHistoryCurrent());
         HTML->Clear();
         Navigate(current, true);
         HTML->SetViewPosition(pos);
@@ -64,7 +64,7 @@ void TfrmMain::ControlChange(TPageViewer& sender)
 void TfrmMain::UpdateButtons()
 {
     const int n = HTML->HistoryFiles->Count();
-    const int c = HTML->HistoryCurrent;
+    const int c = HTML->GetHistoryCurrent();
     btnBack->SetEnabled(n >= 2 && c + 1 != n);
     btnForward->SetEnabled(c > 0);
     HTML->SetViewImages(mnuShowImages->Checked());

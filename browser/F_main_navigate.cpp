@@ -90,7 +90,7 @@ bool TfrmMain::LoadPage(const std::string& name)
 
 void TfrmMain::MoveInHistory(int direction)
 {
-    const auto index = static_cast<int16_t>(HTML->HistoryCurrent + (direction == HistoryBack ? 1 : -1));
+    const auto index = static_cast<int16_t>(HTML->GetHistoryCurrent() + (direction == HistoryBack ? 1 : -1));
     std::string name;
     int32_t pos = 0;
     if (!HTML->MoveToHistory(index, name, pos))

@@ -291,9 +291,9 @@ void TfrmMain::ControlClick(QObject* Sender)
         if (!HTML->Find(text, (dlgFind.Options & frMatchCase) != 0))
             MessageDlg("'" + text + "'" + " not found", mtInformation, {mbOK}, 0);
     } else if (Sender == btnBack) {
-        HTML->SetHistoryCurrent(static_cast<int16_t>(HTML->HistoryCurrent + 1));
+        HTML->SetHistoryCurrent(static_cast<int16_t>(HTML->GetHistoryCurrent() + 1));
     } else if (Sender == btnForward) {
-        HTML->SetHistoryCurrent(static_cast<int16_t>(HTML->HistoryCurrent - 1));
+        HTML->SetHistoryCurrent(static_cast<int16_t>(HTML->GetHistoryCurrent() - 1));
     } else if (Sender == btnHome) {
         OpenHomePage(HomePage);
     } else if (Sender == btnRefresh) {
@@ -332,7 +332,7 @@ void TfrmMain::ControlClick(QObject* Sender)
 
 void TfrmMain::OpenHomePage(const std::string& Name)
 {
-    if (HTML->Processing)
+    if (HTML->GetProcessing())
         return;
     // Folder and file are known to be there before anything changes.
     const std::string folder = ExtractFileDir(Name);
@@ -360,7 +360,7 @@ void TfrmMain::OpenHomePage(const std::string& Name)
 void TfrmMain::UpdateToolButtons()
 {
     const int n = HTML->HistoryFiles->Count();
-    const int p = HTML->HistoryCurrent + 1;
+    const int p = HTML->GetHistoryCurrent() + 1;
     btnBack->SetEnabled(n >= 2 && p != n);
     btnForward->SetEnabled(p > 1);
     const bool page = !HTML->CurrentFile.empty();

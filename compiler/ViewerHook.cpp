@@ -16,7 +16,7 @@ constexpr int LinkStep = 3;
 std::vector<THookLink> VisibleLinks(TqrvHTML& viewer)
 {
     std::vector<THookLink> links;
-    if (viewer.Processing || viewer.Layouting || !viewer.PaintPanel)
+    if (viewer.GetProcessing() || viewer.Layouting || !viewer.PaintPanel)
         return links;
     std::set<std::string> seen;
     QWidget* panel = viewer.PaintPanel;
@@ -50,7 +50,7 @@ public:
         if (e->type() != QEvent::Paint || !FViewer)
             return false;
         TqrvHTML& v = *FViewer;
-        if (v.Processing || v.Layouting || v.LoadCount == 0 || v.LoadCount == FPainted)
+        if (v.GetProcessing() || v.Layouting || v.LoadCount == 0 || v.LoadCount == FPainted)
             return false;
         FPainted = v.LoadCount;
         QTimer::singleShot(0, this, [this] {
@@ -76,8 +76,8 @@ void RegisterViewerHook(TqrvHTML& viewer)
     probe.CurrentFile = [v] { return v ? v->CurrentFile : std::string(); };
     probe.PageTitle = [v] { return v ? v->PageTitle : std::string(); };
     probe.HistoryCount = [v] { return v ? v->HistoryFiles->Count() : 0; };
-    probe.HistoryIndex = [v] { return v ? int(v->HistoryCurrent) : 0; };
-    probe.Processing = [v] { return v && v->Processing; };
+    probe.HistoryIndex = [v] { return v ? int(v->GetHistoryCurrent()) : 0; };
+    probe.Processing = [v] { return v && v->GetProcessing(); };
     probe.Links = [v] { return v ? VisibleLinks(*v) : std::vector<THookLink>(); };
     RegisterHookViewer(std::move(probe));
 

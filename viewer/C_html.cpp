@@ -18,22 +18,3 @@ void TqrvHTML::FollowLink()
         LinkUrl.erase(at, 5);
     TPageViewer::FollowLink();
 }
-
-bool TqrvHTML::MoveToHistory(int16_t index, std::string& name, int32_t& pos)
-{
-    if (index == HistoryCurrent || index < 0 || index >= HistoryFiles->Count() || Processing)
-        return false;
-    // The entry left takes the shown page's title and place, but only when
-    // it names that page: a page whose load failed never takes another's
-    // entry.
-    if (!CurrentFile.empty() && HistoryFiles->Strings(HistoryCurrent) == CurrentFile) {
-        HistoryTitles->Put(HistoryCurrent, PageTitle);
-        auto* left = HistoryPositions.At<PositionObj>(HistoryCurrent);
-        left->ViewPos = GetViewPosition();
-        left->PageKind = PageKind;
-    }
-    name = HistoryFiles->Strings(index);
-    pos = HistoryPositions.At<PositionObj>(index)->ViewPos;
-    HistoryCurrent = index;
-    return true;
-}

@@ -16,15 +16,10 @@ public:
     // For the browser's stream loader and history helpers.
     using TPageViewer::AgeImageCache;
     using TPageViewer::FinishLoad;
+    using TPageViewer::MoveToHistory;
     using TPageViewer::PushHistory;
     using TPageViewer::SetProcessing;
     using TPageViewer::SetViewTop;
-
-    // Makes history entry Index the current one and gives its file name and
-    // view position, without loading anything or raising OnHistoryChange.
-    // False, with Name and Pos untouched, for the current index, an index
-    // outside the lists, or while Processing.
-    bool MoveToHistory(int16_t index, std::string& name, int32_t& pos);
 
 protected:
     void FollowLink() override;

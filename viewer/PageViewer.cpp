@@ -236,38 +236,28 @@ void TPageViewer::SetBorderStyle(THTMLBorderStyle value)
 
 void TPageViewer::SetDefFontName(const std::string& value)
 {
-    const std::string name = value.substr(0, 31);
-    if (Processing) {
-        if (SameText(name, DefFontName))
-            return;
-        DefFontName = name;
-        FFontsPending = FRelayoutPending = true;
-        return;
-    }
-    if (SameText(name, Document->FontName))
-        return;
-    DefFontName = name;
-    Document->FontName = name;
-    Document->RefreshFonts();
-    if (Document->Count() > 0)
-        Relayout();
-    Invalidate();
+    ApplyFontName(DefFontName, Document->FontName, value);
 }
 
 void TPageViewer::SetDefPreFontName(const std::string& value)
 {
+    ApplyFontName(DefPreFontName, Document->PreFontName, value);
+}
+
+void TPageViewer::ApplyFontName(std::string& defName, std::string& docName, const std::string& value)
+{
     const std::string name = value.substr(0, 31);
     if (Processing) {
-        if (SameText(name, DefPreFontName))
+        if (SameText(name, defName))
             return;
-        DefPreFontName = name;
+        defName = name;
         FFontsPending = FRelayoutPending = true;
         return;
     }
-    if (SameText(name, Document->PreFontName))
+    if (SameText(name, docName))
         return;
-    DefPreFontName = name;
-    Document->PreFontName = name;
+    defName = name;
+    docName = name;
     Document->RefreshFonts();
     if (Document->Count() > 0)
         Relayout();

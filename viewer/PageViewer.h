@@ -146,22 +146,32 @@ public:
     const std::string& GetLinkUrl() const { return LinkUrl; }
     bool GetViewImages() const { return Document->ViewImages; }
     void SetViewImages(bool value);
+    TColor GetDefBackground() const { return DefBackground; }
     void SetDefBackground(TColor value);
+    THTMLBorderStyle GetBorderStyle() const { return BorderStyle; }
     void SetBorderStyle(THTMLBorderStyle value);
+    int16_t GetHistoryMaxCount() const { return HistoryMaxCount; }
     void SetHistoryMaxCount(int16_t value);
     std::string GetDefFontName() const { return DefFontName; }
     std::string GetDefPreFontName() const { return DefPreFontName; }
     void SetDefFontName(const std::string& value);
     void SetDefPreFontName(const std::string& value);
+    int16_t GetDefFontSize() const { return DefFontSize; }
     void SetDefFontSize(int16_t value);
+    TColor GetDefFontColor() const { return DefFontColor; }
     void SetDefFontColor(TColor value);
+    TColor GetDefHotSpotColor() const { return DefHotSpotColor; }
     void SetDefHotSpotColor(TColor value);
     void SetOnBitmapRequest(TGetBitmapEvent value) { OnBitmapRequest = std::move(value); }
     void SetOnBitmapKey(TBitmapKeyEvent value) { OnBitmapKey = std::move(value); }
     void SetOnFormSubmit(TFormSubmitEvent value) { OnFormSubmit = std::move(value); }
+    bool GetNoSelect() const { return NoSelect; }
     void SetNoSelect(bool value);
+    int16_t GetImageCacheCount() const { return ImageCacheCount; }
     void SetImageCacheCount(int16_t value);
+    TScrollStyle GetScrollBars() const { return ScrollBars; }
     void SetScrollBars(TScrollStyle value);
+    int32_t GetCaretIndex() const { return CaretIndex; }
     void SetCaretIndex(int32_t pos);
     bool GetProcessing() const { return Processing; }
     // The control's own colour; the frame takes it where it is not shown.
@@ -173,6 +183,7 @@ public:
     // ---- History moves, reload and find ----
     // Shows history entry Index (0 = newest); nothing while Processing or
     // for an index outside the lists.
+    int16_t GetHistoryCurrent() const { return HistoryCurrent; }
     void SetHistoryCurrent(int16_t index);
     // Loads the shown file again and keeps the view position.
     void Reload();
@@ -230,25 +241,12 @@ public:
     std::unique_ptr<TStringList> Anchors;      // sorted, upper case, block as object
     std::unique_ptr<TStringList> HistoryFiles;
     std::unique_ptr<TStringList> HistoryTitles;
-    int16_t HistoryMaxCount = 0;
-    std::string DefFontName;
-    std::string DefPreFontName;
-    TColor DefFontColor = clBtnText;
-    TColor DefHotSpotColor = clBlue;
-    TColor DefBackground = clBtnFace;
-    int16_t DefFontSize = 12;
-    bool Processing = false;
     // Pages built so far (each load's completion counts one), for observers.
     uint32_t LoadCount = 0;
     std::string FormAction;
     std::string FormMethod;
     std::unique_ptr<TStringList> FormResults;
     int16_t LastWidth = 0;
-    int16_t ImageCacheCount = 0;
-    bool NoSelect = false;
-    TScrollStyle ScrollBars = TScrollStyle::ssBoth;
-    THTMLBorderStyle BorderStyle = htFocused;
-    int32_t CaretIndex = 0;
     int16_t ScrollBarWidth = 0;
     int16_t MaxWidth = 0;
     int32_t DocHeight = 0;
@@ -257,7 +255,6 @@ public:
     std::string LinkUrl;
     std::string CurrentFile;
     TFreeList HistoryPositions;
-    int16_t HistoryCurrent = 0;
     TPageKind PageKind = pkHtml;
     TCursor Cursor = crIBeam;
     std::unique_ptr<TSectionList> Document;
@@ -336,6 +333,11 @@ protected:
     void LayoutDocument();
     void LayoutScrollBars();
     void Relayout();
+    // Makes history entry Index the current one and gives its file name and
+    // view position, without loading anything or raising OnHistoryChange.
+    // False, with Name and Pos untouched, for the current index, an index
+    // outside the lists, or while Processing.
+    bool MoveToHistory(int16_t index, std::string& name, int32_t& pos);
 
     virtual bool DoHotSpotClick();
     virtual void FollowLink();
@@ -370,10 +372,32 @@ private:
     void WMAutoScroll();
     void WMPendingLayout();
     void ApplyDefaultStyle();
+    // Sets DefName (one of the default font names) and the document's
+    // DocName to Value cut to 31 characters, or only DefName while Processing.
+    void ApplyFontName(std::string& defName, std::string& docName, const std::string& value);
+    // False for the current index, an index outside the lists or while
+    // Processing. Otherwise the entry left takes the shown page's title, view
+    // position and kind when it names that page, and true.
+    bool LeaveHistoryEntry(int16_t index);
     int32_t CharAt(int x, int y);
     uint32_t Now() const;
     QPoint Pointer() const;
 
+    // Properties whose Set functions hold their rules.
+    bool Processing = false;
+    std::string DefFontName;
+    std::string DefPreFontName;
+    TColor DefFontColor = clBtnText;
+    TColor DefHotSpotColor = clBlue;
+    TColor DefBackground = clBtnFace;
+    int16_t DefFontSize = 12;
+    int16_t HistoryMaxCount = 0;
+    int16_t HistoryCurrent = 0;
+    int16_t ImageCacheCount = 0;
+    bool NoSelect = false;
+    TScrollStyle ScrollBars = TScrollStyle::ssBoth;
+    THTMLBorderStyle BorderStyle = htFocused;
+    int32_t CaretIndex = 0;
     // Changes that arrived while Processing, run once it falls.
     bool FFontsPending = false;
     bool FRelayoutPending = false;

@@ -56,10 +56,10 @@ void TPageViewer::EmptyHistory()
         OnHistoryChange(*this);
 }
 
-void TPageViewer::SetHistoryCurrent(int16_t index)
+bool TPageViewer::LeaveHistoryEntry(int16_t index)
 {
     if (index == HistoryCurrent || index < 0 || index >= HistoryFiles->Count() || Processing)
-        return;
+        return false;
     // As in PushHistory, the entry left is updated only when it names the
     // shown file: a page that failed to load never takes another's entry.
     if (!CurrentFile.empty() && HistoryFiles->Strings(HistoryCurrent) == CurrentFile) {
@@ -68,6 +68,23 @@ void TPageViewer::SetHistoryCurrent(int16_t index)
         left->ViewPos = GetViewPosition();
         left->PageKind = PageKind;
     }
+    return true;
+}
+
+bool TPageViewer::MoveToHistory(int16_t index, std::string& name, int32_t& pos)
+{
+    if (!LeaveHistoryEntry(index))
+        return false;
+    name = HistoryFiles->Strings(index);
+    pos = HistoryPositions.At<PositionObj>(index)->ViewPos;
+    HistoryCurrent = index;
+    return true;
+}
+
+void TPageViewer::SetHistoryCurrent(int16_t index)
+{
+    if (!LeaveHistoryEntry(index))
+        return;
     const std::string file = HistoryFiles->Strings(index);
     const PositionObj entry = *HistoryPositions.At<PositionObj>(index);
     if (file != CurrentFile || entry.PageKind != PageKind)

@@ -122,7 +122,7 @@ void TPaintPanel::paintEvent(QPaintEvent* e)
 void TPaintPanel::Paint(const QPaintEvent* e)
 {
     // During a load or layout the old picture stays.
-    if (!Viewer || Viewer->Layouting || Viewer->Processing)
+    if (!Viewer || Viewer->Layouting || Viewer->GetProcessing())
         return;
     TControlPaint paint(*FCanvas, e);
     TCanvas& canvas = *FCanvas;

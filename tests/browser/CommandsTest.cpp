@@ -278,7 +278,7 @@ TEST_F(Commands, FontAndShowImagesAndFind)
     std::vector<int> sizes;
     for (int i = 0; i < 6; ++i) {
         f.ControlClick(f.btnFont);
-        sizes.push_back(Viewer().DefFontSize);
+        sizes.push_back(Viewer().GetDefFontSize());
     }
     EXPECT_EQ(sizes, (std::vector<int>{14, 16, 8, 10, 12, 14}));
 

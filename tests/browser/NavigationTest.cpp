@@ -130,7 +130,7 @@ TEST_F(Navigation, BackAndForwardReturnWhereEachPageWasLeft)
     f.ControlClick(f.btnBack);
     f.MoveInHistory(browser::HistoryBack);
     EXPECT_EQ(Shown(), "INDEX.HTM");
-    EXPECT_EQ(Viewer().HistoryCurrent, 1);
+    EXPECT_EQ(Viewer().GetHistoryCurrent(), 1);
 
     // A new page from the middle drops the newer entry.
     ASSERT_TRUE(f.Navigate("c.htm", false));

@@ -16,11 +16,11 @@ TEST(MainRoutines, SixFontPressesGiveTheCycleOfSizes)
 {
     TqrvHTML viewer;
     FontSizeIndex = 1;
-    EXPECT_EQ(viewer.DefFontSize, 12);
+    EXPECT_EQ(viewer.GetDefFontSize(), 12);
     std::vector<int> sizes;
     for (int i = 0; i < 6; ++i) {
         NextFontSize(viewer);
-        sizes.push_back(viewer.DefFontSize);
+        sizes.push_back(viewer.GetDefFontSize());
     }
     EXPECT_EQ(sizes, (std::vector<int>{14, 16, 8, 10, 12, 14}));
     EXPECT_EQ(FontSizeIndex, 2);

@@ -126,10 +126,10 @@ TEST_F(MainWindow, AsDesigned)
     EXPECT_EQ(f.btnShowImages->Hint(), "Show Images");
     EXPECT_EQ(f.dlgOpen.Filter, "HTML|*.htm;*.html");
     EXPECT_EQ(f.dlgOpen.DefaultExt, "htm");
-    EXPECT_EQ(f.HTML->HistoryMaxCount, 20);
-    EXPECT_EQ(f.HTML->DefFontName, "Times New Roman");
-    EXPECT_EQ(f.HTML->DefPreFontName, "Courier New");
-    EXPECT_FALSE(f.HTML->NoSelect);
+    EXPECT_EQ(f.HTML->GetHistoryMaxCount(), 20);
+    EXPECT_EQ(f.HTML->GetDefFontName(), "Times New Roman");
+    EXPECT_EQ(f.HTML->GetDefPreFontName(), "Courier New");
+    EXPECT_FALSE(f.HTML->GetNoSelect());
     EXPECT_EQ(f.HTML->Cursor, crIBeam);
     EXPECT_TRUE(f.mnuShowImages->Checked());
     EXPECT_EQ(f.mnuOpen->Caption(), "Open Home Page...");

@@ -115,7 +115,7 @@ TEST_F(PageViewerHistory, LoadsMovesAndAPushInTheMiddle)
     EXPECT_EQ(V->GetCurrentFile(), a);
     EXPECT_EQ(V->PageKind, pkHtml);
     EXPECT_EQ(V->GetViewPosition(), atA);
-    EXPECT_EQ(V->HistoryCurrent, 2);
+    EXPECT_EQ(V->GetHistoryCurrent(), 2);
     EXPECT_EQ(Entry(0).ViewPos, atC);
     EXPECT_EQ(Changes, 4);
     // Forward one.
@@ -131,7 +131,7 @@ TEST_F(PageViewerHistory, LoadsMovesAndAPushInTheMiddle)
     EXPECT_EQ(Files(), (std::vector{d, b, a}));
     EXPECT_EQ(Titles(), (std::vector<std::string>{"D", "B", "A"}));
     EXPECT_EQ(Entry(1).ViewPos, leftB);
-    EXPECT_EQ(V->HistoryCurrent, 0);
+    EXPECT_EQ(V->GetHistoryCurrent(), 0);
     EXPECT_EQ(Changes, 6);
 }
 
@@ -169,13 +169,13 @@ TEST_F(PageViewerHistory, MovesThatDoNothing)
     const int before = Changes;
     for (const int16_t index : {int16_t(0), int16_t(-1), int16_t(2), int16_t(300)}) {
         V->SetHistoryCurrent(index);
-        EXPECT_EQ(V->HistoryCurrent, 0) << index;
+        EXPECT_EQ(V->GetHistoryCurrent(), 0) << index;
         EXPECT_EQ(V->GetCurrentFile(), b) << index;
     }
     V->SetProcessing(true);
     V->SetHistoryCurrent(1);
     V->SetProcessing(false);
-    EXPECT_EQ(V->HistoryCurrent, 0);
+    EXPECT_EQ(V->GetHistoryCurrent(), 0);
     EXPECT_EQ(V->GetCurrentFile(), b);
     EXPECT_EQ(Changes, before);
 
@@ -186,7 +186,7 @@ TEST_F(PageViewerHistory, MovesThatDoNothing)
     ASSERT_NE(atB, Entry(0).ViewPos);
     ASSERT_TRUE(QFile::remove(Dir.filePath("a.htm")));
     EXPECT_THROW(V->SetHistoryCurrent(1), EInOutError);
-    EXPECT_EQ(V->HistoryCurrent, 0);
+    EXPECT_EQ(V->GetHistoryCurrent(), 0);
     EXPECT_EQ(Entry(0).ViewPos, atB);
     EXPECT_EQ(V->GetCurrentFile(), b);
     EXPECT_FALSE(V->GetProcessing());
@@ -223,13 +223,13 @@ TEST_F(PageViewerHistory, MaximumCount)
     EXPECT_EQ(V->HistoryPositions.Count(), 3);
 
     V->SetHistoryMaxCount(-1);
-    EXPECT_EQ(V->HistoryMaxCount, 3);
+    EXPECT_EQ(V->GetHistoryMaxCount(), 3);
     EXPECT_EQ(V->HistoryFiles->Count(), 3);
     const int before = Changes;
     V->SetHistoryMaxCount(2);
     EXPECT_EQ(V->HistoryFiles->Count(), 0);
     EXPECT_EQ(V->HistoryPositions.Count(), 0);
-    EXPECT_EQ(V->HistoryCurrent, 0);
+    EXPECT_EQ(V->GetHistoryCurrent(), 0);
     EXPECT_EQ(Changes, before + 1);
     V->EmptyHistory();
     EXPECT_EQ(Changes, before + 1) << "emptying an empty history raises nothing";
@@ -293,21 +293,21 @@ TEST_F(PageViewerHistory, FindSelectsTheNextMatch)
             EXPECT_TRUE(V->Find(c.What, c.MatchCase)) << c.What << " " << start;
             EXPECT_EQ(V->Document->SelStart, start) << c.What;
             EXPECT_EQ(V->Document->SelEnd, start + len) << c.What;
-            EXPECT_EQ(V->CaretIndex, start + len) << c.What;
+            EXPECT_EQ(V->GetCaretIndex(), start + len) << c.What;
         }
         const int32_t selStart = V->Document->SelStart, selEnd = V->Document->SelEnd,
-                      caret = V->CaretIndex;
+                      caret = V->GetCaretIndex();
         EXPECT_FALSE(V->Find(c.What, c.MatchCase)) << c.What;
         EXPECT_EQ(V->Document->SelStart, selStart) << c.What;
         EXPECT_EQ(V->Document->SelEnd, selEnd) << c.What;
-        EXPECT_EQ(V->CaretIndex, caret) << c.What;
+        EXPECT_EQ(V->GetCaretIndex(), caret) << c.What;
     }
 
     // An empty text, or one cut empty at a zero, finds nothing and changes nothing.
     V->SetCaretIndex(2);
     for (const std::string& empty : {std::string(), std::string("\0alpha", 6)}) {
         EXPECT_FALSE(V->Find(empty, false));
-        EXPECT_EQ(V->CaretIndex, 2);
+        EXPECT_EQ(V->GetCaretIndex(), 2);
         EXPECT_EQ(V->Document->SelStart, 0);
         EXPECT_EQ(V->Document->SelEnd, 0);
     }
@@ -407,7 +407,7 @@ TEST_F(PageViewerHistory, LoadsAreRefusedWhileOneRuns)
     EXPECT_EQ(V->GetCurrentFile(), c);
     EXPECT_EQ(V->PageTitle, "C");
     EXPECT_EQ(Files(), (std::vector{c, b, a}));
-    EXPECT_EQ(V->HistoryCurrent, 0);
+    EXPECT_EQ(V->GetHistoryCurrent(), 0);
 }
 
 } // namespace

@@ -68,8 +68,8 @@ TEST_F(PageViewerLayout, BarAndPanelGeometry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        V->ScrollBars = c.Bars;
-        V->BorderStyle = c.Border;
+        V->SetScrollBars(c.Bars);
+        V->SetBorderStyle(c.Border);
         V->DocHeight = c.Doc;
         V->MaxWidth = c.Max;
         V->LayoutScrollBars();

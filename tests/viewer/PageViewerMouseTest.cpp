@@ -76,7 +76,7 @@ TEST_F(PageViewerMouse, DragSelectsInAFocusedViewer)
     Release(CharPoint(s, 11));
     EXPECT_EQ(V->Document->SelStart, first + 5);
     EXPECT_EQ(V->Document->SelEnd, first + 11);
-    EXPECT_EQ(V->CaretIndex, first + 11);
+    EXPECT_EQ(V->GetCaretIndex(), first + 11);
     // Backwards: the fixed end is where the button went down.
     Press(CharPoint(s, 11));
     Drag(CharPoint(s, 2));

@@ -154,7 +154,7 @@ TEST_F(PageViewerPaint, WideTextIsDrawnToItsEnd)
     const QPoint last = CharPoint(s, 299);
     ASSERT_GT(last.x(), 0);
     ASSERT_LT(last.x(), V->PaintPanel->width());
-    EXPECT_EQ(PanelPixel(shot, *V, last), Rgb(V->DefFontColor));
+    EXPECT_EQ(PanelPixel(shot, *V, last), Rgb(V->GetDefFontColor()));
 }
 
 // A memory bitmap that cannot be had: the error box, shown after the paint.
@@ -191,7 +191,7 @@ TEST_F(PageViewerPaint, ImagesSwitchedOn)
     EXPECT_EQ(asked, (std::vector<std::string>{"pic", "bg"}));
     EXPECT_NE(plain.Document->BackgroundBitmap, nullptr);
     EXPECT_NE(plain.DocHeight, off) << "laid out with the 60 x 50 picture";
-    EXPECT_FALSE(plain.Processing);
+    EXPECT_FALSE(plain.GetProcessing());
 }
 
 } // namespace

@@ -108,7 +108,7 @@ TEST_F(PageViewerStream, BuildsThePageFromTheStreamStartAndShowsItsTop)
     EXPECT_EQ(V->PageTitle, "New");
     EXPECT_EQ(V->GetCurrentFile(), "") << "the caller names the page";
     EXPECT_EQ(V->GetScrollPos(), 0);
-    EXPECT_EQ(V->CaretIndex, 0);
+    EXPECT_EQ(V->GetCaretIndex(), 0);
     EXPECT_EQ(V->Anchors->Count(), 40);
     EXPECT_GT(V->DocHeight, 40 * 19) << "laid out";
     EXPECT_FALSE(V->GetProcessing());
@@ -190,7 +190,7 @@ TEST_F(PageViewerStream, MoveToHistoryMovesWithoutLoading)
         EXPECT_FALSE(V->MoveToHistory(index, name, pos)) << index;
         EXPECT_EQ(name, "unset");
         EXPECT_EQ(pos, -7);
-        EXPECT_EQ(V->HistoryCurrent, 0);
+        EXPECT_EQ(V->GetHistoryCurrent(), 0);
     }
     V->SetProcessing(true);
     EXPECT_FALSE(V->MoveToHistory(1, name, pos));
@@ -202,7 +202,7 @@ TEST_F(PageViewerStream, MoveToHistoryMovesWithoutLoading)
     ASSERT_TRUE(V->MoveToHistory(1, name, pos));
     EXPECT_EQ(name, "A.HTM");
     EXPECT_EQ(pos, atA);
-    EXPECT_EQ(V->HistoryCurrent, 1);
+    EXPECT_EQ(V->GetHistoryCurrent(), 1);
     EXPECT_EQ(V->HistoryPositions.At<PositionObj>(0)->ViewPos, atB);
     EXPECT_EQ(V->HistoryTitles->Strings(0), "B retitled");
     EXPECT_EQ(V->GetCurrentFile(), "B.HTM") << "nothing is loaded";

@@ -16,15 +16,15 @@ TEST(PageViewerDefaults, PlainViewerAndMainWindowViewer)
     EXPECT_EQ(plain.width(), 150);
     EXPECT_EQ(plain.height(), 150);
     EXPECT_FALSE(plain.GetViewImages());
-    EXPECT_EQ(plain.BorderStyle, htFocused);
-    EXPECT_EQ(plain.DefFontSize, 12);
+    EXPECT_EQ(plain.GetBorderStyle(), htFocused);
+    EXPECT_EQ(plain.GetDefFontSize(), 12);
     EXPECT_EQ(plain.GetDefFontName(), "Times New Roman");
     EXPECT_EQ(plain.GetDefPreFontName(), "Courier New");
-    EXPECT_EQ(plain.DefBackground, clBtnFace);
-    EXPECT_EQ(plain.DefHotSpotColor, clBlue);
-    EXPECT_EQ(plain.ImageCacheCount, 5);
-    EXPECT_EQ(plain.HistoryMaxCount, 0);
-    EXPECT_EQ(plain.ScrollBars, TScrollStyle::ssBoth);
+    EXPECT_EQ(plain.GetDefBackground(), clBtnFace);
+    EXPECT_EQ(plain.GetDefHotSpotColor(), clBlue);
+    EXPECT_EQ(plain.GetImageCacheCount(), 5);
+    EXPECT_EQ(plain.GetHistoryMaxCount(), 0);
+    EXPECT_EQ(plain.GetScrollBars(), TScrollStyle::ssBoth);
     EXPECT_EQ(plain.Document->FontName, "Times New Roman");
     EXPECT_EQ(plain.Document->FontSize, 12);
     // The style's bar extent, not the width of a bar that was never shown.
@@ -34,26 +34,30 @@ TEST(PageViewerDefaults, PlainViewerAndMainWindowViewer)
 
     TqrvHTML main;
     EXPECT_TRUE(main.GetViewImages());
-    EXPECT_EQ(main.BorderStyle, htSingle);
+    EXPECT_EQ(main.GetBorderStyle(), htSingle);
 }
 
 TEST(PageViewerDefaults, SettersClampAndCut)
 {
     TPageViewer v;
     v.SetDefFontSize(3);
-    EXPECT_EQ(v.DefFontSize, 6);
+    EXPECT_EQ(v.GetDefFontSize(), 6);
     EXPECT_EQ(v.Document->FontSize, 6);
     v.SetImageCacheCount(25);
-    EXPECT_EQ(v.ImageCacheCount, 20);
+    EXPECT_EQ(v.GetImageCacheCount(), 20);
     v.SetImageCacheCount(-1);
-    EXPECT_EQ(v.ImageCacheCount, 0);
+    EXPECT_EQ(v.GetImageCacheCount(), 0);
     const std::string longName(40, 'F');
     v.SetDefFontName(longName);
     EXPECT_EQ(v.GetDefFontName(), longName.substr(0, 31));
     EXPECT_EQ(v.Document->FontName, longName.substr(0, 31));
+    v.SetDefPreFontName(std::string(32, 'P'));
+    EXPECT_EQ(v.GetDefPreFontName(), std::string(31, 'P'));
+    EXPECT_EQ(v.Document->PreFontName, std::string(31, 'P'));
+    EXPECT_EQ(v.Document->FontName, longName.substr(0, 31)) << "each name its own";
     v.SetCaretIndex(7);
     v.SetCaretIndex(-3);
-    EXPECT_EQ(v.CaretIndex, 7);
+    EXPECT_EQ(v.GetCaretIndex(), 7);
 }
 
 using PageViewerLoad = ViewerFixture;
@@ -105,7 +109,7 @@ TEST_F(PageViewerLoad, EachPageKind)
     EXPECT_EQ(processing.size(), 6u);
     for (std::size_t i = 0; i < processing.size(); ++i)
         EXPECT_EQ(processing[i].second, i % 2 == 0);
-    EXPECT_FALSE(V->Processing);
+    EXPECT_FALSE(V->GetProcessing());
 }
 
 TEST_F(PageViewerLoad, MissingFileChangesNothing)
@@ -125,7 +129,7 @@ TEST_F(PageViewerLoad, MissingFileChangesNothing)
     EXPECT_EQ(V->GetPageTitle(), "Kept");
     EXPECT_EQ(V->Document->Count(), blocks);
     EXPECT_EQ(V->HistoryFiles->Count(), 1);
-    EXPECT_FALSE(V->Processing);
+    EXPECT_FALSE(V->GetProcessing());
     EXPECT_EQ(Screen.Cursor(), crDefault);
 }
 
@@ -215,7 +219,7 @@ TEST_F(PageViewerLoad, HistoryPushRecordsTheShownPages)
     EXPECT_EQ(V->HistoryTitles->Strings(1), "A");
     // The entry of the page left holds its place at the moment of leaving.
     EXPECT_EQ(V->HistoryPositions.At<PositionObj>(1)->ViewPos, left);
-    EXPECT_EQ(V->HistoryCurrent, 0);
+    EXPECT_EQ(V->GetHistoryCurrent(), 0);
     EXPECT_EQ(changes, 3);
     V->SetHistoryMaxCount(1);
     EXPECT_EQ(V->HistoryFiles->Count(), 0);
@@ -250,15 +254,19 @@ TEST_F(PageViewerLoad, FontAndWidthChangesWhileBusyRunAfterwards)
     V->SetProcessing(true);
     V->SetDefFontSize(24);
     V->SetDefFontName("Arial");
+    V->SetDefPreFontName("Lucida Console");
     V->resize(250, 300);
     EXPECT_EQ(V->DocHeight, height);
     EXPECT_EQ(V->Document->FontSize, 12);
+    EXPECT_EQ(V->Document->PreFontName, "Courier New");
+    EXPECT_EQ(V->GetDefPreFontName(), "Lucida Console");
     EXPECT_EQ(V->LastWidth, width) << "no relayout ran";
     V->SetProcessing(false);
     EXPECT_EQ(V->DocHeight, height) << "posted, not at once";
     QApplication::processEvents();
     EXPECT_EQ(V->Document->FontSize, 24);
     EXPECT_EQ(V->Document->FontName, "Arial");
+    EXPECT_EQ(V->Document->PreFontName, "Lucida Console");
     EXPECT_EQ(V->LastWidth, 250);
     EXPECT_GT(V->DocHeight, height);
     EXPECT_EQ(V->MaxWidth, 250 - V->ScrollBarWidth - 20);

@@ -241,9 +241,9 @@ TEST_F(PrintFixture, PrinterFontIsSizedForThePrinterAfterwards)
 TEST_F(PrintFixture, NothingWhileProcessing)
 {
     Load(Paragraphs(3));
-    V->Processing = true;
+    V->SetProcessing(true);
     V->Print(1, 9999);
-    V->Processing = false;
+    V->SetProcessing(false);
     EXPECT_FALSE(QFile::exists(Pdf));
 }
 
