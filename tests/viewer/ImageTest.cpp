@@ -157,7 +157,7 @@ TEST(GifTransparentColor, TableOfHandMadeHeaders)
     }
 }
 
-class TempFolder : public ::testing::Test {
+class ImageFiles : public ::testing::Test {
 protected:
     std::string HostFile(const char* name) { return Dir.filePath(name).toStdString(); }
     std::string DosFile(const char* name) { return HostToDosPath(HostFile(name)); }
@@ -170,7 +170,7 @@ protected:
     QTemporaryDir Dir;
 };
 
-TEST_F(TempFolder, GifTransparentColorOfFiles)
+TEST_F(ImageFiles, GifTransparentColorOfFiles)
 {
     Bytes b = GifHead('9', true, 0);
     ControlBlock(b, true, 1);
@@ -307,7 +307,7 @@ TEST(DisplayColorBits, ClassesTheDepth)
     Screen.SetColorDepth(24);
 }
 
-TEST_F(TempFolder, UnboundReadersFailWithoutTouchingTheBitmap)
+TEST_F(ImageFiles, UnboundReadersFailWithoutTouchingTheBitmap)
 {
     FreeImageDll();
     ASSERT_TRUE(SaveSolidPicture(Dir.filePath("p.png"), 3, 2, qRgb(0, 0, 255), "PNG"));
@@ -320,7 +320,7 @@ TEST_F(TempFolder, UnboundReadersFailWithoutTouchingTheBitmap)
     EXPECT_EQ(ReadImageFile(DosFile("p.png")), nullptr);
 }
 
-TEST_F(TempFolder, BmpFallsBackToThePlatformReader)
+TEST_F(ImageFiles, BmpFallsBackToThePlatformReader)
 {
     FreeImageDll();
     auto pic = Picture({{clRed, clGreen}, {clBlue, clWhite}});
@@ -334,7 +334,7 @@ TEST_F(TempFolder, BmpFallsBackToThePlatformReader)
 }
 
 // The library copied into a Windows folder of the test's own.
-class PixLoadr : public TempFolder {
+class PixLoadr : public ImageFiles {
 protected:
     void SetUp() override
     {
