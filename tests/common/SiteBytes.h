@@ -86,7 +86,8 @@ inline TSiteReadBack ReadBackSite(const std::string& exePath)
     TMemoryStream library;
     ExpandImageLibrary(exe, r.Config.DllInfo, library, arc);
     r.Library = StreamText(library);
-    TqrvMultiFileStream archive(ExtractFilePath(exePath) + r.Config.ArchiveName, fmOpenRead | fmShareDenyNone);
+    TqrvMultiFileStream archive(ExtractFilePath(exePath) + r.Config.ArchiveName,
+                                fmOpenRead | fmShareDenyNone);
     archive.SetBase(r.Config.ArchiveStart);
     r.Index = ReadArchiveIndex(archive, r.Config.IndexOffset);
     for (int32_t i = 0; i < r.Index.Count(); ++i) {

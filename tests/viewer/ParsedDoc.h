@@ -11,7 +11,7 @@
 #include "DocModel.h"
 #include "HtmlParser.h"
 
-constexpr TColor LinkBlue = clBlue;  // the default link colour of the test documents
+constexpr TColor LinkBlue = clBlue; // the default link colour of the test documents
 
 class TParsedDoc {
 public:

@@ -27,11 +27,6 @@ protected:
     }
 };
 
-struct TCase {
-    const char* Html;
-    const char* Dump;
-};
-
 // Every dump starts with the empty block the parser opens first.
 #define EMPTY "S0 a1: [12]\"\"\n"
 #define TABLE "table a1 sp3 in1\n"
@@ -39,7 +34,7 @@ struct TCase {
 
 TEST_F(TablesParser, RowsCellsAndCaption)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<table><tr><td>a<td>b</table>", EMPTY TABLE "  row\n" CELL("a") CELL("b")},
         {"<table><td>a<tr><td>b</table>", EMPTY TABLE "  row\n" CELL("a") "  row\n" CELL("b")},
         // An empty first row stays.
@@ -87,7 +82,7 @@ TEST_F(TablesParser, RowsCellsAndCaption)
         {"<ul><li><table><td>a</table>b</ul>",
          EMPTY "ul1: [12]\" \"\n" TABLE "  row\n" CELL("a") "S1 a1: [12]\"b\"\n"},
     };
-    for (const TCase& c : cases)
+    for (const TParseCase& c : cases)
         EXPECT_EQ(Dump(c.Html), c.Dump) << "input: " << c.Html;
 }
 
@@ -96,7 +91,7 @@ TEST_F(TablesParser, RowsCellsAndCaption)
 // token that runs into the comment, so the texts end in BR.)
 TEST_F(TablesParser, OpenCommentInsideATableKeepsThePage)
 {
-    const TCase cases[] = {
+    const TParseCase cases[] = {
         {"<table><td>abc<!", EMPTY TABLE "  row\n" CELL("abc")},
         {"<table><td>a</td>b<!", EMPTY "S0 a1: [12]\"b\"\n" TABLE "  row\n" CELL("a")},
         {"<table><caption>c<!", EMPTY TABLE "  caption\n    S0 a2: [12]\"c\"\n  row\n"},
@@ -110,7 +105,7 @@ TEST_F(TablesParser, OpenCommentInsideATableKeepsThePage)
          "S0 a1: [12]\"x\"\n" TABLE "  row\n    cell v1\n      S0 a2: [12B]\"h\"\n      S0 a2: [12B]\"\"\n"
          "S0 a1: [12B]\"y\"\n"},
     };
-    for (const TCase& c : cases) {
+    for (const TParseCase& c : cases) {
         EXPECT_EQ(DumpFile(c.Html), c.Dump) << "input: " << c.Html;
         EXPECT_TRUE(Parser.ParsedOpenComment) << c.Html;
         EXPECT_EQ(Parser.CurrentCell, &Doc);
