@@ -11,8 +11,6 @@
 #include "TempFolder.h"
 #include "VisualCheck.h"
 
-#if defined(KVX_KORVANIX) && defined(KVX_BROWSER_PACKED)
-
 namespace {
 
 using TFields = THookChild::TFields;
@@ -190,5 +188,3 @@ TEST_F(CompileEndToEnd, CheckOfASiteWithAMissingPageShowsTheMessages)
     Korvanix.Send("quit");
     EXPECT_EQ(Korvanix.Finish(), 0) << Korvanix.Transcript();
 }
-
-#endif
