@@ -45,3 +45,9 @@ const QImage& SourcePixels(HBITMAP bitmap);
 // Takes the bitmap out of the DC it is selected into.
 void ForceDeselect(HBITMAP bitmap);
 QImage NewImage(int width, int height, QRgb fill);
+
+// The stock objects, made on first use and never deleted.
+TGdiBrush* StockBrush(int index);
+TGdiPen* StockPen(int index);
+TGdiFont* StockFont();
+TGdiPalette* StockPalette();
