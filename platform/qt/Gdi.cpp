@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "Gdi_internal.h"
 #include "Screen.h"
@@ -253,6 +254,35 @@ HGDIOBJ GetStockObject(int index)
     return nullptr;
 }
 
+namespace {
+
+// What a device context copies from a drawing object when it is selected.
+void CopyState(TGdiBrush& state, const TGdiBrush& brush)
+{
+    state.Color = brush.Color;
+    state.Style = brush.Style;
+}
+
+void CopyState(TGdiPen& state, const TGdiPen& pen)
+{
+    state.Color = pen.Color;
+    state.Style = pen.Style;
+    state.Width = pen.Width;
+}
+
+void CopyState(TFontDesc& state, const TGdiFont& font) { state = font.Desc; }
+
+// Puts the object into the DC's slot and its state into the DC; answers the object it replaces.
+template <class T, class TState>
+HGDIOBJ SelectInto(T*& slot, TState& state, HGDIOBJ obj)
+{
+    T* old = std::exchange(slot, static_cast<T*>(obj));
+    CopyState(state, *slot);
+    return old;
+}
+
+} // namespace
+
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj)
 {
     if (!dc || !obj)
@@ -277,27 +307,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj)
         dc->StateChanged();
         return old;
     }
-    case TGdiKind::Brush: {
-        HBRUSH old = dc->Brush;
-        dc->Brush = static_cast<HBRUSH>(obj);
-        dc->BrushState.Color = dc->Brush->Color;
-        dc->BrushState.Style = dc->Brush->Style;
-        return old;
-    }
-    case TGdiKind::Pen: {
-        HPEN old = dc->Pen;
-        dc->Pen = static_cast<HPEN>(obj);
-        dc->PenState.Color = dc->Pen->Color;
-        dc->PenState.Style = dc->Pen->Style;
-        dc->PenState.Width = dc->Pen->Width;
-        return old;
-    }
-    case TGdiKind::Font: {
-        HFONT old = dc->Font;
-        dc->Font = static_cast<HFONT>(obj);
-        dc->FontState = dc->Font->Desc;
-        return old;
-    }
+    case TGdiKind::Brush:
+        return SelectInto(dc->Brush, dc->BrushState, obj);
+    case TGdiKind::Pen:
+        return SelectInto(dc->Pen, dc->PenState, obj);
+    case TGdiKind::Font:
+        return SelectInto(dc->Font, dc->FontState, obj);
     case TGdiKind::Palette:
         return SelectPalette(dc, static_cast<HPALETTE>(obj), false);
     case TGdiKind::Region:

@@ -6,6 +6,9 @@
 
 namespace {
 
+// The compilers' 128-bit integer, an extension that -Wpedantic accepts as such.
+__extension__ typedef __int128 TInt128;
+
 TRect NormalRect(int left, int top, int right, int bottom)
 {
     return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
@@ -21,8 +24,8 @@ bool InEllipse(const TRect& b, int32_t x, int32_t y)
     const int64_t dx = int64_t(2) * x + 1 - (int64_t(b.Left) + b.Right);
     const int64_t dy = int64_t(2) * y + 1 - (int64_t(b.Top) + b.Bottom);
     // (dx / w)^2 + (dy / h)^2 <= 1, in exact integers (128-bit products).
-    const __int128 lhs = static_cast<__int128>(dx * dx) * (h * h) + static_cast<__int128>(dy * dy) * (w * w);
-    const __int128 rhs = static_cast<__int128>(w * w) * (h * h);
+    const TInt128 lhs = static_cast<TInt128>(dx * dx) * (h * h) + static_cast<TInt128>(dy * dy) * (w * w);
+    const TInt128 rhs = static_cast<TInt128>(w * w) * (h * h);
     return lhs <= rhs;
 }
 
