@@ -163,8 +163,7 @@ namespace {
 
 // One box extent of the image at CharPos, with its AlignKind; -1 when no
 // image stands there.
-int16_t ExtentAt(const TImageList& images, int16_t charPos, uint8_t& alignKind,
-                 int16_t TImageObj::*extent)
+int16_t ExtentAt(const TImageList& images, int16_t charPos, uint8_t& alignKind, int16_t TImageObj::*extent)
 {
     const TImageObj* img = images.FindAt(charPos);
     if (!img)

@@ -82,7 +82,8 @@ TEST_F(TextBlock, EnsureTextAndBreakClear)
     struct Case {
         const char* value;
         TBreakClear clear;
-    } cases[] = {{"ALL", bcAll}, {"Left", bcLeft}, {"right", bcRight}, {"xyz", bcAll}, {"leftleftleftleftx", bcAll}};
+    } cases[] = {
+        {"ALL", bcAll}, {"Left", bcLeft}, {"right", bcRight}, {"xyz", bcAll}, {"leftleftleftleftx", bcAll}};
     for (const Case& c : cases) {
         auto attrs = Attrs({{atClear, 0, c.value}});
         s->ReadBreakClear(*attrs);
