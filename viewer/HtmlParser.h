@@ -300,9 +300,10 @@ public:
     // FORM or /FORM is current: a new form that the controls after it join,
     // or none.
     void SetCurrentForm();
-    // INPUT, SELECT or TEXTAREA is current: the control joins CurrentSection,
-    // with the options of SELECT or the content of TEXTAREA read up to its
-    // end tag.
+    // INPUT, SELECT or TEXTAREA is current: the control joins CurrentSection.
+    // The options of SELECT or the content of TEXTAREA are read up to its end
+    // tag and become the control's initial state, also what was read before
+    // an error.
     void AddFormControl();
     // Reads OPTION entries up to /SELECT (left current) or end of input.
     void ReadOptions(TListBoxFormControlObj* control);

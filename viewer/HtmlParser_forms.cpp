@@ -34,10 +34,21 @@ void THtmlParser::AddFormControl()
 {
     TFormControlObj* control = CurrentSection->AddFormControl(Shared(), FormElementOf(Symbol), Document,
                                                               *AttributeList);
-    if (Symbol == tgSelect)
-        ReadOptions(dynamic_cast<TListBoxFormControlObj*>(control));
-    else if (Symbol == tgTextarea)
-        ReadTextAreaContent(dynamic_cast<TTextAreaFormControlObj*>(control));
+    if (Symbol != tgSelect && Symbol != tgTextarea)
+        return;
+    try {
+        if (Symbol == tgSelect)
+            ReadOptions(dynamic_cast<TListBoxFormControlObj*>(control));
+        else
+            ReadTextAreaContent(dynamic_cast<TTextAreaFormControlObj*>(control));
+    } catch (...) {
+        // The options or lines read so far still reach the control.
+        if (control)
+            control->ResetToInitial();
+        throw;
+    }
+    if (control)
+        control->ResetToInitial();
 }
 
 void THtmlParser::ParseFormElement(int level)
@@ -86,41 +97,32 @@ void THtmlParser::ReadOptions(TListBoxFormControlObj* control)
     std::string value;
     bool selected = false;
     bool inOption = false;
-    try {
-        while (Symbol != enSelect && Symbol != syEof) {
-            if (Symbol == tgOption || Symbol == enOption) {
-                text = TrimSpaces(text);
-                if (!text.empty() && inOption && control)
-                    control->AddOption(text, value, selected);
-                // Every OPTION starts afresh, also after one without text.
-                text.clear();
-                value.clear();
-                selected = false;
-                inOption = Symbol == tgOption;
-                if (inOption) {
-                    TAttribute* a = nullptr;
-                    selected = AttributeList->Find(atSelected, a);
-                    if (AttributeList->Find(atValue, a))
-                        value = a->Text.substr(0, OptionTextMax);
-                }
-            } else if (Symbol == syText && inOption) {
-                AppendCut(text, TokenText, OptionTextMax);
-            }
-            ReadToken();
-        }
-        if (inOption) {
+    while (Symbol != enSelect && Symbol != syEof) {
+        if (Symbol == tgOption || Symbol == enOption) {
             text = TrimSpaces(text);
-            if (!text.empty() && control)
+            if (!text.empty() && inOption && control)
                 control->AddOption(text, value, selected);
+            // Every OPTION starts afresh, also after one without text.
+            text.clear();
+            value.clear();
+            selected = false;
+            inOption = Symbol == tgOption;
+            if (inOption) {
+                TAttribute* a = nullptr;
+                selected = AttributeList->Find(atSelected, a);
+                if (AttributeList->Find(atValue, a))
+                    value = a->Text.substr(0, OptionTextMax);
+            }
+        } else if (Symbol == syText && inOption) {
+            AppendCut(text, TokenText, OptionTextMax);
         }
-    } catch (...) {
-        // The options read so far still reach the list.
-        if (control)
-            control->ResetToInitial();
-        throw;
+        ReadToken();
     }
-    if (control)
-        control->ResetToInitial();
+    if (inOption) {
+        text = TrimSpaces(text);
+        if (!text.empty() && control)
+            control->AddOption(text, value, selected);
+    }
 }
 
 // ---- TEXTAREA ----------------------------------------------------------------------
@@ -128,31 +130,22 @@ void THtmlParser::ReadOptions(TListBoxFormControlObj* control)
 void THtmlParser::ReadTextAreaContent(TTextAreaFormControlObj* control)
 {
     std::string line;
-    try {
-        ReadTextAreaToken();
-        while (Symbol != enTextarea && Symbol != syEof) {
-            if (Symbol == syEol) {
-                if (control)
-                    control->AddLine(line);
-                line.clear();
-            } else {
-                AppendCut(line, TokenText, ShortStringMax);
-            }
-            ReadTextAreaToken();
+    ReadTextAreaToken();
+    while (Symbol != enTextarea && Symbol != syEof) {
+        if (Symbol == syEol) {
+            if (control)
+                control->AddLine(line);
+            line.clear();
+        } else {
+            AppendCut(line, TokenText, ShortStringMax);
         }
-        while (CurrentChar != '>' && CurrentChar != EofChar)
-            ReadChar();
-        ReadChar();
-        if (!line.empty() && control)
-            control->AddLine(line);
-    } catch (...) {
-        // The lines read so far still reach the memo.
-        if (control)
-            control->ResetToInitial();
-        throw;
+        ReadTextAreaToken();
     }
-    if (control)
-        control->ResetToInitial();
+    while (CurrentChar != '>' && CurrentChar != EofChar)
+        ReadChar();
+    ReadChar();
+    if (!line.empty() && control)
+        control->AddLine(line);
 }
 
 void THtmlParser::ReadTextAreaToken()
