@@ -6,6 +6,7 @@
 
 #include "ArchiveTestUtil.h"
 #include "DosPath.h"
+#include "Joined.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ protected:
         TMemoryStream dst;
         comp.CompressFileList(dst, list, m);
         run.Archive = StreamBytes(dst);
-        for (int i = 0; i < list.Count(); ++i)
-            run.List.push_back(list[i]);
+        run.List = LinesOf(list);
         return run;
     }
 

@@ -21,6 +21,7 @@
 #include "DosPath.h"
 #include "EnvFor.h"
 #include "F_main.h"
+#include "Joined.h"
 #include "RecordingLauncher.h"
 #include "SiteProgram.h"
 #include "StreamBytes.h"
@@ -84,13 +85,7 @@ protected:
 
     TqrvHTML& Viewer() { return *Form->HTML; }
     std::string Shown() { return Viewer().GetCurrentFile(); }
-    std::vector<std::string> History()
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < Viewer().HistoryFiles->Count(); ++i)
-            out.push_back(Viewer().HistoryFiles->Strings(i));
-        return out;
-    }
+    std::vector<std::string> History() { return LinesOf(*Viewer().HistoryFiles); }
     // Clicks a link as the viewer reports it.
     void Click(const std::string& link)
     {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "DosPath.h"
+#include "Joined.h"
 #include "MultiFileStream.h"
 #include "SiteBytes.h"
 #include "StreamBytes.h"
@@ -114,8 +115,7 @@ TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName,
         TqrvMultiFileStream archive(archiveDos, contents.Separate ? fmCreate : fmOpenReadWrite | fmShareExclusive);
         arc.CompressFileList(archive, list, contents.Method);
     }
-    for (int i = 0; i < list.Count(); ++i)
-        s.StoredNames.push_back(list[i]);
+    s.StoredNames = LinesOf(list);
     c.IndexOffset = AppendArchiveIndex(archiveDos, c.ArchiveStart, arc);
 
     // The record and its offset, twice.

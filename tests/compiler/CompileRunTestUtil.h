@@ -20,6 +20,7 @@
 #include "C_cfile.h"
 #include "Dialogs.h"
 #include "F_compil.h"
+#include "Joined.h"
 #include "RecordingLauncher.h"
 #include "SampleBytes.h"
 #include "SiteFormat.h"
@@ -103,20 +104,8 @@ protected:
         timer->start(0);
     }
 
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> v;
-        for (int i = 0; i < Form->FileList->Count(); ++i)
-            v.push_back(Form->FileList->Get(i));
-        return v;
-    }
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> v;
-        for (int i = 0; i < Form->LastMessages().Count(); ++i)
-            v.push_back(Form->LastMessages().Get(i));
-        return v;
-    }
+    std::vector<std::string> Names() const { return LinesOf(*Form->FileList); }
+    std::vector<std::string> Messages() const { return LinesOf(Form->LastMessages()); }
     // The boxes of the script, as "caption|text".
     std::vector<std::string> Boxes() const
     {

@@ -11,6 +11,7 @@
 
 #include "AppPaths.h"
 #include "IniFiles.h"
+#include "Joined.h"
 #include "QtString.h"
 #include "Settings.h"
 #include "TempFolder.h"
@@ -31,10 +32,7 @@ void SetAllAwayFromDefaults()
 
 std::vector<std::string> Pages()
 {
-    std::vector<std::string> out;
-    for (int i = 0; i < RecentPages->Count(); ++i)
-        out.push_back((*RecentPages)[i]);
-    return out;
+    return LinesOf(*RecentPages);
 }
 
 // A settings file in a temporary folder, and a fresh recent list.

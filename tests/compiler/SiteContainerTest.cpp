@@ -9,6 +9,7 @@
 
 #include "Compress.h"
 #include "DosPath.h"
+#include "Joined.h"
 #include "MultiFileStream.h"
 #include "SampleBytes.h"
 #include "SiteBytes.h"
@@ -88,8 +89,7 @@ protected:
             TqrvMultiFileStream out(s.ArchivePath, separate ? fmCreate : fmOpenReadWrite | fmShareExclusive);
             arc.CompressFileList(out, list, coLZH5);
         }
-        for (int i = 0; i < list.Count(); ++i)
-            s.StoredNames.push_back(list[i]);
+        s.StoredNames = LinesOf(list);
 
         // The index, from the archive's own directory.
         c.IndexOffset = AppendArchiveIndex(s.ArchivePath, c.ArchiveStart, arc);

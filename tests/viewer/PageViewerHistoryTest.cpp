@@ -13,6 +13,7 @@
 #include "C_html.h"
 #include "DocModel.h"
 #include "DosPath.h"
+#include "Joined.h"
 #include "TextMeasure.h"
 #include "ViewerBase.h"
 
@@ -66,20 +67,8 @@ protected:
                  "\">Para " + std::to_string(i) + "</a> some words of text in a line.\n";
         return Write(name, s + "</body></html>");
     }
-    std::vector<std::string> Files() const
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < V->HistoryFiles->Count(); ++i)
-            out.push_back(V->HistoryFiles->Strings(i));
-        return out;
-    }
-    std::vector<std::string> Titles() const
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < V->HistoryTitles->Count(); ++i)
-            out.push_back(V->HistoryTitles->Strings(i));
-        return out;
-    }
+    std::vector<std::string> Files() const { return LinesOf(*V->HistoryFiles); }
+    std::vector<std::string> Titles() const { return LinesOf(*V->HistoryTitles); }
     const PositionObj& Entry(int i) const { return *V->HistoryPositions.At<PositionObj>(i); }
 
     TFixedMeasurer Measurer;
