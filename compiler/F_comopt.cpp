@@ -9,6 +9,7 @@
 #include "F_compil.h"
 #include "F_main.h"
 #include "QtString.h"
+#include "ScopeExit.h"
 #include "Settings.h"
 #include "SharedResources.h"
 
@@ -240,11 +241,7 @@ void TfrmCompOpts::ControlClick(QObject* Sender)
 
 void TfrmCompOpts::BrowseOutputFolder()
 {
-    const std::string saved = GetCurrentDir();
-    struct TRestore {
-        std::string Dir;
-        ~TRestore() { SetCurrentDir(Dir); }
-    } restore{saved};
+    TScopeExit restore([saved = GetCurrentDir()] { SetCurrentDir(saved); });
     std::string dir = FromQString(edtDir->text());
     if (SelectDirectory(dir, sdAllowCreate | sdPerformCreate | sdPrompt, 0))
         edtDir->setText(ToQString(dir));

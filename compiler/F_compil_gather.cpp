@@ -10,6 +10,7 @@
 #include "F_compil.h"
 #include "Gauges.h"
 #include "QtString.h"
+#include "ScopeExit.h"
 
 namespace {
 
@@ -37,10 +38,7 @@ void TfrmCompile::GatherFiles()
     pnlText->setText(QStringLiteral("Checking Files..."));
     FileList->Clear();
     FPageQueue = std::make_unique<std::deque<TQueuedPage>>();
-    struct TQueueScope {
-        std::unique_ptr<std::deque<TQueuedPage>>& Queue;
-        ~TQueueScope() { Queue.reset(); }
-    } queueScope{FPageQueue};
+    TScopeExit dropQueue([this] { FPageQueue.reset(); });
 
     const std::string start = FEntireSite ? HomePage : ViewerCurrentFile;
     FPageOfLinks.clear();

@@ -11,6 +11,7 @@
 #include "ImageDll.h"
 #include "MainRoutines.h"
 #include "QtString.h"
+#include "ScopeExit.h"
 #include "Settings.h"
 #include "SharedResources.h"
 #include "TestHook.h"
@@ -253,14 +254,7 @@ void TfrmMain::WriteImageLibrary()
     // a program that starts meanwhile never loads a half-written library,
     // and only the run whose file went into place deletes it.
     const std::string temp = CreateUniqueFile(WindowsDir, "~PX", ".TMP");
-    struct TTemp {
-        std::string Name;
-        ~TTemp()
-        {
-            if (!Name.empty())
-                DeleteFile(Name);
-        }
-    } written{temp};
+    TScopeExit dropTemp([&temp] { DeleteFile(temp); });
     {
         TFileStream out(temp, fmOpenWrite);
         TCompressor compressor;
@@ -268,7 +262,7 @@ void TfrmMain::WriteImageLibrary()
         compressor.ExpandSingleStream(out, cfDLL->MemStream());
     }
     if (RenameFileNoReplace(temp, target)) {
-        written.Name.clear();
+        dropTemp.Dismiss();
         DllPath = target;
     }
 }

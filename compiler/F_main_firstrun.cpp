@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "DdeMan.h"
 #include "F_main.h"
+#include "ScopeExit.h"
 #include "Settings.h"
 
 namespace korvanix {
@@ -19,10 +20,7 @@ void TfrmMain::OfferProgramGroup()
         return;
     }
     PostToProgramManager(SC_MINIMIZE);
-    struct TRestore {
-        TfrmMain* Form;
-        ~TRestore() { Form->PostToProgramManager(SC_RESTORE); }
-    } restore{this};
+    TScopeExit restore([this] { PostToProgramManager(SC_RESTORE); });
     AddProgramGroup();
     OpenReadme();
 }

@@ -143,15 +143,11 @@ void TPaintPanel::Paint(const QPaintEvent* e)
         if (PaintHandler)
             PaintHandler(*this);
     }
-    HDC screen = canvas.Handle();
-    HPALETTE oldPalette = nullptr;
-    if (ViewerPalette) {
-        oldPalette = SelectPalette(screen, ViewerPalette, false);
-        RealizePalette(screen);
+    {
+        HDC screen = canvas.Handle();
+        TPaletteScope palette(screen, ViewerPalette, false);
+        BitBlt(screen, r.Left, r.Top, r.Width(), r.Height(), memory.Handle(), r.Left, r.Top, SRCCOPY);
     }
-    BitBlt(screen, r.Left, r.Top, r.Width(), r.Height(), memory.Handle(), r.Left, r.Top, SRCCOPY);
-    if (oldPalette)
-        SelectPalette(screen, oldPalette, false);
     EraseOnce = false;
 }
 

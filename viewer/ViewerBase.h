@@ -196,26 +196,29 @@ private:
 };
 
 // A palette (none allowed) selected and realised into a DC (none allowed)
-// for a scope; the DC's palette before it is selected back at its end.
+// for a scope, as a background palette unless told otherwise; the DC's
+// palette before it is selected back at its end.
 class TPaletteScope {
 public:
-    TPaletteScope(HDC dc, HPALETTE palette) : FDC(dc)
+    TPaletteScope(HDC dc, HPALETTE palette, bool forceBackground = true)
+        : FDC(dc), FForceBackground(forceBackground)
     {
         if (dc && palette) {
-            FOld = SelectPalette(dc, palette, true);
+            FOld = SelectPalette(dc, palette, forceBackground);
             RealizePalette(dc);
         }
     }
     ~TPaletteScope()
     {
         if (FOld)
-            SelectPalette(FDC, FOld, true);
+            SelectPalette(FDC, FOld, FForceBackground);
     }
     TPaletteScope(const TPaletteScope&) = delete;
     TPaletteScope& operator=(const TPaletteScope&) = delete;
 
 private:
     HDC FDC;
+    bool FForceBackground;
     HPALETTE FOld = nullptr;
 };
 
