@@ -54,6 +54,11 @@ private:
     unsigned Hash(unsigned q, unsigned c) const { return q + (c << (DicBits - 9)) + DicSize * 2; }
     unsigned Child(unsigned q, unsigned c);
     void MakeChild(unsigned q, unsigned c, unsigned r);
+    // Takes node n out of its list of children.
+    void Unlink(unsigned n);
+    // Node n takes the place of old in its list of children and under its
+    // parent; old keeps its own links.
+    void Replace(unsigned old, unsigned n);
     void Split(unsigned old);
     void InsertNode();
     void DeleteNode();
@@ -143,18 +148,31 @@ void TLh5Encoder::MakeChild(unsigned q, unsigned c, unsigned r)
     ++FNodes[q].childCount;
 }
 
+void TLh5Encoder::Unlink(unsigned n)
+{
+    const unsigned prev = FNodes[n].prev;
+    const unsigned next = FNodes[n].next;
+    FNodes[prev].next = static_cast<uint16_t>(next);
+    FNodes[next].prev = static_cast<uint16_t>(prev);
+}
+
+void TLh5Encoder::Replace(unsigned old, unsigned n)
+{
+    const unsigned prev = FNodes[old].prev;
+    const unsigned next = FNodes[old].next;
+    FNodes[n].prev = static_cast<uint16_t>(prev);
+    FNodes[prev].next = static_cast<uint16_t>(n);
+    FNodes[n].next = static_cast<uint16_t>(next);
+    FNodes[next].prev = static_cast<uint16_t>(n);
+    FNodes[n].parent = FNodes[old].parent;
+}
+
 void TLh5Encoder::Split(unsigned old)
 {
     const unsigned n = FAvail;
     FAvail = FNodes[n].next;
     FNodes[n].childCount = 0;
-    unsigned t = FNodes[old].prev;
-    FNodes[n].prev = static_cast<uint16_t>(t);
-    FNodes[t].next = static_cast<uint16_t>(n);
-    t = FNodes[old].next;
-    FNodes[n].next = static_cast<uint16_t>(t);
-    FNodes[t].prev = static_cast<uint16_t>(n);
-    FNodes[n].parent = FNodes[old].parent;
+    Replace(old, n);
     FNodes[n].level = static_cast<uint8_t>(FMatchLen);
     FNodes[n].position = static_cast<uint16_t>(FPos);
     MakeChild(n, FText[FMatchPos + FMatchLen], old);
@@ -223,13 +241,7 @@ void TLh5Encoder::InsertNode()
         ++FMatchLen;
     }
     // The whole look-ahead matches: pos replaces leaf r.
-    unsigned t = FNodes[r].prev;
-    FNodes[FPos].prev = static_cast<uint16_t>(t);
-    FNodes[t].next = static_cast<uint16_t>(FPos);
-    t = FNodes[r].next;
-    FNodes[FPos].next = static_cast<uint16_t>(t);
-    FNodes[t].prev = static_cast<uint16_t>(FPos);
-    FNodes[FPos].parent = FNodes[r].parent;
+    Replace(r, FPos);
     FNodes[r].parent = Nil;
     FNodes[r].next = static_cast<uint16_t>(FPos);
 }
@@ -238,18 +250,15 @@ void TLh5Encoder::DeleteNode()
 {
     if (FNodes[FPos].parent == Nil)
         return;
-    unsigned r = FNodes[FPos].prev;
-    unsigned s = FNodes[FPos].next;
-    FNodes[r].next = static_cast<uint16_t>(s);
-    FNodes[s].prev = static_cast<uint16_t>(r);
-    r = FNodes[FPos].parent;
+    Unlink(FPos);
+    const unsigned r = FNodes[FPos].parent;
     FNodes[FPos].parent = Nil;
     if (r >= DicSize || --FNodes[r].childCount > 1)
         return;
     unsigned t = FNodes[r].position & ~PendingFlag;
     if (t >= FPos)
         t -= DicSize;
-    s = t;
+    unsigned s = t;
     unsigned q = FNodes[r].parent;
     unsigned u;
     while ((u = FNodes[q].position) & PendingFlag) {
@@ -268,18 +277,10 @@ void TLh5Encoder::DeleteNode()
             s = u;
         FNodes[q].position = static_cast<uint16_t>(s | DicSize | PendingFlag);
     }
+    // r is left with one child: the child takes its place.
     s = Child(r, FText[t + FNodes[r].level]);
-    t = FNodes[s].prev;
-    u = FNodes[s].next;
-    FNodes[t].next = static_cast<uint16_t>(u);
-    FNodes[u].prev = static_cast<uint16_t>(t);
-    t = FNodes[r].prev;
-    FNodes[t].next = static_cast<uint16_t>(s);
-    FNodes[s].prev = static_cast<uint16_t>(t);
-    t = FNodes[r].next;
-    FNodes[t].prev = static_cast<uint16_t>(s);
-    FNodes[s].next = static_cast<uint16_t>(t);
-    FNodes[s].parent = FNodes[r].parent;
+    Unlink(s);
+    Replace(r, s);
     FNodes[r].parent = Nil;
     FNodes[r].next = static_cast<uint16_t>(FAvail);
     FAvail = r;
