@@ -281,24 +281,22 @@ void TPageViewer::SetDefFontSize(int16_t value)
 
 void TPageViewer::SetDefFontColor(TColor value)
 {
-    DefFontColor = value;
-    if (Processing) {
-        FFontsPending = true;
-        return;
-    }
-    Document->FontColor = value;
-    Document->RefreshFonts();
-    Invalidate();
+    ApplyFontColor(DefFontColor, Document->FontColor, value);
 }
 
 void TPageViewer::SetDefHotSpotColor(TColor value)
 {
-    DefHotSpotColor = value;
+    ApplyFontColor(DefHotSpotColor, Document->LinkColor, value);
+}
+
+void TPageViewer::ApplyFontColor(TColor& defColor, TColor& docColor, TColor value)
+{
+    defColor = value;
     if (Processing) {
         FFontsPending = true;
         return;
     }
-    Document->LinkColor = value;
+    docColor = value;
     Document->RefreshFonts();
     Invalidate();
 }

@@ -375,6 +375,9 @@ private:
     // Sets DefName (one of the default font names) and the document's
     // DocName to Value cut to 31 characters, or only DefName while Processing.
     void ApplyFontName(std::string& defName, std::string& docName, const std::string& value);
+    // Sets DefColor (the text or the link colour) and the document's
+    // DocColor to Value, or only DefColor while Processing.
+    void ApplyFontColor(TColor& defColor, TColor& docColor, TColor value);
     // False for the current index, an index outside the lists or while
     // Processing. Otherwise the entry left takes the shown page's title, view
     // position and kind when it names that page, and true.

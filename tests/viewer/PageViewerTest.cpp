@@ -55,6 +55,10 @@ TEST(PageViewerDefaults, SettersClampAndCut)
     EXPECT_EQ(v.GetDefPreFontName(), std::string(31, 'P'));
     EXPECT_EQ(v.Document->PreFontName, std::string(31, 'P'));
     EXPECT_EQ(v.Document->FontName, longName.substr(0, 31)) << "each name its own";
+    v.SetDefFontColor(clMaroon);
+    v.SetDefHotSpotColor(clGreen);
+    EXPECT_EQ(v.Document->FontColor, clMaroon);
+    EXPECT_EQ(v.Document->LinkColor, clGreen);
     v.SetCaretIndex(7);
     v.SetCaretIndex(-3);
     EXPECT_EQ(v.GetCaretIndex(), 7);
@@ -255,11 +259,16 @@ TEST_F(PageViewerLoad, FontAndWidthChangesWhileBusyRunAfterwards)
     V->SetDefFontSize(24);
     V->SetDefFontName("Arial");
     V->SetDefPreFontName("Lucida Console");
+    V->SetDefFontColor(clMaroon);
+    V->SetDefHotSpotColor(clGreen);
     V->resize(250, 300);
     EXPECT_EQ(V->DocHeight, height);
     EXPECT_EQ(V->Document->FontSize, 12);
     EXPECT_EQ(V->Document->PreFontName, "Courier New");
     EXPECT_EQ(V->GetDefPreFontName(), "Lucida Console");
+    EXPECT_EQ(V->Document->FontColor, clBtnText);
+    EXPECT_EQ(V->Document->LinkColor, clBlue);
+    EXPECT_EQ(V->GetDefHotSpotColor(), clGreen);
     EXPECT_EQ(V->LastWidth, width) << "no relayout ran";
     V->SetProcessing(false);
     EXPECT_EQ(V->DocHeight, height) << "posted, not at once";
@@ -267,6 +276,8 @@ TEST_F(PageViewerLoad, FontAndWidthChangesWhileBusyRunAfterwards)
     EXPECT_EQ(V->Document->FontSize, 24);
     EXPECT_EQ(V->Document->FontName, "Arial");
     EXPECT_EQ(V->Document->PreFontName, "Lucida Console");
+    EXPECT_EQ(V->Document->FontColor, clMaroon);
+    EXPECT_EQ(V->Document->LinkColor, clGreen);
     EXPECT_EQ(V->LastWidth, 250);
     EXPECT_GT(V->DocHeight, height);
     EXPECT_EQ(V->MaxWidth, 250 - V->ScrollBarWidth - 20);
