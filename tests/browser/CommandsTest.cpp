@@ -10,6 +10,7 @@
 #include "ImageLibraryUtil.h"
 #include "MainRoutines.h"
 #include "Menus.h"
+#include "PrintToFile.h"
 #include "Printers.h"
 #include "SamplePictures.h"
 
@@ -305,10 +306,7 @@ TEST_F(Commands, PrintAsksTheDialogAndPrintsThePageShown)
 {
     browser::TfrmMain& f = StartSite();
     const std::string pdf = Dir.Host("out/page.pdf");
-    Printer().SetOutputFileName(pdf);
-    struct TRestore {
-        ~TRestore() { Printer().SetOutputFileName(""); }
-    } restore;
+    const TPrintToFile printTo(pdf);
     {
         TDialogScript script;
         script.Print(false);

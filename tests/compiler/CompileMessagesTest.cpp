@@ -11,6 +11,7 @@
 #include "F_errorl.h"
 #include "C_webbtn.h"
 #include "Gauges.h"
+#include "PrintToFile.h"
 #include "Printers.h"
 #include "QtString.h"
 #include "TempFolder.h"
@@ -120,10 +121,7 @@ TEST(CompileMessages, PrintsEveryLineAsAJob)
 {
     TempFolder tmp;
     const std::string pdf = tmp.Host("list.pdf");
-    Printer().SetOutputFileName(pdf);
-    struct TRestore {
-        ~TRestore() { Printer().SetOutputFileName(""); }
-    } restore;
+    const TPrintToFile printTo(pdf);
     TfrmCompile compile;
     TfrmCompErrs form(compile);
     TStringList messages;

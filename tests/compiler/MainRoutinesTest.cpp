@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "MainRoutines.h"
 #include "Menus.h"
+#include "PrintToFile.h"
 #include "Printers.h"
 #include "TempFolder.h"
 
@@ -48,7 +49,7 @@ TEST(MainRoutines, PrintPrintsEveryPageOnlyWhenTheDialogIsConfirmed)
     TqrvHTML viewer;
     viewer.resize(400, 300);
     viewer.OpenHtmlFile(tmp.Dos("page.htm"));
-    Printer().SetOutputFileName(tmp.Host("out.pdf"));
+    const TPrintToFile printTo(tmp.Host("out.pdf"));
     TPrintDialog dlg;
     for (const bool ok : {false, true}) {
         TDialogScript script;
@@ -59,7 +60,6 @@ TEST(MainRoutines, PrintPrintsEveryPageOnlyWhenTheDialogIsConfirmed)
         EXPECT_EQ(std::filesystem::exists(tmp.Host("out.pdf")), ok);
     }
     EXPECT_EQ(tmp.Read("out.pdf").rfind("%PDF", 0), 0u);
-    Printer().SetOutputFileName("");
 }
 
 } // namespace
