@@ -11,6 +11,7 @@
 #include "C_webbtn.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "MainRoutines.h"
 #include "Menus.h"
 #include "SharedResources.h"
 #include "StdCtrls.h"
@@ -101,12 +102,8 @@ void TfrmMain::BuildForm()
     btnBack->SetEnabled(false);
     btnForward->SetEnabled(false);
 
-    imgLogo = new TImage(pnlTop);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->resize(44, 44);
+    imgLogo = NewLogo(pnlTop);
     imgLogo->SetCenter(true);
-    LoadSharedBitmap(imgLogo->Picture(), "logo44");
-    SetAlign(imgLogo, alRight);
     bvLogo = new TBevel(pnlTop);
     bvLogo->setObjectName(QStringLiteral("bvLogo"));
     bvLogo->SetShape(bsLeftLine);
@@ -120,19 +117,9 @@ void TfrmMain::BuildForm()
     lblSpacerTop->resize(lblSpacerTop->width(), 2);
     SetAlign(lblSpacerTop, alTop);
 
-    pnlHTML = new TPanel(this);
-    pnlHTML->setObjectName(QStringLiteral("pnlHTML"));
-    pnlHTML->SetBevelOuter(bvNone);
-    pnlHTML->SetBevelInner(bvLowered);
-    SetAlign(pnlHTML, alClient);
-    HTML = new TqrvHTML(pnlHTML);
-    HTML->setObjectName(QStringLiteral("HTML"));
-    SetAlign(HTML, alClient);
-    HTML->SetHistoryMaxCount(20);
-    HTML->SetDefFontName("Times New Roman");
-    HTML->SetDefPreFontName("Courier New");
+    pnlHTML = NewPagePanel(this);
+    HTML = NewPageViewer(pnlHTML);
     HTML->SetNoSelect(true);
-    HTML->Cursor = crIBeam;
     HTML->OnHotSpotClick = [this](TPageViewer& sender, const std::string& src, bool& handled) {
         HandleSpotClick(sender, src, handled);
     };

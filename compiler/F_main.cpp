@@ -115,11 +115,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), dlgOpen(this), dlgPrint(thi
     btnShowImages->SetHint("Show Images");
     btnShowImages->hide();
 
-    imgLogo = new TImage(pnlTop);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->resize(44, 44);
-    LoadSharedBitmap(imgLogo->Picture(), "logo44");
-    SetAlign(imgLogo, alRight);
+    imgLogo = NewLogo(pnlTop);
 
     Bevel2 = new TBevel(pnlTop);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
@@ -140,20 +136,9 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), dlgOpen(this), dlgPrint(thi
     lblHint->resize(595, 15);
     SetAlign(lblHint, alBottom);
 
-    pnlHTML = new TPanel(this);
-    pnlHTML->setObjectName(QStringLiteral("pnlHTML"));
-    pnlHTML->SetBevelOuter(bvNone);
-    pnlHTML->SetBevelInner(bvLowered);
-    SetAlign(pnlHTML, alClient);
-
-    HTML = new TqrvHTML(pnlHTML);
-    HTML->setObjectName(QStringLiteral("HTML"));
-    HTML->Cursor = crIBeam;
-    HTML->SetHistoryMaxCount(20);
-    HTML->SetDefFontName("Times New Roman");
-    HTML->SetDefPreFontName("Courier New");
+    pnlHTML = NewPagePanel(this);
+    HTML = NewPageViewer(pnlHTML);
     HTML->SetNoSelect(false);
-    SetAlign(HTML, alClient);
     HTML->OnHotSpotCovered = [this](TPageViewer& sender, const std::string& src) {
         HTMLHotSpotCovered(&sender, src);
     };

@@ -2,7 +2,41 @@
 
 #include "C_html.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Menus.h"
+#include "SharedResources.h"
+
+TImage* NewLogo(QWidget* pnlTop)
+{
+    auto* logo = new TImage(pnlTop);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    logo->resize(44, 44);
+    LoadSharedBitmap(logo->Picture(), "logo44");
+    SetAlign(logo, alRight);
+    return logo;
+}
+
+TPanel* NewPagePanel(QWidget* form)
+{
+    auto* panel = new TPanel(form);
+    panel->setObjectName(QStringLiteral("pnlHTML"));
+    panel->SetBevelOuter(bvNone);
+    panel->SetBevelInner(bvLowered);
+    SetAlign(panel, alClient);
+    return panel;
+}
+
+TqrvHTML* NewPageViewer(TPanel* pnlHTML)
+{
+    auto* viewer = new TqrvHTML(pnlHTML);
+    viewer->setObjectName(QStringLiteral("HTML"));
+    viewer->Cursor = crIBeam;
+    viewer->SetHistoryMaxCount(20);
+    viewer->SetDefFontName("Times New Roman");
+    viewer->SetDefPreFontName("Courier New");
+    SetAlign(viewer, alClient);
+    return viewer;
+}
 
 // Index 0 is not used.
 const int16_t FontSizes[6] = {0, 14, 16, 8, 10, 12};
