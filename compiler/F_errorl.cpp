@@ -19,6 +19,7 @@
 #include "Gauges.h"
 #include "Printers.h"
 #include "QtString.h"
+#include "ScopeExit.h"
 #include "Screen.h"
 #include "SharedResources.h"
 #include "WinApi.h"
@@ -191,22 +192,11 @@ void TfrmCompErrs::PrintList()
     TPrintDialog dialog(this);
     if (!dialog.Execute())
         return;
-    struct TPrintingScope {
-        TfrmCompErrs* Form;
-        TCursor OldCursor = Screen.Cursor();
-        explicit TPrintingScope(TfrmCompErrs* f) : Form(f)
-        {
-            Screen.SetCursor(crHourGlass);
-            Form->gBar->SetMaxValue(Form->MmoList->document()->blockCount() - 1);
-            Form->gBar->SetProgress(0);
-            Form->pnlProgress->show();
-        }
-        ~TPrintingScope()
-        {
-            Form->pnlProgress->hide();
-            Screen.SetCursor(OldCursor);
-        }
-    } scope(this);
+    TCursorScope cursor(crHourGlass);
+    gBar->SetMaxValue(MmoList->document()->blockCount() - 1);
+    gBar->SetProgress(0);
+    pnlProgress->show();
+    TScopeExit hideProgress([this] { pnlProgress->hide(); });
     PrintLines();
 }
 
