@@ -36,6 +36,22 @@ class TFormControlObj;
 class TWindowTag;
 using TWindowHandle = TWindowTag*;
 
+// The first of Count items kept in increasing position whose position
+// (PositionAt of its index) is Pos or more; Count when none is.
+template <class TPositionAt>
+int FirstIndexFrom(int count, int16_t pos, TPositionAt positionAt)
+{
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (positionAt(mid) < pos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 // A value cut into a 16-bit field.
 inline int16_t Sat16(int64_t v)
 {

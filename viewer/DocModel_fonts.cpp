@@ -159,18 +159,10 @@ void TFontList::ApplyDocumentStyle(const TSectionList* doc)
 }
 
 // The first run whose StartPos is Pos or more (Count when none): runs are
-// kept in increasing StartPos, so a binary search finds it.
+// kept in increasing StartPos.
 int TFontList::FirstRunFrom(int16_t pos) const
 {
-    int lo = 0, hi = Count();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (Run(mid)->StartPos < pos)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return FirstIndexFrom(Count(), pos, [this](int i) { return Run(i)->StartPos; });
 }
 
 TFontObj* TFontList::RunAtPos(int16_t pos, int16_t& index) const

@@ -333,15 +333,7 @@ void ThtmlForm::RadioClicked(TRadioButtonFormControlObj* radio)
 
 int TFormControlList::LowerBound(int16_t charPos) const
 {
-    int lo = 0, hi = Count();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (Control(mid)->CharPos < charPos)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return FirstIndexFrom(Count(), charPos, [this](int i) { return Control(i)->CharPos; });
 }
 
 TFormControlObj* TFormControlList::FindAt(int16_t charPos) const

@@ -142,15 +142,7 @@ std::unique_ptr<TImageList> TImageList::CreateCopy(const TImageList& source)
 // Images are kept in increasing CharPos: the first at CharPos or after.
 int TImageList::FirstFrom(int16_t charPos) const
 {
-    int lo = 0, hi = Count();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (Image(mid)->CharPos < charPos)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return FirstIndexFrom(Count(), charPos, [this](int i) { return Image(i)->CharPos; });
 }
 
 TImageObj* TImageList::FindAt(int16_t charPos) const
