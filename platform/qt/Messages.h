@@ -29,8 +29,8 @@ constexpr intptr_t SC_CLOSE = 0xF060;
 constexpr intptr_t SC_RESTORE = 0xF120;
 
 // Virtual-key codes (WM_KEYDOWN's WParam) of the movement keys.
-constexpr uint16_t VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
-                   VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28;
+constexpr uint16_t VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
+                   VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28;
 
 struct TMessage {
     uint32_t Msg = 0;

@@ -84,7 +84,8 @@ TEST_F(Cell, DropsBlocksWhoseLayoutFailsAndGoesOn)
     EXPECT_EQ(Doc.CharCount, 7);
     EXPECT_EQ(maxWidth, 600);
     // The host is told each error; the document shows no box itself.
-    EXPECT_EQ(Host.Errors, (std::vector<std::string>{"Table has too many Columns", "Table has too many Columns"}));
+    EXPECT_EQ(Host.Errors,
+              (std::vector<std::string>{"Table has too many Columns", "Table has too many Columns"}));
     EXPECT_EQ(Host.Removed, (std::vector<TSectionBase*>{bad1, bad2}));
 }
 

@@ -352,9 +352,7 @@ TEST_F(FormsDoc, RadioGroups)
           "<form><input type=radio name=color value=c checked><input type=radio value=e checked>"
           "<input type=reset></form>");
     MakeWindows();
-    auto radio = [&](int form, int index) {
-        return Window(form, index)->findChild<QRadioButton*>();
-    };
+    auto radio = [&](int form, int index) { return Window(form, index)->findChild<QRadioButton*>(); };
     EXPECT_FALSE(radio(0, 0)->autoExclusive());
     radio(0, 1)->click();
     EXPECT_EQ(Submit(0), "Get : COLOR=b size=s");
