@@ -1,11 +1,14 @@
-// What the benchmarks share: the best time of a few runs, and peer tools run
-// through the shell.
+// What the benchmarks share: the best time of a few runs, peer tools run
+// through the shell, and what makes their sample files.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -49,4 +52,22 @@ inline std::string Quote(const std::string& s)
     for (char c : s)
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
+}
+
+// The same numbers for the same seed on every machine, for sample files.
+struct TRandom {
+    uint32_t X;
+    uint32_t Next()
+    {
+        X = X * 1103515245u + 12345u;
+        return X >> 8;
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+};
+
+// Writes Bytes to Path, making its folders first.
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
 }

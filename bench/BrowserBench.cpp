@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "HookChild.h"
 #include "SamplePictures.h"
 #include "SiteProgram.h"
@@ -36,15 +37,6 @@ constexpr int Pictures = 240;
 const char* const Words[] = {"site", "compiler", "browser", "archive", "page", "picture", "link", "table",
                              "window", "button", "history", "folder", "program", "viewer", "text", "heading",
                              "the", "of", "and", "a", "to", "in", "is", "for", "with", "that", "on", "as"};
-
-struct TRandom {
-    uint32_t X;
-    int Below(int n)
-    {
-        X = X * 1103515245u + 12345u;
-        return static_cast<int>((X >> 8) % static_cast<uint32_t>(n));
-    }
-};
 
 // Headings, paragraphs of words with links onward and pictures, as the
 // pages of a small manual.
@@ -73,12 +65,6 @@ std::string PictureBytes(int i)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb((x * 4 + i) & 255, (y * 5) & 255, (i * 37) & 255));
     return EncodedPicture(image, "PNG");
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 void MakeSite(const fs::path& site)

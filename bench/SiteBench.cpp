@@ -32,16 +32,6 @@ namespace {
 constexpr int Pages = 800;
 constexpr int Pictures = 240;
 
-struct TRandom {
-    uint32_t X;
-    uint32_t Next()
-    {
-        X = X * 1103515245u + 12345u;
-        return X >> 8;
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-};
-
 const char* const Words[] = {"site",    "compiler", "browser", "archive", "page",   "picture", "link",
                              "table",   "window",   "button",  "history", "folder", "program", "viewer",
                              "text",    "heading",  "list",    "form",    "map",    "index",   "the",
@@ -89,12 +79,6 @@ std::string PictureBytes(int i, TRandom& r)
         }
     }
     return s;
-}
-
-void WriteFile(const fs::path& p, const std::string& data)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << data;
 }
 
 // The site, and its files in the order a gathering lists them.

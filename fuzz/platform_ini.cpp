@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -15,15 +14,18 @@
 namespace {
 
 // The file the target rewrites for every input, on a memory file system
-// when there is one; removed at exit.
+// when there is one, else in $TMPDIR; removed at exit.
 class ScratchFile {
 public:
     ScratchFile()
     {
-        char tmpl[] = "/dev/shm/kvxfuzziniXXXXXX";
-        if (::access("/dev/shm", W_OK) != 0)
-            std::memcpy(tmpl, "/tmp/kvxfuzziniXXXXXX", sizeof "/tmp/kvxfuzziniXXXXXX");
-        if (::mkdtemp(tmpl) == nullptr)
+        std::string base = "/dev/shm";
+        if (::access(base.c_str(), W_OK) != 0) {
+            const char* tmp = std::getenv("TMPDIR");
+            base = tmp && *tmp ? tmp : "/tmp";
+        }
+        std::string tmpl = base + "/kvxfuzziniXXXXXX";
+        if (::mkdtemp(tmpl.data()) == nullptr)
             std::abort();
         Dir = tmpl;
         Name = Dir + "/fuzz.ini";
