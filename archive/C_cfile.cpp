@@ -37,7 +37,8 @@ uint32_t ByteSum(const TMemoryStream& m)
 // renames it to the target.
 class TTempFileStream : public THandleStream {
 public:
-    explicit TTempFileStream(const std::string& target) : THandleStream(-1), FTarget(HostPathForCreate(target))
+    explicit TTempFileStream(const std::string& target)
+        : THandleStream(-1), FTarget(HostPathForCreate(target))
     {
         if (FTarget.empty())
             throw EFCreateError(target);

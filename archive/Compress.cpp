@@ -288,14 +288,16 @@ void TCompressor::ExpandSingleStream(TStream& dest, TStream& source)
             source.SetPosition(start);
         } else {
             if (header.ArchiveType != static_cast<uint8_t>(caSingle))
-                throw EInvalidHeaderArchiveType("Expand can't handle caMulti archive type in compressed header");
+                throw EInvalidHeaderArchiveType(
+                    "Expand can't handle caMulti archive type in compressed header");
             if (header.FullSize < 0)
                 throw EInvalidHeader();
             method = MethodFromId(header.Id());
             avail -= TStreamHeader::Size;
         }
     }
-    RunExpandMethod(dest, source, avail, header.FullSize, header.CheckSum, method, header.Id(), header.Locked);
+    RunExpandMethod(dest, source, avail, header.FullSize, header.CheckSum, method, header.Id(),
+                    header.Locked);
 }
 
 void TCompressor::RunExpandMethod(TStream& dest, TStream& source, int32_t sourceSize, int32_t destSize,

@@ -84,7 +84,9 @@ public:
 class EUnrecognizedCompressionMethod : public Exception {
 public:
     explicit EUnrecognizedCompressionMethod(const std::string& id)
-        : Exception("Unrecognized compression method: \"" + id + "\" in header") {}
+        : Exception("Unrecognized compression method: \"" + id + "\" in header")
+    {
+    }
 };
 
 class EInvalidHeaderArchiveType : public Exception {
@@ -116,7 +118,9 @@ class EArchiveTooLarge : public Exception {
 public:
     explicit EArchiveTooLarge(int64_t total)
         : Exception("The files to archive take " + std::to_string(total) +
-                    " bytes, more than the 2147483647 bytes an archive can hold") {}
+                    " bytes, more than the 2147483647 bytes an archive can hold")
+    {
+    }
 };
 
 class EUnableToCompress : public Exception {
@@ -180,8 +184,9 @@ public:
     void ExpandSingleStream(TStream& dest, TStream& source);
     // Expands SourceSize coded bytes at Source's position, given the header
     // values from elsewhere (an entry record or stored fields).
-    void RunExpandMethod(TStream& dest, TStream& source, int32_t sourceSize, int32_t destSize, uint32_t checkSum,
-                         TCompressionMethod method, const std::string& compressID, int32_t locked);
+    void RunExpandMethod(TStream& dest, TStream& source, int32_t sourceSize, int32_t destSize,
+                         uint32_t checkSum, TCompressionMethod method, const std::string& compressID,
+                         int32_t locked);
     TCompressionMethod MethodFromId(const std::string& id);
 
     // Multi-file archive: writes every file that List names by full path at
@@ -201,9 +206,10 @@ public:
                             const std::string& compressID = "CUS");
 
     // Coded bytes written; CheckSum is the byte sum of Source plus Key.
-    int32_t RunCompressMethod(TStream& dest, TStream& source, TCompressionMethod method, std::string& compressID,
-                              uint32_t& checkSum);
-    void InitStreamHeader(TStreamHeader& header, const std::string& id, TArchiveType archiveType, int32_t fullSize);
+    int32_t RunCompressMethod(TStream& dest, TStream& source, TCompressionMethod method,
+                              std::string& compressID, uint32_t& checkSum);
+    void InitStreamHeader(TStreamHeader& header, const std::string& id, TArchiveType archiveType,
+                          int32_t fullSize);
 
 private:
     void WriteStored(TStream& dest, TStream& source, int32_t destStart, int32_t size);

@@ -73,7 +73,8 @@ void TCompressor::ReadArchiveHeader(TStream& source, TStreamHeader& header, std:
 }
 
 void TCompressor::CompressArchiveEntry(TStream& dest, TStream& source, const std::string& name,
-                                       TEntryRecord& record, std::string& compressID, TCompressionMethod method)
+                                       TEntryRecord& record, std::string& compressID,
+                                       TCompressionMethod method)
 {
     const int32_t sourceStart = source.Position();
     const int32_t size = source.Size() - sourceStart;

@@ -15,8 +15,8 @@ constexpr int32_t IoBufferSize = 8192;
 
 struct TCodecOptions {
     int32_t SourceSize = 0;
-    int64_t Budget = 0x7FFFFFFF;      // bytes the output may take
-    bool Expanding = false;           // past the budget the data is damaged
+    int64_t Budget = 0x7FFFFFFF; // bytes the output may take
+    bool Expanding = false;      // past the budget the data is damaged
     bool ScrambleOutput = false;
     bool UnscrambleInput = false;
     int32_t Key = 0;
@@ -78,8 +78,8 @@ private:
     uint8_t* FOutCur;
     uint8_t* FOutLimit;
     uint32_t FOutSum = 0;
-    uint32_t FOutCount = 0;         // bytes flushed so far
-    int64_t FBudget;                // bytes still allowed, counted at the buffer start
+    uint32_t FOutCount = 0; // bytes flushed so far
+    int64_t FBudget;        // bytes still allowed, counted at the buffer start
     bool FExpanding;
     bool FScrambleOut;
     bool FUnscrambleIn;
@@ -132,8 +132,8 @@ private:
 
     TCodecIO& FIO;
     uint64_t FBuf = 0;
-    int FCount = 0;   // valid bits, from the top of FBuf
-    int FPad = 0;     // zero bits past the end among them (the last ones)
+    int FCount = 0; // valid bits, from the top of FBuf
+    int FPad = 0;   // zero bits past the end among them (the last ones)
 };
 
 // Writes bits most significant first; a partial last byte is padded with zeros.
@@ -205,15 +205,15 @@ private:
 namespace lh5 {
 
 constexpr int DicBits = 13;
-constexpr int DicSize = 1 << DicBits;   // window
+constexpr int DicSize = 1 << DicBits; // window
 constexpr int MaxMatch = 256;
-constexpr int Threshold = 3;            // shortest match
-constexpr int NC = 255 + MaxMatch + 2 - Threshold;  // literal/length symbols: 510
-constexpr int NP = DicBits + 1;         // distance symbols: 14
-constexpr int NT = 16 + 3;              // code-length symbols: 19
-constexpr int CBit = 9;                 // width of the literal/length count
-constexpr int PBit = 4;                 // width of the distance count
-constexpr int TBit = 5;                 // width of the code-length count
+constexpr int Threshold = 3;                       // shortest match
+constexpr int NC = 255 + MaxMatch + 2 - Threshold; // literal/length symbols: 510
+constexpr int NP = DicBits + 1;                    // distance symbols: 14
+constexpr int NT = 16 + 3;                         // code-length symbols: 19
+constexpr int CBit = 9;                            // width of the literal/length count
+constexpr int PBit = 4;                            // width of the distance count
+constexpr int TBit = 5;                            // width of the code-length count
 
 } // namespace lh5
 
@@ -248,7 +248,8 @@ void Lh5Decode(TCodecIO& io, int32_t destSize);
 
 // One codec run between two streams. Returns the coded bytes written when
 // compressing; CheckSum is the sum of the uncompressed bytes.
-int32_t RunCodec(TStream& dest, TStream& source, int32_t sourceSize, int32_t destSize, TCompressionMethod method,
-                 uint32_t& checkSum, bool expanding, bool locked, const TCompressor& owner);
+int32_t RunCodec(TStream& dest, TStream& source, int32_t sourceSize, int32_t destSize,
+                 TCompressionMethod method, uint32_t& checkSum, bool expanding, bool locked,
+                 const TCompressor& owner);
 
 } // namespace compress_detail

@@ -62,7 +62,7 @@ int TCodeBuilder::Make(int n, uint16_t* freq, uint8_t* len, uint16_t* code)
     }
     for (int i = FHeapSize / 2; i >= 1; --i)
         DownHeap(i);
-    uint16_t order[lh5::NC];  // symbols in extraction order
+    uint16_t order[lh5::NC]; // symbols in extraction order
     int sorted = 0;
     int avail = n;
     int k;

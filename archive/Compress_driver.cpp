@@ -9,7 +9,8 @@ namespace compress_detail {
 TCodecIO::TCodecIO(TStream& source, TStream& dest, const TCodecOptions& options)
     : FSource(source), FDest(dest), FInBuf(new uint8_t[IoBufferSize]), FOutBuf(new uint8_t[IoBufferSize]),
       FRemaining(std::max<int32_t>(options.SourceSize, 0)), FBudget(options.Budget),
-      FExpanding(options.Expanding), FScrambleOut(options.ScrambleOutput), FUnscrambleIn(options.UnscrambleInput),
+      FExpanding(options.Expanding), FScrambleOut(options.ScrambleOutput),
+      FUnscrambleIn(options.UnscrambleInput),
       FProgress(options.Progress && *options.Progress ? options.Progress : nullptr)
 {
     FInCur = FInEnd = FInBuf.get();
@@ -109,8 +110,9 @@ void RaiseTruncated()
     throw EBadChecksum();
 }
 
-int32_t RunCodec(TStream& dest, TStream& source, int32_t sourceSize, int32_t destSize, TCompressionMethod method,
-                 uint32_t& checkSum, bool expanding, bool locked, const TCompressor& owner)
+int32_t RunCodec(TStream& dest, TStream& source, int32_t sourceSize, int32_t destSize,
+                 TCompressionMethod method, uint32_t& checkSum, bool expanding, bool locked,
+                 const TCompressor& owner)
 {
     // The handler is copied: a change during the run does not affect it.
     const TShowProgressEvent progress = owner.OnShowProgress;

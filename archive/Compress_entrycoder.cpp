@@ -37,10 +37,12 @@ int32_t CodeInto(TStream& dest, TStream& source, int32_t size, TCompressionMetho
     options.Progress = &progress;
     TCodecIO io(source, dest, options);
     switch (method) {
+    // clang-format off
     case coRLE: RleEncode(io); break;
     case coLZH: LzhufEncode(io); break;
     case coLZH5: Lh5Encode(io); break;
     default: break;
+        // clang-format on
     }
     io.Flush();
     checkSum = io.InputSum();
@@ -86,7 +88,8 @@ int TEntryCoder::ThreadCount(const TCompressor& owner)
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-TEntryCoder::TEntryCoder(std::vector<std::string> fullNames, TCompressionMethod method, int32_t key, int threads)
+TEntryCoder::TEntryCoder(std::vector<std::string> fullNames, TCompressionMethod method, int32_t key,
+                         int threads)
     : FNames(std::move(fullNames)), FMethod(method), FKey(key), FWindow(std::max(4, threads * 4)),
       FEntries(FNames.size())
 {
@@ -196,7 +199,8 @@ TCodedEntry TEntryCoder::Take(int k)
 {
     std::unique_lock<std::mutex> lock(FLock);
     auto& slot = FEntries[static_cast<std::size_t>(k)];
-    FChanged.wait(lock, [&] { return slot.State != TCodedEntry::Pending && slot.State != TCodedEntry::Coding; });
+    FChanged.wait(lock,
+                  [&] { return slot.State != TCodedEntry::Pending && slot.State != TCodedEntry::Coding; });
     TCodedEntry entry = std::move(slot);
     slot = TCodedEntry();
     if (entry.State == TCodedEntry::Done)

@@ -28,11 +28,11 @@ struct TCodedEntry {
     int32_t FileDate = 0;
     uint16_t Attributes = 0;
     int32_t FullSize = 0;
-    uint8_t Method = 0;          // method used: the archive's, or coNone when stored
+    uint8_t Method = 0; // method used: the archive's, or coNone when stored
     uint32_t CheckSum = 0;
     int32_t ElapsedTicks = 0;
-    std::vector<uint8_t> Data;   // the coded (or stored) bytes
-    std::exception_ptr Error;    // a read error while coding
+    std::vector<uint8_t> Data; // the coded (or stored) bytes
+    std::exception_ptr Error;  // a read error while coding
 };
 
 class TEntryCoder {
@@ -69,9 +69,9 @@ private:
     std::vector<TCodedEntry> FEntries;
     std::mutex FLock;
     std::condition_variable FChanged;
-    int FNext = 0;          // next entry a worker takes
-    int FConsumed = 0;      // entries the writer has taken
-    int64_t FInFlight = 0;  // bytes reserved by entries not yet taken
+    int FNext = 0;         // next entry a worker takes
+    int FConsumed = 0;     // entries the writer has taken
+    int64_t FInFlight = 0; // bytes reserved by entries not yet taken
     std::atomic<bool> FStop = false;
     std::vector<std::thread> FThreads;
 };

@@ -31,7 +31,7 @@ private:
     TBitReader FBits;
     std::vector<uint8_t> FWindow;
     TCodeTable FC{NC, 12};
-    TCodeTable FPt{NT, 8};  // the code-length code, then the distance code
+    TCodeTable FPt{NT, 8}; // the code-length code, then the distance code
     uint32_t FBlockLeft = 0;
 };
 
@@ -89,7 +89,7 @@ void TLh5Decoder::ReadCLen()
             const unsigned run = t == 0 ? 1 : (t == 1 ? FBits.Get(4) + 3 : FBits.Get(CBit) + 20);
             if (i + run > static_cast<unsigned>(NC))
                 throw ELZHBadDecodeTable();
-            i += run;  // len[] is already 0 there
+            i += run; // len[] is already 0 there
         } else {
             len[i++] = static_cast<uint8_t>(t - 2);
         }

@@ -21,10 +21,10 @@ using namespace lh5;
 namespace {
 
 constexpr unsigned Nil = 0;
-constexpr uint16_t PendingFlag = 0x8000;          // position waits to be refreshed upward
-constexpr int TextSize = DicSize * 2 + MaxMatch;  // 16640
-constexpr int StartPos = DicSize + MaxMatch;      // 8448
-constexpr unsigned MaxHashVal = 3 * DicSize + (DicSize / 512 + 1) * 255;  // 28911
+constexpr uint16_t PendingFlag = 0x8000;         // position waits to be refreshed upward
+constexpr int TextSize = DicSize * 2 + MaxMatch; // 16640
+constexpr int StartPos = DicSize + MaxMatch;     // 8448
+constexpr unsigned MaxHashVal = 3 * DicSize + (DicSize / 512 + 1) * 255; // 28911
 constexpr int CodeBufSize = 16 * 1024;
 
 // Number of equal bytes at a and b, at most n.
@@ -115,8 +115,7 @@ private:
 };
 
 TLh5Encoder::TLh5Encoder(TCodecIO& io)
-    : FIO(io), FBits(io), FText(TextSize, 0), FNodes(MaxHashVal + 1, TNode{}),
-      FBuf(CodeBufSize, 0)
+    : FIO(io), FBits(io), FText(TextSize, 0), FNodes(MaxHashVal + 1, TNode{}), FBuf(CodeBufSize, 0)
 {
     for (unsigned i = DicSize; i <= DicSize + 255; ++i) {
         FNodes[i].level = 1;
@@ -130,7 +129,7 @@ TLh5Encoder::TLh5Encoder(TCodecIO& io)
 unsigned TLh5Encoder::Child(unsigned q, unsigned c)
 {
     unsigned r = FNodes[Hash(q, c)].next;
-    FNodes[Nil].parent = static_cast<uint16_t>(q);  // sentinel
+    FNodes[Nil].parent = static_cast<uint16_t>(q); // sentinel
     while (FNodes[r].parent != q)
         r = FNodes[r].next;
     return r;

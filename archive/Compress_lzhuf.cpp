@@ -9,14 +9,14 @@ namespace compress_detail {
 
 namespace {
 
-constexpr int N = 4096;          // ring buffer
-constexpr int F = 60;            // longest match
-constexpr int Threshold = 2;     // longer matches are coded
-constexpr int NChar = 256 - Threshold + F;  // 314 symbols
-constexpr int T = NChar * 2 - 1;            // 627 tree nodes
-constexpr int R = T - 1;                    // root
+constexpr int N = 4096;                    // ring buffer
+constexpr int F = 60;                      // longest match
+constexpr int Threshold = 2;               // longer matches are coded
+constexpr int NChar = 256 - Threshold + F; // 314 symbols
+constexpr int T = NChar * 2 - 1;           // 627 tree nodes
+constexpr int R = T - 1;                   // root
 constexpr unsigned MaxFreq = 0x8000;
-constexpr int Roots = 4096;                 // hashed tree roots
+constexpr int Roots = 4096; // hashed tree roots
 constexpr int Nil = N;
 
 // Code lengths of the upper 6 position bits; the codes are canonical.
@@ -152,8 +152,8 @@ void PutLong(TBitWriter& bits, uint64_t code, int count)
 class TLzhufEncoder {
 public:
     explicit TLzhufEncoder(TCodecIO& io)
-        : FIO(io), FBits(io), FText(N + F - 1, 0), FLeft(N + 1 + Roots + 1, Nil), FRight(N + 1 + Roots + 1, Nil),
-          FDad(N + 1 + Roots + 1, Nil)
+        : FIO(io), FBits(io), FText(N + F - 1, 0), FLeft(N + 1 + Roots + 1, Nil),
+          FRight(N + 1 + Roots + 1, Nil), FDad(N + 1 + Roots + 1, Nil)
     {
         uint8_t len[64];
         for (unsigned v = 0; v < 64; ++v)

@@ -2,7 +2,8 @@
 
 #include <unistd.h>
 
-TqrvMultiFileStream::TqrvMultiFileStream(const std::string& fileName, uint16_t mode) : TFileStream(fileName, mode)
+TqrvMultiFileStream::TqrvMultiFileStream(const std::string& fileName, uint16_t mode)
+    : TFileStream(fileName, mode)
 {
     SetBase(CheckedInt32(THandleStream::Seek(0, soFromEnd)));
 }

@@ -54,7 +54,8 @@ void ExpandPeerArchive(const fs::path& archive, const fs::path& out, TCompressor
         if (headerSize == 0)
             break;
         const int32_t packed = static_cast<int32_t>(h[7] | h[8] << 8 | h[9] << 16 | uint32_t{h[10]} << 24);
-        const int32_t original = static_cast<int32_t>(h[11] | h[12] << 8 | h[13] << 16 | uint32_t{h[14]} << 24);
+        const int32_t original = static_cast<int32_t>(h[11] | h[12] << 8 | h[13] << 16 |
+                                                      uint32_t{h[14]} << 24);
         const std::string method(reinterpret_cast<const char*>(h) + 2, 5);
         src.SetPosition(int64_t{at} + headerSize);
         TFileStream dst(dosOut + std::to_string(index++), fmCreate);
@@ -99,29 +100,34 @@ int main(int argc, char** argv)
     // Our LH5 archive of every file.
     TCompressor comp;
     comp.SetTargetPath(HostToDosPath(corpus.string()));
-    const double ourPack = BestOfRuns([&] {
-        TStringList list;
-        for (const auto& n : names)
-            list.Add(HostToDosPath((corpus / n).string()));
-        TFileStream dst(dosOurs, fmCreate);
-        comp.CompressFileList(dst, list, coLZH5);
-    }, repeat);
+    const double ourPack = BestOfRuns(
+        [&] {
+            TStringList list;
+            for (const auto& n : names)
+                list.Add(HostToDosPath((corpus / n).string()));
+            TFileStream dst(dosOurs, fmCreate);
+            comp.CompressFileList(dst, list, coLZH5);
+        },
+        repeat);
     const uintmax_t ourSize = fs::file_size(ours);
 
-    const double ourUnpack = BestOfRuns([&] {
-        fs::remove_all(oursOut);
-        fs::create_directories(oursOut);
-        const std::string dosOut = HostToDosPath(oursOut.string()) + "\\";
-        TFileStream src(dosOurs, fmOpenRead);
-        TStringList list;
-        comp.ReadArchiveDirectory(src, list);
-        for (int i = 0; i < list.Count(); ++i) {
-            const auto* info = static_cast<TCompressedFileInfo*>(static_cast<TObject*>(list.GetObject(i)));
-            TFileStream out(dosOut + list[i], fmCreate);
-            comp.ExpandArchiveEntry(out, src, info->EntryOffset);
-        }
-        comp.ReleaseDirectory(&list);
-    }, repeat);
+    const double ourUnpack = BestOfRuns(
+        [&] {
+            fs::remove_all(oursOut);
+            fs::create_directories(oursOut);
+            const std::string dosOut = HostToDosPath(oursOut.string()) + "\\";
+            TFileStream src(dosOurs, fmOpenRead);
+            TStringList list;
+            comp.ReadArchiveDirectory(src, list);
+            for (int i = 0; i < list.Count(); ++i) {
+                const auto* info = static_cast<TCompressedFileInfo*>(
+                    static_cast<TObject*>(list.GetObject(i)));
+                TFileStream out(dosOut + list[i], fmCreate);
+                comp.ExpandArchiveEntry(out, src, info->EntryOffset);
+            }
+            comp.ReleaseDirectory(&list);
+        },
+        repeat);
     for (const auto& n : names) {
         if (!SameFile(corpus / n, oursOut / n)) {
             std::fprintf(stderr, "expanded file differs: %s\n", n.c_str());
@@ -131,25 +137,33 @@ int main(int argc, char** argv)
 
     // jlha's -lh5- archive of the same files, and lhasa expanding it.
     const fs::path peer = work / "peer.lzh";
-    const double jlhaPack = BestOfRuns([&] {
-        fs::remove(peer);
-        Shell("cd " + Quote(corpus.string()) + " && jlha a " + Quote(peer.string()) + " * >/dev/null 2>&1");
-    }, repeat);
+    const double jlhaPack = BestOfRuns(
+        [&] {
+            fs::remove(peer);
+            Shell("cd " + Quote(corpus.string()) + " && jlha a " + Quote(peer.string()) +
+                  " * >/dev/null 2>&1");
+        },
+        repeat);
     const uintmax_t jlhaSize = fs::file_size(peer);
     const fs::path peerOut = work / "peer-out";
-    const double lhasaUnpack = BestOfRuns([&] {
-        fs::remove_all(peerOut);
-        fs::create_directories(peerOut);
-        Shell("cd " + Quote(peerOut.string()) + " && lhasa xq " + Quote(peer.string()) + " >/dev/null 2>&1");
-    }, repeat);
+    const double lhasaUnpack = BestOfRuns(
+        [&] {
+            fs::remove_all(peerOut);
+            fs::create_directories(peerOut);
+            Shell("cd " + Quote(peerOut.string()) + " && lhasa xq " + Quote(peer.string()) +
+                  " >/dev/null 2>&1");
+        },
+        repeat);
 
     // Our decoder on jlha's archive: the very data that lhasa expands.
     const fs::path oursOfPeer = work / "ours-of-peer";
-    const double ourUnpackPeer = BestOfRuns([&] {
-        fs::remove_all(oursOfPeer);
-        fs::create_directories(oursOfPeer);
-        ExpandPeerArchive(peer, oursOfPeer, comp);
-    }, repeat);
+    const double ourUnpackPeer = BestOfRuns(
+        [&] {
+            fs::remove_all(oursOfPeer);
+            fs::create_directories(oursOfPeer);
+            ExpandPeerArchive(peer, oursOfPeer, comp);
+        },
+        repeat);
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!SameFile(corpus / names[i], oursOfPeer / std::to_string(i))) {
             std::fprintf(stderr, "jlha entry expanded wrongly: %s\n", names[i].c_str());

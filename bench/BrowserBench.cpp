@@ -34,16 +34,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int Pages = 801;
 constexpr int Pictures = 240;
 
-const char* const Words[] = {"site", "compiler", "browser", "archive", "page", "picture", "link", "table",
-                             "window", "button", "history", "folder", "program", "viewer", "text", "heading",
-                             "the", "of", "and", "a", "to", "in", "is", "for", "with", "that", "on", "as"};
+const char* const Words[] = {"site",  "compiler", "browser", "archive", "page",   "picture", "link",
+                             "table", "window",   "button",  "history", "folder", "program", "viewer",
+                             "text",  "heading",  "the",     "of",      "and",    "a",       "to",
+                             "in",    "is",       "for",     "with",    "that",   "on",      "as"};
 
 // Headings, paragraphs of words with links onward and pictures, as the
 // pages of a small manual.
 std::string PageText(int i, TRandom& r)
 {
-    std::string s = "<html><head><title>Page " + std::to_string(i) + "</title></head>\n<body>\n<h1>Page "
-                    + std::to_string(i) + "</h1>\n";
+    std::string s = "<html><head><title>Page " + std::to_string(i) + "</title></head>\n<body>\n<h1>Page " +
+        std::to_string(i) + "</h1>\n";
     const int paragraphs = 6 + r.Below(10);
     for (int p = 0; p < paragraphs; ++p) {
         s += "<p>";
@@ -88,10 +89,12 @@ double TimeToPaint(THookChild& child, const std::string& program, const std::vec
 {
     const auto start = Clock::now();
     child.Start(program, args, folder);
-    const auto painted = child.WaitFor("painted", [&](const THookChild::TFields& f) { return f.size() > 1 && f[1] == file; });
+    const auto painted = child.WaitFor(
+        "painted", [&](const THookChild::TFields& f) { return f.size() > 1 && f[1] == file; });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (!painted) {
-        std::fprintf(stderr, "%s did not paint %s:\n%s", program.c_str(), file.c_str(), child.Transcript().c_str());
+        std::fprintf(stderr, "%s did not paint %s:\n%s", program.c_str(), file.c_str(),
+                     child.Transcript().c_str());
         std::exit(1);
     }
     if (child.Finish() != 0) {

@@ -66,7 +66,7 @@ double TimeQt(const std::string& file, const std::string& pdf)
     return BestSeconds([&] { doc.print(&printer); });
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -32,11 +32,11 @@ namespace {
 constexpr int Pages = 800;
 constexpr int Pictures = 240;
 
-const char* const Words[] = {"site",    "compiler", "browser", "archive", "page",   "picture", "link",
-                             "table",   "window",   "button",  "history", "folder", "program", "viewer",
-                             "text",    "heading",  "list",    "form",    "map",    "index",   "the",
-                             "of",      "and",      "a",       "to",      "in",     "is",      "for",
-                             "with",    "that",     "on",      "as",      "it",     "by",      "from"};
+const char* const Words[] = {"site",  "compiler", "browser", "archive", "page",   "picture", "link",
+                             "table", "window",   "button",  "history", "folder", "program", "viewer",
+                             "text",  "heading",  "list",    "form",    "map",    "index",   "the",
+                             "of",    "and",      "a",       "to",      "in",     "is",      "for",
+                             "with",  "that",     "on",      "as",      "it",     "by",      "from"};
 
 std::string PageText(int i, TRandom& r)
 {
@@ -124,7 +124,8 @@ uint32_t Crc32(const std::string& s)
 
 std::string Be32(uint32_t v)
 {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
 }
 
 // The 48 x 48 picture zimwriterfs asks for: a grey PNG in stored blocks.
@@ -184,7 +185,8 @@ double BuildThroughHook(const fs::path& korvanix, const fs::path& work, const fs
         fail("no first page");
     k.Send("answer open OK " + (site / "index.htm").string());
     k.Send("click mnuOpen");
-    if (!k.WaitFor("page", [](const THookChild::TFields& f) { return f.size() > 1 && f[1].ends_with("INDEX.HTM"); }))
+    if (!k.WaitFor("page",
+                   [](const THookChild::TFields& f) { return f.size() > 1 && f[1].ends_with("INDEX.HTM"); }))
         fail("home page not opened");
     double best = 1e30;
     for (int i = 0; i < repeat; ++i) {
@@ -227,7 +229,8 @@ int main(int argc, char** argv)
     uintmax_t bytes = 0;
     for (const std::string& f : files)
         bytes += fs::file_size(site / f);
-    std::printf("site: %zu files (%d pages), %.1f MB\n", files.size(), Pages + 1, static_cast<double>(bytes) / 1e6);
+    std::printf("site: %zu files (%d pages), %.1f MB\n", files.size(), Pages + 1,
+                static_cast<double>(bytes) / 1e6);
     const int repeat = BenchRepeat(3);
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     // A site is not written the moment before it is built: the path layer
@@ -241,21 +244,25 @@ int main(int argc, char** argv)
     const std::string root = ExpandFileName(HostToDosPath(site.string())) + "\\";
     const std::string ours = HostToDosPath((work / "SITE.DB").string());
     auto archive = [&](int threads) {
-        return BestOfRuns([&] {
-            TCompressor arc;
-            arc.CodingThreads = threads;
-            arc.SetTargetPath(root);
-            int offered = 0;
-            arc.OnCheckFile = [&offered](std::string&, TCProcessMode) { ++offered; };
-            TStringList list;
-            for (const std::string& f : files)
-                list.Add(ExpandFileName(root + f));
-            { TFileStream create(ours, fmCreate); }
-            TqrvMultiFileStream out(ours, fmOpenReadWrite | fmShareExclusive);
-            arc.CompressFileList(out, list, coLZH5);
-            if (offered != static_cast<int>(files.size()))
-                std::exit(1);
-        }, repeat);
+        return BestOfRuns(
+            [&] {
+                TCompressor arc;
+                arc.CodingThreads = threads;
+                arc.SetTargetPath(root);
+                int offered = 0;
+                arc.OnCheckFile = [&offered](std::string&, TCProcessMode) { ++offered; };
+                TStringList list;
+                for (const std::string& f : files)
+                    list.Add(ExpandFileName(root + f));
+                {
+                    TFileStream create(ours, fmCreate);
+                }
+                TqrvMultiFileStream out(ours, fmOpenReadWrite | fmShareExclusive);
+                arc.CompressFileList(out, list, coLZH5);
+                if (offered != static_cast<int>(files.size()))
+                    std::exit(1);
+            },
+            repeat);
     };
     const double ourTime = archive(0);
     const uintmax_t ourSize = fs::file_size(work / "SITE.DB");
@@ -265,15 +272,18 @@ int main(int argc, char** argv)
     for (const std::string& f : files)
         list += " " + Quote(f);
     const fs::path lzh = work / "peer.lzh";
-    const double jlhaTime = BestOfRuns([&] {
-        fs::remove(lzh);
-        Shell("cd " + Quote(site.string()) + " && jlha a " + Quote(lzh.string()) + list + " >/dev/null 2>&1");
-    }, repeat);
+    const double jlhaTime = BestOfRuns(
+        [&] {
+            fs::remove(lzh);
+            Shell("cd " + Quote(site.string()) + " && jlha a " + Quote(lzh.string()) + list +
+                  " >/dev/null 2>&1");
+        },
+        repeat);
     const uintmax_t jlhaSize = fs::file_size(lzh);
     const fs::path gz = work / "all.gz";
-    const double gzipTime = BestOfRuns([&] {
-        Shell("cd " + Quote(site.string()) + " && gzip -6 -c" + list + " > " + Quote(gz.string()));
-    }, repeat);
+    const double gzipTime = BestOfRuns(
+        [&] { Shell("cd " + Quote(site.string()) + " && gzip -6 -c" + list + " > " + Quote(gz.string())); },
+        repeat);
     const uintmax_t gzipSize = fs::file_size(gz);
 
     std::printf("archive ours: %.3f s (one thread %.3f s), %ju bytes\n", ourTime, oneThread, ourSize);
@@ -294,11 +304,14 @@ int main(int argc, char** argv)
     if (std::system("command -v zimwriterfs >/dev/null 2>&1") == 0) {
         WriteFile(site / "illustration.png", Illustration());
         const fs::path zim = work / "site.zim";
-        const double zimTime = BestOfRuns([&] {
-            fs::remove(zim);
-            Shell("zimwriterfs -w index.htm -I illustration.png -l eng -t Site -d Site -c bench -p bench -n site "
-                  + Quote(site.string()) + " " + Quote(zim.string()) + " >/dev/null 2>&1");
-        }, repeat);
+        const double zimTime = BestOfRuns(
+            [&] {
+                fs::remove(zim);
+                Shell("zimwriterfs -w index.htm -I illustration.png -l eng -t Site -d Site -c bench -p bench "
+                      "-n site " +
+                      Quote(site.string()) + " " + Quote(zim.string()) + " >/dev/null 2>&1");
+            },
+            repeat);
         fs::remove(site / "illustration.png");
         std::printf("zimwriterfs: %.3f s, %ju bytes\n", zimTime, fs::file_size(zim));
         Ratio("site_build_time_vs_zimwriterfs", build / zimTime);

@@ -87,8 +87,7 @@ double TimeOurs(const std::string& html, const std::string& fileName, const TOpt
         if (options.Text)
             parser.ParseFileAsText(doc.get(), &anchors, HostToDosPath(fileName));
         else
-            parser.ParseBufferAsHtml(doc.get(), &anchors, html.data(),
-                                     static_cast<int32_t>(html.size()));
+            parser.ParseBufferAsHtml(doc.get(), &anchors, html.data(), static_cast<int32_t>(html.size()));
         TCanvas canvas;
         int32_t maxWidth = 0, cursor = 0;
         height = doc->Layout(canvas, 0, LayoutWidth, maxWidth, cursor);
@@ -132,8 +131,7 @@ int PhasesOurs(const std::string& file, const std::string& html)
         THtmlParser parser;
         TStringList anchors;
         parse = Seconds([&] {
-            parser.ParseBufferAsHtml(doc.get(), &anchors, html.data(),
-                                     static_cast<int32_t>(html.size()));
+            parser.ParseBufferAsHtml(doc.get(), &anchors, html.data(), static_cast<int32_t>(html.size()));
         });
         TBitmap measure;
         measure.SetSize(8, 8);
@@ -260,7 +258,7 @@ int main(int argc, char** argv)
         }
         heights += height;
     }
-    std::printf("SECONDS %.6f\nBYTES %zu\nLARGEST %zu\nSTART_KB %ld\nPEAK_KB %ld\nHEIGHT %lld\n",
-                seconds, bytes, largest, startKb, StatusKb("VmHWM"), heights);
+    std::printf("SECONDS %.6f\nBYTES %zu\nLARGEST %zu\nSTART_KB %ld\nPEAK_KB %ld\nHEIGHT %lld\n", seconds,
+                bytes, largest, startKb, StatusKb("VmHWM"), heights);
     return 0;
 }

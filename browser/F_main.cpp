@@ -57,8 +57,8 @@ TqrvWebBtn* TfrmMain::MakeButton(const char* name, const char* caption, const ch
 void TfrmMain::BuildForm()
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     SetCaption(BrowserTitle);
     setGeometry(207, 137, 566, 389);
     setWindowState(Qt::WindowMaximized);
@@ -123,9 +123,8 @@ void TfrmMain::BuildForm()
     HTML->OnHotSpotClick = [this](TPageViewer& sender, const std::string& src, bool& handled) {
         HandleSpotClick(sender, src, handled);
     };
-    HTML->SetOnBitmapRequest([this](TPageViewer& sender, const std::string& src, TBitmap*& bitmap, TColor& color) {
-        HTMLBitmapRequest(sender, src, bitmap, color);
-    });
+    HTML->SetOnBitmapRequest([this](TPageViewer& sender, const std::string& src, TBitmap*& bitmap,
+                                    TColor& color) { HTMLBitmapRequest(sender, src, bitmap, color); });
     // An image is cached under the entry it comes from.
     HTML->SetOnBitmapKey([this](TPageViewer&, const std::string& src) { return ResolveName(src); });
     HTML->OnHistoryChange = [this](TPageViewer& sender) { ControlChange(sender); };
@@ -211,8 +210,8 @@ void TfrmMain::FormCloseQuery(bool& canClose)
 // the window reaches FormKeyUp first.
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyRelease && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this) {
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && key->key() == Qt::Key_Escape) {
             uint16_t code = 27;

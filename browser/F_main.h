@@ -133,8 +133,7 @@ public:
     void ControlClick(const void* sender);
     void ControlChange(TPageViewer& sender);
     void UpdateButtons();
-    void HTMLBitmapRequest(TPageViewer& sender, const std::string& src, TBitmap*& bitmap,
-                           TColor& color);
+    void HTMLBitmapRequest(TPageViewer& sender, const std::string& src, TBitmap*& bitmap, TColor& color);
     TBitmap* RequestImage(const std::string& name, std::string& fileName);
     void HandleSpotClick(TPageViewer& sender, const std::string& src, bool& handled);
     void ShowInfo(const std::string& text);

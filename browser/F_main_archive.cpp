@@ -15,8 +15,8 @@ constexpr char FilePrefix[] = "FILE:";
 
 bool IsSchemeChar(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
-           || c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+        c == '-' || c == '.';
 }
 
 } // namespace
@@ -51,8 +51,8 @@ void TfrmMain::WMOpenSite(TMessage&)
         IndexList.reset();
         ArchiveStream.reset();
     });
-    ArchiveStream =
-        std::make_unique<TqrvMultiFileStream>(BrowserConfig.ArchiveName, fmOpenRead | fmShareDenyNone);
+    ArchiveStream = std::make_unique<TqrvMultiFileStream>(BrowserConfig.ArchiveName,
+                                                          fmOpenRead | fmShareDenyNone);
     ArchiveStream->SetBase(BrowserConfig.ArchiveStart);
     IndexList = std::make_unique<TStringList>();
     ReadIndex();

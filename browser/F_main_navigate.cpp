@@ -53,8 +53,8 @@ bool TfrmMain::Navigate(const std::string& url, bool fromHistory)
     }
     bool changed = false;
     if (!fromHistory) {
-        changed = HTML->GetCurrentFile() != oldFile || HTML->GetViewPosition() != oldPos
-                  || HTML->GetPageTitle() != oldTitle;
+        changed = HTML->GetCurrentFile() != oldFile || HTML->GetViewPosition() != oldPos ||
+            HTML->GetPageTitle() != oldTitle;
         if (changed)
             HTML->PushHistory(oldFile, oldTitle, oldPos, pkHtml);
     }

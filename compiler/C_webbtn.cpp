@@ -1,7 +1,6 @@
 #include "C_webbtn.h"
 
-TqrvWebBtn::TqrvWebBtn(QWidget* parent)
-    : TSpeedButton(parent), FButtonImage(std::make_unique<TBitmap>())
+TqrvWebBtn::TqrvWebBtn(QWidget* parent) : TSpeedButton(parent), FButtonImage(std::make_unique<TBitmap>())
 {
     FButtonImage->SetTransparent(true);
 }

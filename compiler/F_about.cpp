@@ -21,8 +21,7 @@ void SetArial(TFont& font, int32_t height, TFontStyles style = 0, TColor color =
     font.SetColor(color);
 }
 
-TLabel* NewLabel(QWidget* parent, const char* name, const std::string& caption, int x, int y, int w,
-                 int h)
+TLabel* NewLabel(QWidget* parent, const char* name, const std::string& caption, int x, int y, int w, int h)
 {
     auto* label = new TLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -41,8 +40,8 @@ TfrmAbout::TfrmAbout(const TAboutDesign& design, QWidget* parent) : TForm(parent
         frmAbout = this;
     setObjectName(QStringLiteral("frmAbout"));
     SetCaption("About");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(342, 291);
     HelpContext = design.HelpContext;
     TFont formFont;

@@ -45,8 +45,8 @@ TfrmCompOpts::TfrmCompOpts(QWidget* parent) : TForm(parent)
         frmCompOpts = this;
     setObjectName(QStringLiteral("frmCompOpts"));
     SetCaption("Compile Options");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(454, 364);
     HelpContext = 1;
     TFont font;
@@ -205,8 +205,8 @@ void TfrmCompOpts::FormShow()
 
 bool TfrmCompOpts::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edtDir && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == edtDir && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Guard([this] { ControlClick(edtDir); });
         return true;
     }
@@ -278,7 +278,8 @@ bool TfrmCompOpts::OutputNameValid() const
 {
     const std::string name = FromQString(edtFileName->text());
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+        if (c < 0x20 || c == 0x7F ||
+            std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
             return false;
     return !ChangeFileExt(name, "").empty();
 }

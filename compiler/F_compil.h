@@ -58,13 +58,13 @@ private:
 
 // What a build reads from the Compile Options dialog.
 struct TBuildChoices {
-    bool Seperate = false;          // chkSeperate
-    bool CustomBrowser = false;     // chkCustomBrowser
-    TCompressionMethod Method = coLZH5;  // rbLZH, rbRLE (coRLE), rbNone (coNone)
-    bool Maximize = true;           // chkMaximize
-    bool NavButtons = true;         // chkNavButtons
-    bool Menus = true;              // chkMenus
-    bool Frame = true;              // chkFrame
+    bool Seperate = false;              // chkSeperate
+    bool CustomBrowser = false;         // chkCustomBrowser
+    TCompressionMethod Method = coLZH5; // rbLZH, rbRLE (coRLE), rbNone (coNone)
+    bool Maximize = true;               // chkMaximize
+    bool NavButtons = true;             // chkNavButtons
+    bool Menus = true;                  // chkMenus
+    bool Frame = true;                  // chkFrame
     bool Back = true, Forward = true, Refresh = true, Home = true, Print = true, Font = true;
 };
 
@@ -84,15 +84,15 @@ public:
     std::unique_ptr<TCompressor> arc;
 
     // ---- Fields set by the Compile Options dialog ----
-    std::string OutputDir;      // ends with a backslash
-    std::string OutputName;     // upper case, ".EXE"
-    uint8_t CompileType = 1;    // 0 entire site, 1 this page only
+    std::string OutputDir;   // ends with a backslash
+    std::string OutputName;  // upper case, ".EXE"
+    uint8_t CompileType = 1; // 0 entire site, 1 this page only
     bool CheckOnly = false;
     // The choices the build reads, and the main window's start pages and
     // embedded copies of the browser and the image library.
     TBuildChoices Choices;
-    std::string HomePage;           // the main window's HomePage
-    std::string ViewerCurrentFile;  // its viewer's CurrentFile
+    std::string HomePage;          // the main window's HomePage
+    std::string ViewerCurrentFile; // its viewer's CurrentFile
     TCompFileInMem* cfBrowser = nullptr;
     TCompFileInMem* cfDLL = nullptr;
 
@@ -165,13 +165,13 @@ private:
     bool FEntireSite = false;
     std::unique_ptr<TStringList> FMessages;
     std::unique_ptr<std::deque<TQueuedPage>> FPageQueue;
-    std::string FPageOfLinks;   // the page being walked: where links are found
-    std::string FStartPage;     // the start page as gathered (full name)
+    std::string FPageOfLinks; // the page being walked: where links are found
+    std::string FStartPage;   // the start page as gathered (full name)
     bool FStartIsPage = true;
     std::string ArchivePath;
     TBrowserConfig FConfig;
     int32_t FConfigOffset = 0;
-    std::string FNewExe;        // the files being written, moved into place at the end
+    std::string FNewExe; // the files being written, moved into place at the end
     std::string FNewDb;
     std::string FSavedDir;
     TStringList FLastMessages;

@@ -123,7 +123,8 @@ void TfrmCompile::LoadCustomBrowser(TMemoryStream& image)
         return;
     } catch (const EFOpenError&) {
     }
-    MessageDlg("Custom browser not found.\n\nUsing default browser.", mtConfirmation, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg("Custom browser not found.\n\nUsing default browser.", mtConfirmation, TMsgDlgButtons{mbOK},
+               0);
     image.Clear();
     ExpandEmbeddedBrowser(image);
 }

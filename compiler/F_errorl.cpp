@@ -26,7 +26,8 @@
 
 namespace {
 
-TqrvWebBtn* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint, const char* glyph)
+TqrvWebBtn* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint,
+                       const char* glyph)
 {
     auto* b = new TqrvWebBtn(parent);
     b->setObjectName(QString::fromLatin1(name));

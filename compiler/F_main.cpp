@@ -173,8 +173,8 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
 }
 
-TqrvWebBtn* TfrmMain::NewToolButton(QWidget* parent, const char* name, const char* caption,
-                                     const char* glyph, int x)
+TqrvWebBtn* TfrmMain::NewToolButton(QWidget* parent, const char* name, const char* caption, const char* glyph,
+                                    int x)
 {
     auto* button = new TqrvWebBtn(parent);
     button->setObjectName(QString::fromLatin1(name));

@@ -13,8 +13,8 @@ namespace korvanix {
 
 void TfrmMain::OfferProgramGroup()
 {
-    const std::string question = std::string("Do You want to add KORVANIX to your ")
-                                 + (IsWin31 ? "progam manager?" : "start menu?");
+    const std::string question = std::string("Do You want to add KORVANIX to your ") +
+        (IsWin31 ? "progam manager?" : "start menu?");
     if (MessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
         OpenReadme();
         return;

@@ -38,8 +38,8 @@ void PutInt32(uint8_t* p, int32_t v)
 
 int32_t GetInt32(const uint8_t* p)
 {
-    return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16
-                                | uint32_t{p[3]} << 24);
+    return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                                uint32_t{p[3]} << 24);
 }
 
 // Length byte, characters, zero tail; the field is capacity + 1 bytes.
@@ -54,16 +54,16 @@ void PutShortString(uint8_t* p, const std::string& s, std::size_t capacity)
 std::string GetShortString(const uint8_t* p, std::size_t capacity, const char* field)
 {
     if (p[0] > capacity)
-        throw ESiteFormatError(std::string("Damaged configuration record: ") + field
-                               + " is longer than its field");
+        throw ESiteFormatError(std::string("Damaged configuration record: ") + field +
+                               " is longer than its field");
     return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
 // The nine option flags in record order.
 constexpr bool TBrowserConfig::*Flags[] = {
-    &TBrowserConfig::MaximizedWindow, &TBrowserConfig::ShowMenus,   &TBrowserConfig::ShowWindowFrame,
+    &TBrowserConfig::MaximizedWindow, &TBrowserConfig::ShowMenus,     &TBrowserConfig::ShowWindowFrame,
     &TBrowserConfig::BackButton,      &TBrowserConfig::ForwardButton, &TBrowserConfig::HomeButton,
-    &TBrowserConfig::RefreshButton,   &TBrowserConfig::PrintButton, &TBrowserConfig::FontButton};
+    &TBrowserConfig::RefreshButton,   &TBrowserConfig::PrintButton,   &TBrowserConfig::FontButton};
 
 static_assert(std::size(Flags) == BrowserConfigSize - OfsFlags);
 
@@ -101,8 +101,8 @@ TBrowserConfigBytes EncodeBrowserConfig(const TBrowserConfig& config)
 TBrowserConfig DecodeBrowserConfig(const uint8_t* data, std::size_t size)
 {
     if (size < static_cast<std::size_t>(BrowserConfigSize))
-        throw ESiteFormatError("Configuration record is " + IntToStr(static_cast<int64_t>(size))
-                               + " bytes long, expected " + IntToStr(BrowserConfigSize));
+        throw ESiteFormatError("Configuration record is " + IntToStr(static_cast<int64_t>(size)) +
+                               " bytes long, expected " + IntToStr(BrowserConfigSize));
     static_assert(OfsStartPage + ShortStringField == OfsFlags);
     static_assert(OfsDllInfo + DllStreamInfoSize == OfsStartPage);
 
@@ -130,8 +130,9 @@ TBrowserConfig DecodeBrowserConfig(const uint8_t* data, std::size_t size)
 std::vector<uint8_t> EncodeArchiveIndex(const TArchiveIndex& index)
 {
     if (index.EntryOffsets.size() != index.Names.size())
-        throw ESiteFormatError("Archive index has " + IntToStr(static_cast<int64_t>(index.EntryOffsets.size()))
-                               + " offsets for " + IntToStr(index.Count()) + " names");
+        throw ESiteFormatError("Archive index has " +
+                               IntToStr(static_cast<int64_t>(index.EntryOffsets.size())) + " offsets for " +
+                               IntToStr(index.Count()) + " names");
     std::vector<uint8_t> out(4 + 4 * index.Names.size());
     PutInt32(out.data(), index.Count());
     for (std::size_t i = 0; i < index.EntryOffsets.size(); ++i)
@@ -150,13 +151,13 @@ std::vector<uint8_t> EncodeArchiveIndex(const TArchiveIndex& index)
 TArchiveIndex DecodeArchiveIndex(const uint8_t* data, std::size_t size, int32_t archiveLength)
 {
     if (size < 8)
-        throw ESiteFormatError("Archive index is " + IntToStr(static_cast<int64_t>(size))
-                               + " bytes long, too short for a count and its terminator");
+        throw ESiteFormatError("Archive index is " + IntToStr(static_cast<int64_t>(size)) +
+                               " bytes long, too short for a count and its terminator");
     const int32_t count = GetInt32(data);
     const int64_t namesAt = 4 + 4 * int64_t{count};
     if (count < 0 || namesAt + 4 > static_cast<int64_t>(size))
-        throw ESiteFormatError("Archive index count " + IntToStr(count) + " does not fit its "
-                               + IntToStr(static_cast<int64_t>(size)) + " bytes");
+        throw ESiteFormatError("Archive index count " + IntToStr(count) + " does not fit its " +
+                               IntToStr(static_cast<int64_t>(size)) + " bytes");
 
     TArchiveIndex index;
     index.EntryOffsets.reserve(static_cast<std::size_t>(count));
@@ -174,8 +175,8 @@ TArchiveIndex DecodeArchiveIndex(const uint8_t* data, std::size_t size, int32_t 
         while (q < zero && *q != '\r' && *q != '\n')
             ++q;
         if (zero - q < 2 || q[0] != '\r' || q[1] != '\n')
-            throw ESiteFormatError("Archive index name " + IntToStr(index.Count() + 1)
-                                   + " is not ended by CR LF");
+            throw ESiteFormatError("Archive index name " + IntToStr(index.Count() + 1) +
+                                   " is not ended by CR LF");
         std::string name(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
         if (!ValidIndexName(name))
             throw ESiteFormatError("Archive index holds an empty or damaged name");
@@ -183,8 +184,8 @@ TArchiveIndex DecodeArchiveIndex(const uint8_t* data, std::size_t size, int32_t 
         p = q + 2;
     }
     if (index.Count() != count)
-        throw ESiteFormatError("Archive index lists " + IntToStr(count) + " offsets but "
-                               + IntToStr(index.Count()) + " names");
+        throw ESiteFormatError("Archive index lists " + IntToStr(count) + " offsets but " +
+                               IntToStr(index.Count()) + " names");
 
     // An entry is its 25-byte record and its name, in archive order.
     int64_t previous = FirstEntryOffset - 1;
@@ -193,11 +194,11 @@ TArchiveIndex DecodeArchiveIndex(const uint8_t* data, std::size_t size, int32_t 
         const std::string& name = index.Names[static_cast<std::size_t>(i)];
         const int64_t recordEnd = ofs + 25 + static_cast<int64_t>(name.size());
         if (ofs <= previous)
-            throw ESiteFormatError("Archive index offset " + IntToStr(ofs) + " of " + name
-                                   + " is out of archive order");
+            throw ESiteFormatError("Archive index offset " + IntToStr(ofs) + " of " + name +
+                                   " is out of archive order");
         if (recordEnd > archiveLength)
-            throw ESiteFormatError("Archive index offset " + IntToStr(ofs) + " of " + name
-                                   + " does not fit the archive of " + IntToStr(archiveLength) + " bytes");
+            throw ESiteFormatError("Archive index offset " + IntToStr(ofs) + " of " + name +
+                                   " does not fit the archive of " + IntToStr(archiveLength) + " bytes");
         previous = ofs;
     }
     return index;
@@ -213,8 +214,8 @@ TArchiveIndex ReadArchiveIndex(TStream& archive, int32_t indexOffset)
 {
     const int32_t size = archive.Size();
     if (indexOffset < FirstEntryOffset || indexOffset > size)
-        throw ESiteFormatError("Archive index offset " + IntToStr(indexOffset)
-                               + " lies outside the archive of " + IntToStr(size) + " bytes");
+        throw ESiteFormatError("Archive index offset " + IntToStr(indexOffset) +
+                               " lies outside the archive of " + IntToStr(size) + " bytes");
     std::vector<uint8_t> bytes(static_cast<std::size_t>(size - indexOffset));
     archive.SetPosition(indexOffset);
     archive.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -239,11 +240,11 @@ int32_t ReadConfigOffset(TStream& siteExe)
     const int32_t first = GetInt32(b);
     const int32_t k = GetInt32(b + 4);
     if (first != k)
-        throw ESiteFormatError("The two configuration offsets differ (" + IntToStr(first) + " and "
-                               + IntToStr(k) + ")");
+        throw ESiteFormatError("The two configuration offsets differ (" + IntToStr(first) + " and " +
+                               IntToStr(k) + ")");
     // Offset 0 would take the program image itself for the record.
     if (k <= 0 || k >= size - ConfigTailSize)
-        throw ESiteFormatError("Configuration offset " + IntToStr(k) + " lies outside the file of "
-                               + IntToStr(size) + " bytes");
+        throw ESiteFormatError("Configuration offset " + IntToStr(k) + " lies outside the file of " +
+                               IntToStr(size) + " bytes");
     return k;
 }

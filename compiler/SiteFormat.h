@@ -38,12 +38,12 @@ constexpr char SiteDbExtension[] = ".DB";
 
 // Where and how the image library is stored in the site program.
 struct TDllStreamInfo {
-    int32_t Position = 0;        // absolute offset of the coded bytes
+    int32_t Position = 0; // absolute offset of the coded bytes
     int32_t CompressedSize = 0;
     int32_t FullSize = 0;
     int32_t CheckSum = 0;
-    uint8_t CompressMethod = 0;  // TCompressionMethod
-    std::string CompressID;      // capacity 3
+    uint8_t CompressMethod = 0; // TCompressionMethod
+    std::string CompressID;     // capacity 3
     int32_t Locked = 0;
 
     bool operator==(const TDllStreamInfo&) const = default;
@@ -51,12 +51,12 @@ struct TDllStreamInfo {
 
 // The 810-byte configuration record at the end of a site program.
 struct TBrowserConfig {
-    std::string ArchiveName;     // bare name of the file holding the archive
-    int32_t ArchiveStart = 0;    // offset of the archive in that file
-    int32_t IndexOffset = 0;     // index position relative to ArchiveStart
-    std::string SiteRoot;        // folder removed from every stored name
+    std::string ArchiveName;  // bare name of the file holding the archive
+    int32_t ArchiveStart = 0; // offset of the archive in that file
+    int32_t IndexOffset = 0;  // index position relative to ArchiveStart
+    std::string SiteRoot;     // folder removed from every stored name
     TDllStreamInfo DllInfo;
-    std::string StartPage;       // stored name of the first entry
+    std::string StartPage; // stored name of the first entry
     bool MaximizedWindow = false;
     bool ShowMenus = false;
     bool ShowWindowFrame = false;
@@ -131,4 +131,5 @@ void ExpandImageLibrary(TStream& siteExe, const TDllStreamInfo& dllInfo, TStream
 // Expands entry I of the index from the archive stream (position 0 at the
 // archive's start) into Dest. The entry's record must name the same file as
 // the index, and its data must lie inside the archive.
-void ExtractSiteEntry(TStream& archive, const TArchiveIndex& index, int32_t i, TStream& dest, TCompressor& arc);
+void ExtractSiteEntry(TStream& archive, const TArchiveIndex& index, int32_t i, TStream& dest,
+                      TCompressor& arc);

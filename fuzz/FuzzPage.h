@@ -25,8 +25,8 @@ inline void InitPageFuzz(int* argc, char*** argv)
 
 // Parses the input into doc in the default style; the open-comment error
 // ends the page where it stands.
-inline void ParseFuzzPage(THtmlParser& parser, TSectionList& doc, TStringList& anchors,
-                          const uint8_t* data, size_t size)
+inline void ParseFuzzPage(THtmlParser& parser, TSectionList& doc, TStringList& anchors, const uint8_t* data,
+                          size_t size)
 {
     doc.SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
     try {

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.Key = locked ? 0x2A5F1C03 : 0;
     TStreamHeader h;
     c.InitStreamHeader(h, MethodId, caSingle, fullSize);
-    h.CheckSum = uint32_t{data[4]} | uint32_t{data[5]} << 8 | uint32_t{data[6]} << 16 | uint32_t{data[7]} << 24;
+    h.CheckSum = uint32_t{data[4]} | uint32_t{data[5]} << 8 | uint32_t{data[6]} << 16 |
+        uint32_t{data[7]} << 24;
     uint8_t header[TStreamHeader::Size];
     h.ToBytes(header);
     TMemoryStream src, dst;

@@ -40,7 +40,7 @@ bool ScanAll(THtmlScanner& s, std::size_t size, std::string& out)
     } catch (const EParseError&) {
         return false;
     }
-    std::abort();   // more tokens than characters: the scanner hangs
+    std::abort(); // more tokens than characters: the scanner hangs
 }
 
 } // namespace

@@ -36,8 +36,8 @@ public:
     void DefineProperties(TFiler& filer) override
     {
         filer.DefineBinaryProperty(
-            "MemStream", [this](TStream& s) { Mem.LoadFromStream(s); }, [this](TStream& s) { Mem.SaveToStream(s); },
-            Mem.Length() > 0);
+            "MemStream", [this](TStream& s) { Mem.LoadFromStream(s); },
+            [this](TStream& s) { Mem.SaveToStream(s); }, Mem.Length() > 0);
     }
 
     std::string Text;
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         src.ReadComponent(root);
     } catch (const Exception&) {
         if (root.Loading() || child->Loading())
-            __builtin_trap();  // a failed read leaves no component loading
+            __builtin_trap(); // a failed read leaves no component loading
         return 0;
     }
     // What was read writes and reads back the same.

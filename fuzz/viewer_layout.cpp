@@ -22,7 +22,7 @@ public:
     bool RequestBitmap(const std::string& src, TBitmap*& bitmap, TColor& color) override
     {
         if (src.empty() || src[0] == 'x')
-            return true;   // a picture that cannot be had
+            return true; // a picture that cannot be had
         const uint32_t h = static_cast<uint32_t>(std::hash<std::string>{}(src));
         bitmap = new TBitmap;
         bitmap->SetSize(1 + int(h % 40), 1 + int((h >> 8) % 40));
@@ -62,8 +62,8 @@ void LayOutDrawAndHit(TSectionList& doc, TCanvas& measure, int32_t width)
                 int16_t charX = 0, lineHeight = 0;
                 int32_t lineY = 0;
                 TCell* cell = nullptr;
-                const int32_t pos =
-                    doc.CharAtPoint(measure, int16_t(x), top + y, charX, lineY, lineHeight, cell);
+                const int32_t pos = doc.CharAtPoint(measure, int16_t(x), top + y, charX, lineY, lineHeight,
+                                                    cell);
                 int16_t px = 0;
                 int32_t py = 0;
                 if (pos >= 0 && doc.CharToPoint(measure, pos, px, py))

@@ -86,9 +86,9 @@ bool TransparentColor(ReadFn&& read, TRgb& color)
             color.B = table->Rgb[3 * index + 2];
             return true;
         } else {
-            return false;   // the trailer, or no GIF block at all
+            return false; // the trailer, or no GIF block at all
         }
     }
 }
 
-}  // namespace gif
+} // namespace gif

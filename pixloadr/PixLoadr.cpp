@@ -71,8 +71,8 @@ void RestoreGifTransparency(QImage& image, const QByteArray& data)
     }
 }
 
-int16_t ReadPicture(const char* fileName, const char* format, bool isGif, void** bitmap,
-                    void** palette, TPixProgress callback)
+int16_t ReadPicture(const char* fileName, const char* format, bool isGif, void** bitmap, void** palette,
+                    TPixProgress callback)
 {
     if (!fileName || !bitmap)
         return PixBadArgument;
@@ -101,7 +101,7 @@ int16_t ReadPicture(const char* fileName, const char* format, bool isGif, void**
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 PIX_EXPORT int16_t rbmp(const char* fileName, int16_t, int16_t, void** bitmap, void** palette,
                         TPixProgress callback, int16_t)

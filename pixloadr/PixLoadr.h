@@ -21,13 +21,12 @@ extern "C" {
 typedef int16_t (*TPixProgress)(void);
 typedef int16_t (*TPixReader)(const char* fileName, int16_t colorBits, int16_t flag, void** bitmap,
                               void** palette, TPixProgress callback, int16_t reserved);
-typedef int16_t (*TPixGifReader)(const char* fileName, int16_t colorBits, int16_t flag,
-                                 void** bitmap, void** palette, TPixProgress callback,
-                                 int16_t reserved, const char* text);
+typedef int16_t (*TPixGifReader)(const char* fileName, int16_t colorBits, int16_t flag, void** bitmap,
+                                 void** palette, TPixProgress callback, int16_t reserved, const char* text);
 }
 
 // Failure codes.
-constexpr int16_t PixStopped = 0;       // the callback answered 0
-constexpr int16_t PixNoFile = -1;       // the file cannot be opened or read
-constexpr int16_t PixBadImage = -2;     // not a picture of this reader's format
-constexpr int16_t PixBadArgument = -3;  // missing file name or picture slot
+constexpr int16_t PixStopped = 0;      // the callback answered 0
+constexpr int16_t PixNoFile = -1;      // the file cannot be opened or read
+constexpr int16_t PixBadImage = -2;    // not a picture of this reader's format
+constexpr int16_t PixBadArgument = -3; // missing file name or picture slot

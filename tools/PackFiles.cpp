@@ -52,9 +52,11 @@ int Check(const std::string& data, const std::string& rootClass, const std::stri
         TCompressor comp;
         parts[i]->MemStream().SetPosition(0);
         comp.ExpandSingleStream(actual, parts[i]->MemStream());
-        if (parts[i]->FileName() != ExtractFileName(files[i].second) || expected.Length() != actual.Length() ||
+        if (parts[i]->FileName() != ExtractFileName(files[i].second) ||
+            expected.Length() != actual.Length() ||
             (expected.Length() != 0 &&
-             std::memcmp(expected.Memory(), actual.Memory(), static_cast<std::size_t>(expected.Length())) != 0)) {
+             std::memcmp(expected.Memory(), actual.Memory(), static_cast<std::size_t>(expected.Length())) !=
+                 0)) {
             std::fprintf(stderr, "PackFiles: %s does not restore %s\n", files[i].first.c_str(),
                          files[i].second.c_str());
             return 1;
@@ -103,8 +105,9 @@ int main(int argc, char** argv)
         first += 2;
     }
     if (argc - first < 4) {
-        std::fprintf(stderr, "usage: PackFiles [--check | --source <function>] <data file> <root class> "
-                             "<root name> <component>=<file> ...\n");
+        std::fprintf(stderr,
+                     "usage: PackFiles [--check | --source <function>] <data file> <root class> "
+                     "<root name> <component>=<file> ...\n");
         return 2;
     }
     const std::string data = HostToDosPath(argv[first]);
@@ -117,7 +120,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "PackFiles: expected <component>=<file>, got %s\n", argv[i]);
             return 2;
         }
-        files.emplace_back(std::string(argv[i], static_cast<std::size_t>(eq - argv[i])), HostToDosPath(eq + 1));
+        files.emplace_back(std::string(argv[i], static_cast<std::size_t>(eq - argv[i])),
+                           HostToDosPath(eq + 1));
     }
     try {
         if (check)

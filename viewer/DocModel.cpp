@@ -5,10 +5,11 @@
 
 // ---- TSectionBase --------------------------------------------------------------
 
-void TSectionBase::CopySelection() {}
+void TSectionBase::CopySelection()
+{
+}
 
-int32_t TSectionBase::Layout(TCanvas&, int32_t, IndentManager& indents, int32_t& maxWidth,
-                             int32_t& cursor)
+int32_t TSectionBase::Layout(TCanvas&, int32_t, IndentManager& indents, int32_t& maxWidth, int32_t& cursor)
 {
     FirstChar = cursor;
     PaintHeight = BlockHeight;
@@ -47,7 +48,9 @@ void TSectionBase::RefreshFonts()
     RecalcHeight();
 }
 
-void TSectionBase::RecalcHeight() {}
+void TSectionBase::RecalcHeight()
+{
+}
 
 void TSectionBase::WidthRange(TCanvas&, int32_t& minWidth, int32_t& maxWidth)
 {
@@ -82,7 +85,9 @@ int32_t TPage::Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, 
 
 // ---- TCell ---------------------------------------------------------------------
 
-TCell::TCell(TSectionList* doc) : Document(doc), Indents(std::make_unique<IndentManager>()) {}
+TCell::TCell(TSectionList* doc) : Document(doc), Indents(std::make_unique<IndentManager>())
+{
+}
 
 TCell::TCell(TSectionList* doc, const TCell& source)
     : TFreeList(), Document(doc), FontSize(source.FontSize), Indents(std::make_unique<IndentManager>())

@@ -70,9 +70,9 @@ using enum TSubSupMode;
 class TMyFont;
 
 struct TParserShared {
-    TFontStyles InlineStyle = 0;        // bold, italic, underline
+    TFontStyles InlineStyle = 0; // bold, italic, underline
     TSubSupMode SubSupMode = ssNone;
-    ThtmlForm* CurrentForm = nullptr;   // the form new controls join
+    ThtmlForm* CurrentForm = nullptr; // the form new controls join
     // The fonts of the last runs made: a new run equal to one shares it.
     std::vector<std::shared_ptr<TMyFont>> RecentFonts;
 };
@@ -119,7 +119,7 @@ public:
     int16_t X = 0;
     int32_t Top = 0;
     int32_t Bottom = 0;
-    int16_t Level = 0;      // open list level, or 0
+    int16_t Level = 0; // open list level, or 0
 };
 
 constexpr int32_t OpenLevelBottom = 9999999;
@@ -185,8 +185,7 @@ private:
 
     IndentRec* AddRec(TFreeList& list, int32_t x, int32_t top, int32_t bottom, int16_t level);
     // OpenX: the largest X of the margin's open list levels (0 when none).
-    static int32_t EdgeAt(const TFreeList& all, TLiveBands& live, int32_t openX, int32_t y,
-                          bool left);
+    static int32_t EdgeAt(const TFreeList& all, TLiveBands& live, int32_t openX, int32_t y, bool left);
     // A left band that is done: its row and X are final.
     void LeftBandDone(int order, const IndentRec& rec);
 
@@ -202,7 +201,7 @@ private:
     // The done left bands as a staircase: X rising, bottom falling, so the
     // first entry right of an X holds the largest bottom of all that are.
     std::map<int16_t, int32_t> FDoneByX;
-    int FLastDone = -1;      // list index of the last done left band
+    int FLastDone = -1; // list index of the last done left band
 };
 
 // ---- Block interface ---------------------------------------------------------
@@ -221,12 +220,11 @@ public:
     virtual void CopySelection();
     virtual int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
                            int32_t& cursor);
-    virtual int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
-                         int32_t y);
+    virtual int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x, int32_t y);
     // Y relative to the block's top; Url is a new object when true.
     virtual bool UrlAt(TCanvas& canvas, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url);
-    virtual int32_t CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& charX,
-                                int32_t& lineY, int16_t& lineHeight, TCell*& cell);
+    virtual int32_t CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& charX, int32_t& lineY,
+                                int16_t& lineHeight, TCell*& cell);
     virtual int32_t SearchText(int32_t from, const std::string& s, bool matchCase);
     virtual bool CharToPoint(TCanvas& canvas, int32_t pos, int16_t& x, int32_t& y);
     virtual void RefreshFonts();
@@ -235,10 +233,7 @@ public:
     // True when Block is this one or lies inside it.
     virtual bool Contains(const TSectionBase* block) const { return block == this; }
     // Adds this block and every block inside it.
-    virtual void GatherBlocks(std::unordered_set<const TSectionBase*>& blocks) const
-    {
-        blocks.insert(this);
-    }
+    virtual void GatherBlocks(std::unordered_set<const TSectionBase*>& blocks) const { blocks.insert(this); }
 
     void SetDocument(TSectionList* doc);
 
@@ -255,8 +250,7 @@ class TPage : public TSectionBase {
 public:
     TPage() = default;
     TSectionBase* Clone(TSectionList* doc) const override;
-    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
-                 int32_t y) override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x, int32_t y) override;
 };
 
 // ---- Cell ----------------------------------------------------------------------
@@ -273,11 +267,9 @@ public:
     // Takes ownership; a missing block is ignored.
     void AppendSection(TSectionBase* block);
 
-    virtual int32_t Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth,
-                           int32_t& cursor);
+    virtual int32_t Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth, int32_t& cursor);
     virtual void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth);
-    virtual int32_t Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x,
-                         int32_t y);
+    virtual int32_t Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x, int32_t y);
     virtual bool UrlAt(TCanvas& canvas, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url);
     TSectionBase* FindBlockAtY(int32_t y, int& index, int32_t& blockTop) const;
     int32_t CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& charX, int32_t& lineY,
@@ -412,8 +404,8 @@ public:
     std::optional<std::string> AltText;
     uint8_t AlignKind = iaBottom;
     bool NoBorder = false;
-    TBitmap* Picture = nullptr;     // not owned: the cache's or a placeholder
-    TBitmap* PicMask = nullptr;     // not owned
+    TBitmap* Picture = nullptr; // not owned: the cache's or a placeholder
+    TBitmap* PicMask = nullptr; // not owned
     TSectionList* Document = nullptr;
     uint8_t TranspKind = TranspNone;
     bool HasIsMap = false;
@@ -451,7 +443,7 @@ private:
 
 // ---- Forms ---------------------------------------------------------------------
 
-class TControlWindow;   // a control's window (FormWindows.cpp)
+class TControlWindow; // a control's window (FormWindows.cpp)
 struct TControlWindowDeleter {
     void operator()(TControlWindow* window) const;
 };
@@ -497,7 +489,7 @@ public:
 
     int16_t CharPos;
     TSectionList* Document;
-    ThtmlForm* Form = nullptr;   // none for a printing copy's stand-in
+    ThtmlForm* Form = nullptr; // none for a printing copy's stand-in
     std::string Value;
     std::string Name;
     bool MiddleAlign = false;
@@ -535,7 +527,7 @@ public:
     void SetText(const std::string& text);
 
     int16_t CharWidth = 20;
-    int32_t MaxLength = 0;      // 0: no limit
+    int32_t MaxLength = 0; // 0: no limit
     bool Password = false;
 
 protected:
@@ -631,7 +623,7 @@ protected:
     int FItemCount = 0;
     int FItemIndex = -1;
     std::vector<bool> FSelected;
-    int32_t FRowHeight = 16;    // height of "A" in the list's font
+    int32_t FRowHeight = 16; // height of "A" in the list's font
 };
 
 // A drop-down list: any other SELECT.
@@ -666,8 +658,8 @@ protected:
     TWindowHandle CreateWindow(TWindowHandle parent) override;
 
 private:
-    std::string FText;          // the memo's text while it has no window
-    TStringList FSubmitLines;   // the lines of the submission under way
+    std::string FText;        // the memo's text while it has no window
+    TStringList FSubmitLines; // the lines of the submission under way
 };
 
 // A page's form: it owns its controls.
@@ -730,9 +722,8 @@ enum TFormElement : uint8_t { feInput, feSelect, feTextArea };
 
 // Makes the control an INPUT (by its lower-cased TYPE), SELECT or TEXTAREA
 // stands for, joined to its form.
-TFormControlObj* CreateFormControl(TParserShared& shared, TFormElement element,
-                                   const std::string& inputType, TSectionList* doc, int16_t charPos,
-                                   const TAttributeList& attributes);
+TFormControlObj* CreateFormControl(TParserShared& shared, TFormElement element, const std::string& inputType,
+                                   TSectionList* doc, int16_t charPos, const TAttributeList& attributes);
 // The font of text boxes, lists and memos: the document's fixed-pitch name
 // at 10 points.
 void SetFormFixedFont(TFont& font, const TSectionList* doc);
@@ -793,8 +784,8 @@ public:
     TParaAlign EnsureText();
     void ReadBreakClear(const TAttributeList& attrs);
     void StartRun(TParserShared& shared, const TSectionList* doc, const TMyFont& newFont);
-    void SetRunLink(TParserShared& shared, TLinkKind kind, const TSectionList* doc,
-                    const TUrlTarget* url, const TMyFont& newFont);
+    void SetRunLink(TParserShared& shared, TLinkKind kind, const TSectionList* doc, const TUrlTarget* url,
+                    const TMyFont& newFont);
     void AddInlineImage(const TAttributeList& attrs);
     TFormControlObj* AddFormControl(TParserShared& shared, TFormElement element, TSectionList* doc,
                                     const TAttributeList& attrs);
@@ -811,8 +802,7 @@ public:
     // Line layout, drawing, hit tests, search and copy.
     int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
                    int32_t& cursor) override;
-    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
-                 int32_t y) override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x, int32_t y) override;
     bool UrlAt(TCanvas& canvas, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url) override;
     int32_t CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& charX, int32_t& lineY,
                         int16_t& lineHeight, TCell*& cell) override;
@@ -845,7 +835,7 @@ public:
     int16_t ListIndent;
     int16_t ItemNumber = 0;
     TFreeList TextLines;
-    std::unique_ptr<TMyFont> MarkerFont;   // list items only
+    std::unique_ptr<TMyFont> MarkerFont; // list items only
     TItemKind ItemKind = ikPlain;
     TParaAlign Alignment;
     TBreakClear BreakClear = bcNone;
@@ -929,8 +919,7 @@ public:
     void CopySelection() override;
     int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
                    int32_t& cursor) override;
-    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
-                 int32_t y) override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x, int32_t y) override;
     void RecalcHeight() override;
 
     int16_t Thickness = 2;
@@ -978,7 +967,7 @@ public:
     int32_t CellHeight = 0;
     int32_t ContentHeight = 0;
     int32_t ContentOffset = 0;
-    uint8_t VertAlign = 0;          // 0 top, 1 middle, 2 bottom
+    uint8_t VertAlign = 0; // 0 top, 1 middle, 2 bottom
     int16_t WidthValue = 0;
     bool WidthIsPercent = false;
     TCell* Body;
@@ -1008,13 +997,12 @@ public:
     void RefreshFonts();
     // The tallest measured content of the cells spanning Span rows; sets
     // every real cell's CellWidth from Widths.
-    int32_t MeasureRow(TCanvas& canvas, const int16_t* widths, int span, int16_t inset,
-                       int16_t spacing);
+    int32_t MeasureRow(TCanvas& canvas, const int16_t* widths, int span, int16_t inset, int16_t spacing);
     // Lays the cell bodies out at their places, from document Y.
     void PlaceRow(TCanvas& canvas, int32_t y, int16_t inset, int16_t spacing, int32_t& cursor);
     // Paints the row; Gaps, when given, loses the painted cells. Y + Height.
-    int32_t DrawRow(TCanvas& canvas, TSectionList* doc, const TRect& clip, const int16_t* widths,
-                    int32_t x, int32_t y, int16_t inset, int16_t spacing, bool border, HRGN gaps);
+    int32_t DrawRow(TCanvas& canvas, TSectionList* doc, const TRect& clip, const int16_t* widths, int32_t x,
+                    int32_t y, int16_t inset, int16_t spacing, bool border, HRGN gaps);
 
     int32_t Height = 0;
     // Height of the row's tallest cell, spans included (Height when none).
@@ -1022,8 +1010,8 @@ public:
 };
 
 // One 3D frame; Top and Bottom are clamped to the canvas range.
-void DrawBorder3D(TCanvas& canvas, const TSectionList* doc, int32_t left, int32_t top,
-                  int32_t right, int32_t bottom, bool raised);
+void DrawBorder3D(TCanvas& canvas, const TSectionList* doc, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom, bool raised);
 
 // A TABLE: rows of cells, each with a body of blocks, and a caption.
 class ThtmlTable : public TSectionBase {
@@ -1045,8 +1033,7 @@ public:
     void WidthRange(TCanvas& canvas, int32_t& minWidth, int32_t& maxWidth) override;
     int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
                    int32_t& cursor) override;
-    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
-                 int32_t y) override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x, int32_t y) override;
     bool UrlAt(TCanvas& canvas, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url) override;
     int32_t CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& charX, int32_t& lineY,
                         int16_t& lineHeight, TCell*& cell) override;
@@ -1057,19 +1044,19 @@ public:
     using TWidths = std::array<int32_t, MaxTableColumns + 1>;
     void PixelColumnRanges(TCanvas& canvas, int32_t& minTotal, int32_t& maxTotal, TWidths& minWidths,
                            TWidths& maxWidths);
-    void PercentColumnRanges(TCanvas& canvas, int32_t& minTotal, int32_t& maxTotal,
-                             TWidths& minWidths, TWidths& maxWidths);
+    void PercentColumnRanges(TCanvas& canvas, int32_t& minTotal, int32_t& maxTotal, TWidths& minWidths,
+                             TWidths& maxWidths);
     void FitPixelColumns(TCanvas& canvas, int32_t w, TWidths& minWidths, TWidths& maxWidths);
     void FitPercentColumns(TCanvas& canvas, int32_t w, TWidths& minWidths, TWidths& maxWidths);
 
-    TFreeList TableRows;                    // of TCellList
+    TFreeList TableRows; // of TCellList
     std::unique_ptr<TCellObj> CaptionCell;
     bool SpansExpanded = false;
     bool HasBorder = false;
     bool CaptionOnTop = true;
     int16_t RowsLeft = 0;
     int16_t BoxLeft = 0;
-    TParaAlign Alignment;                   // centred, right, else left
+    TParaAlign Alignment; // centred, right, else left
     int16_t ColumnCount = 0;
     int16_t RowsWidth = 0;
     int16_t BoxWidth = 0;
@@ -1152,15 +1139,13 @@ public:
     TSectionList& operator=(const TSectionList&) = delete;
 
     void Clear() override;
-    void SetDefaultStyle(const std::string& fontName, const std::string& preFontName,
-                         int16_t fontSize, TColor fontColor, TColor linkColor, TColor background);
+    void SetDefaultStyle(const std::string& fontName, const std::string& preFontName, int16_t fontSize,
+                         TColor fontColor, TColor linkColor, TColor background);
     void SetBackColor(TColor color);
     void SetBackgroundName(const std::optional<std::string>& name);
     void SetScrollY(int32_t y);
-    int32_t Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth,
-                   int32_t& cursor) override;
-    int32_t Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x,
-                 int32_t y) override;
+    int32_t Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth, int32_t& cursor) override;
+    int32_t Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x, int32_t y) override;
     TBitmap* FetchImage(const std::optional<std::string>& src, uint8_t& transp, TBitmap*& mask);
     TBitmap* FetchBackground();
     int32_t BlockTop(int16_t n) const;
@@ -1177,11 +1162,11 @@ public:
     std::string PreFontName;
     TColor FontColor = 0;
     TColor LinkColor = 0;
-    TDocumentHost* Host;            // the viewer; none for a bare document
-    TWindowHandle ControlParent;    // parent of the form controls' windows, or none
+    TDocumentHost* Host;         // the viewer; none for a bare document
+    TWindowHandle ControlParent; // parent of the form controls' windows, or none
     TColor BackColor = 0;
     std::unique_ptr<TStringBitmapList> ImageCache;
-    TBitmap* BackgroundBitmap = nullptr;            // the cache's
+    TBitmap* BackgroundBitmap = nullptr; // the cache's
     std::optional<std::string> BackgroundName;
     TFreeList Forms;
     TTextSink* ClipBuffer = nullptr;
@@ -1202,8 +1187,8 @@ private:
 };
 
 // The placeholders and the link cursor of every document.
-TBitmap* ImagesOffBitmap();     // 32 x 32
-TBitmap* FailedImageBitmap();   // 27 x 30
+TBitmap* ImagesOffBitmap();   // 32 x 32
+TBitmap* FailedImageBitmap(); // 27 x 30
 constexpr int LinkCursor = 1;
 // Loads both placeholders, registers the link cursor and the exit work.
 void InitDocModel();

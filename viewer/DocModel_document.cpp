@@ -13,19 +13,10 @@ TSectionList::TSectionList(TDocumentHost* host, TWindowHandle controlParent)
 }
 
 TSectionList::TSectionList(const TSectionList& source)
-    : TCell(this),
-      ViewImages(source.ViewImages),
-      IsPrinting(source.IsPrinting),
-      ScrollY(source.ScrollY),
-      ControlsPending(source.ControlsPending),
-      SelStart(source.SelStart),
-      SelEnd(source.SelEnd),
-      FontName(source.FontName),
-      PreFontName(source.PreFontName),
-      FontColor(source.FontColor),
-      LinkColor(source.LinkColor),
-      Host(nullptr),
-      ControlParent(source.ControlParent),
+    : TCell(this), ViewImages(source.ViewImages), IsPrinting(source.IsPrinting), ScrollY(source.ScrollY),
+      ControlsPending(source.ControlsPending), SelStart(source.SelStart), SelEnd(source.SelEnd),
+      FontName(source.FontName), PreFontName(source.PreFontName), FontColor(source.FontColor),
+      LinkColor(source.LinkColor), Host(nullptr), ControlParent(source.ControlParent),
       BackColor(source.BackColor)
 {
     FontSize = source.FontSize;
@@ -54,8 +45,7 @@ void TSectionList::Clear()
 }
 
 void TSectionList::SetDefaultStyle(const std::string& fontName, const std::string& preFontName,
-                                   int16_t fontSize, TColor fontColor, TColor linkColor,
-                                   TColor background)
+                                   int16_t fontSize, TColor fontColor, TColor linkColor, TColor background)
 {
     FontName = fontName.substr(0, 33);
     PreFontName = preFontName.substr(0, 33);
@@ -92,8 +82,7 @@ void TSectionList::SetScrollY(int32_t y)
     }
 }
 
-int32_t TSectionList::Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth,
-                             int32_t& cursor)
+int32_t TSectionList::Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t& maxWidth, int32_t& cursor)
 {
     if (++LayoutStamp == 0)
         LayoutStamp = 1;
@@ -104,8 +93,7 @@ int32_t TSectionList::Layout(TCanvas& canvas, int32_t y, int32_t width, int32_t&
     return TCell::Layout(canvas, y, width, maxWidth, cursor);
 }
 
-int32_t TSectionList::Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x,
-                           int32_t y)
+int32_t TSectionList::Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth, int16_t x, int32_t y)
 {
     PageBottom = clip.Bottom + ScrollY;
     int32_t result;
@@ -128,8 +116,7 @@ int32_t TSectionList::Draw(TCanvas& canvas, const TRect& clip, int16_t clipWidth
     return result;
 }
 
-TBitmap* TSectionList::FetchImage(const std::optional<std::string>& src, uint8_t& transp,
-                                  TBitmap*& mask)
+TBitmap* TSectionList::FetchImage(const std::optional<std::string>& src, uint8_t& transp, TBitmap*& mask)
 {
     mask = nullptr;
     if (!src || !ImageCache)
@@ -174,8 +161,7 @@ TBitmap* TSectionList::FetchImage(const std::optional<std::string>& src, uint8_t
         return nullptr;
     // The cache takes both; should that fail, neither is used.
     try {
-        auto item = std::make_unique<TBitmapItem>(bitmap.get(), ownMask.get(),
-                                                  ownMask ? transp : TranspNone);
+        auto item = std::make_unique<TBitmapItem>(bitmap.get(), ownMask.get(), ownMask ? transp : TranspNone);
         bitmap.release();
         ownMask.release();
         ImageCache->AddObject(key, item.get());
@@ -237,7 +223,7 @@ void FreePlaceholders()
     FImagesOff.reset();
     FFailedImage.reset();
 }
-}  // namespace
+} // namespace
 
 TBitmap* ImagesOffBitmap()
 {

@@ -50,7 +50,7 @@ std::shared_ptr<const TUrlTarget> MakeRunLink(const TUrlTarget& url)
 bool SameRunFont(const TMyFont& a, const TMyFont& b)
 {
     return a.Desc() == b.Desc() && a.Color() == b.Color() && a.NominalSize == b.NominalSize &&
-           a.FixedPitch == b.FixedPitch && a.PixelsPerInch() == b.PixelsPerInch();
+        a.FixedPitch == b.FixedPitch && a.PixelsPerInch() == b.PixelsPerInch();
 }
 
 std::shared_ptr<TMyFont> SharedRunFont(TParserShared& shared, const TMyFont& font)
@@ -69,8 +69,7 @@ std::shared_ptr<TMyFont> SharedRunFont(TParserShared& shared, const TMyFont& fon
 
 // ---- TFontObj ------------------------------------------------------------------
 
-TFontObj::TFontObj(TMyFont* afont, int16_t pos)
-    : StartPos(pos), Font(afont), LinkDest(NoLink())
+TFontObj::TFontObj(TMyFont* afont, int16_t pos) : StartPos(pos), Font(afont), LinkDest(NoLink())
 {
     Font->OnChange = [this] { ReadMetrics(); };
     ReadMetrics();
@@ -103,10 +102,7 @@ void TFontObj::ShareFont(std::shared_ptr<TMyFont> font)
 }
 
 TFontObj::TFontObj(const TFontObj& source)
-    : TObject(),
-      StartPos(source.StartPos),
-      Font(std::make_shared<TMyFont>()),
-      ScriptKind(source.ScriptKind),
+    : TObject(), StartPos(source.StartPos), Font(std::make_shared<TMyFont>()), ScriptKind(source.ScriptKind),
       LinkDest(source.LinkDest)
 {
     Font->Assign(*source.Font);

@@ -61,7 +61,9 @@ bool TFormControlObj::SubmitPair(int32_t, std::string&)
     return false;
 }
 
-void TFormControlObj::FitToFont(TCanvas&) {}
+void TFormControlObj::FitToFont(TCanvas&)
+{
+}
 
 bool THiddenFormControlObj::SubmitPair(int32_t index, std::string& pair)
 {
@@ -73,9 +75,8 @@ bool THiddenFormControlObj::SubmitPair(int32_t index, std::string& pair)
 
 // ---- Text box ------------------------------------------------------------------
 
-TEditFormControlObj::TEditFormControlObj(TParserShared& shared, TSectionList* doc,
-                                         int16_t charPos, const TAttributeList& attributes,
-                                         const std::string& inputType)
+TEditFormControlObj::TEditFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                                         const TAttributeList& attributes, const std::string& inputType)
     : TFormControlObj(shared, doc, charPos, attributes), FText(Value)
 {
     CharWidth = PageSizeValue(attributes, atSize, 20);
@@ -109,9 +110,8 @@ void TEditFormControlObj::FitToFont(TCanvas&)
 
 // ---- Button --------------------------------------------------------------------
 
-TButtonFormControlObj::TButtonFormControlObj(TParserShared& shared, TSectionList* doc,
-                                             int16_t charPos, const TAttributeList& attributes,
-                                             const std::string& inputType)
+TButtonFormControlObj::TButtonFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                                             const TAttributeList& attributes, const std::string& inputType)
     : TFormControlObj(shared, doc, charPos, attributes), IsReset(inputType != "submit")
 {
     if (!IsReset && Value.empty())
@@ -137,17 +137,16 @@ void TButtonFormControlObj::ButtonClick()
 
 // ---- Check box and radio button ------------------------------------------------
 
-TCheckBoxFormControlObj::TCheckBoxFormControlObj(TParserShared& shared, TSectionList* doc,
-                                                 int16_t charPos, const TAttributeList& attributes)
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                                                 const TAttributeList& attributes)
     : TCheckBoxFormControlObj(shared, doc, charPos, attributes, false)
 {
     if (Value.empty())
         Value = "On";
 }
 
-TCheckBoxFormControlObj::TCheckBoxFormControlObj(TParserShared& shared, TSectionList* doc,
-                                                 int16_t charPos, const TAttributeList& attributes,
-                                                 bool)
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                                                 const TAttributeList& attributes, bool)
     : TFormControlObj(shared, doc, charPos, attributes)
 {
     TAttribute* a = nullptr;
@@ -172,8 +171,7 @@ bool TCheckBoxFormControlObj::SubmitPair(int32_t index, std::string& pair)
 }
 
 TRadioButtonFormControlObj::TRadioButtonFormControlObj(TParserShared& shared, TSectionList* doc,
-                                                       int16_t charPos,
-                                                       const TAttributeList& attributes)
+                                                       int16_t charPos, const TAttributeList& attributes)
     : TCheckBoxFormControlObj(shared, doc, charPos, attributes, true)
 {
     WinWidth = 13;
@@ -188,8 +186,8 @@ void TRadioButtonFormControlObj::RadioClick()
 
 // ---- List box and drop-down list -----------------------------------------------
 
-TListBoxFormControlObj::TListBoxFormControlObj(TParserShared& shared, TSectionList* doc,
-                                               int16_t charPos, const TAttributeList& attributes)
+TListBoxFormControlObj::TListBoxFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                                               const TAttributeList& attributes)
     : TFormControlObj(shared, doc, charPos, attributes)
 {
     Rows = PageSizeValue(attributes, atSize, -1);
@@ -205,8 +203,7 @@ TListBoxFormControlObj::~TListBoxFormControlObj()
         delete Option(i);
 }
 
-void TListBoxFormControlObj::AddOption(const std::string& text, const std::string& value,
-                                       bool selected)
+void TListBoxFormControlObj::AddOption(const std::string& text, const std::string& value, bool selected)
 {
     auto option = std::make_unique<TOptionObj>(value, selected);
     Options.AddObject(text, option.get());
@@ -241,8 +238,8 @@ bool TComboFormControlObj::SubmitPair(int32_t index, std::string& pair)
 
 // ---- Memo ----------------------------------------------------------------------
 
-TTextAreaFormControlObj::TTextAreaFormControlObj(TParserShared& shared, TSectionList* doc,
-                                                 int16_t charPos, const TAttributeList& attributes)
+TTextAreaFormControlObj::TTextAreaFormControlObj(TParserShared& shared, TSectionList* doc, int16_t charPos,
+                                                 const TAttributeList& attributes)
     : TFormControlObj(shared, doc, charPos, attributes)
 {
     Rows = PageSizeValue(attributes, atRows, 5);
@@ -367,9 +364,8 @@ int16_t TFormControlList::NextControlDistance(int16_t charPos) const
 
 // ---- Factory -------------------------------------------------------------------
 
-TFormControlObj* CreateFormControl(TParserShared& shared, TFormElement element,
-                                   const std::string& inputType, TSectionList* doc, int16_t charPos,
-                                   const TAttributeList& attributes)
+TFormControlObj* CreateFormControl(TParserShared& shared, TFormElement element, const std::string& inputType,
+                                   TSectionList* doc, int16_t charPos, const TAttributeList& attributes)
 {
     std::unique_ptr<TFormControlObj> control;
     TAttribute* a = nullptr;
@@ -378,16 +374,13 @@ TFormControlObj* CreateFormControl(TParserShared& shared, TFormElement element,
         if (inputType == "hidden")
             control = std::make_unique<THiddenFormControlObj>(shared, doc, charPos, attributes);
         else if (inputType == "submit" || inputType == "reset")
-            control = std::make_unique<TButtonFormControlObj>(shared, doc, charPos, attributes,
-                                                              inputType);
+            control = std::make_unique<TButtonFormControlObj>(shared, doc, charPos, attributes, inputType);
         else if (inputType == "checkbox")
             control = std::make_unique<TCheckBoxFormControlObj>(shared, doc, charPos, attributes);
         else if (inputType == "radio")
-            control =
-                std::make_unique<TRadioButtonFormControlObj>(shared, doc, charPos, attributes);
+            control = std::make_unique<TRadioButtonFormControlObj>(shared, doc, charPos, attributes);
         else
-            control = std::make_unique<TEditFormControlObj>(shared, doc, charPos, attributes,
-                                                            inputType);
+            control = std::make_unique<TEditFormControlObj>(shared, doc, charPos, attributes, inputType);
         break;
     case feSelect:
         if (attributes.Find(atMultiple, a) || PageSizeValue(attributes, atSize, -1) > 1)

@@ -24,8 +24,7 @@ TShownPicture ShownPicture(const TImageObj& img)
 
 // Bitmap stretched onto the rectangle as a DIB with the raster operation;
 // false when it could not be converted.
-bool StretchAsDib(HDC dc, TBitmap* bitmap, int16_t x, int16_t y, int16_t width, int16_t height,
-                  uint32_t rop)
+bool StretchAsDib(HDC dc, TBitmap* bitmap, int16_t x, int16_t y, int16_t width, int16_t height, uint32_t rop)
 {
     std::unique_ptr<uint8_t[]> info;
     uint16_t infoSize = 0;
@@ -40,10 +39,9 @@ bool StretchAsDib(HDC dc, TBitmap* bitmap, int16_t x, int16_t y, int16_t width, 
     return true;
 }
 
-}  // namespace
+} // namespace
 
-void TImageObj::Draw(TCanvas& canvas, int16_t x, int32_t lineTop, int32_t baseline,
-                     const TFontObj& fontRun)
+void TImageObj::Draw(TCanvas& canvas, int16_t x, int32_t lineTop, int32_t baseline, const TFontObj& fontRun)
 {
     const int32_t scrollY = Document ? Document->ScrollY : 0;
     lineTop -= scrollY;
@@ -107,8 +105,8 @@ void TImageObj::PaintPicture(TCanvas& canvas, int16_t x, int32_t y)
 
 // ---- Hit test --------------------------------------------------------------------
 
-bool TImageList::HitTest(int16_t x, int32_t y, int16_t& ix, int16_t& iy, int16_t& charPos,
-                         bool& isMap, bool& mapFound, TMapItem*& map) const
+bool TImageList::HitTest(int16_t x, int32_t y, int16_t& ix, int16_t& iy, int16_t& charPos, bool& isMap,
+                         bool& mapFound, TMapItem*& map) const
 {
     for (int i = 0; i < Count(); ++i) {
         const TImageObj* img = Image(i);

@@ -67,22 +67,11 @@ TImageObj::TImageObj(int16_t charPos, const TAttributeList& attributes) : CharPo
 }
 
 TImageObj::TImageObj(const TImageObj& source)
-    : TObject(),
-      CharPos(source.CharPos),
-      BoxHeight(source.BoxHeight),
-      BoxWidth(source.BoxWidth),
-      AttrHeight(source.AttrHeight),
-      AttrWidth(source.AttrWidth),
-      SrcName(source.SrcName),
-      AltText(source.AltText),
-      AlignKind(source.AlignKind),
-      NoBorder(source.NoBorder),
-      Picture(source.Picture),
-      PicMask(source.PicMask),
-      TranspKind(source.TranspKind),
-      HasIsMap(source.HasIsMap),
-      FloatTop(source.FloatTop),
-      SideSpace(source.SideSpace)
+    : TObject(), CharPos(source.CharPos), BoxHeight(source.BoxHeight), BoxWidth(source.BoxWidth),
+      AttrHeight(source.AttrHeight), AttrWidth(source.AttrWidth), SrcName(source.SrcName),
+      AltText(source.AltText), AlignKind(source.AlignKind), NoBorder(source.NoBorder),
+      Picture(source.Picture), PicMask(source.PicMask), TranspKind(source.TranspKind),
+      HasIsMap(source.HasIsMap), FloatTop(source.FloatTop), SideSpace(source.SideSpace)
 {
 }
 

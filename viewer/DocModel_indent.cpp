@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-IndentRec* IndentManager::AddRec(TFreeList& list, int32_t x, int32_t top, int32_t bottom,
-                                 int16_t level)
+IndentRec* IndentManager::AddRec(TFreeList& list, int32_t x, int32_t top, int32_t bottom, int16_t level)
 {
     auto rec = std::make_unique<IndentRec>();
     rec->X = Sat16(x);
@@ -69,8 +68,7 @@ void IndentManager::Reset(int16_t left, int16_t right)
 
 // The widest band of a margin covering row Y: the largest X on the left,
 // the smallest (most negative) on the right, 0 when none covers it.
-int32_t IndentManager::EdgeAt(const TFreeList& all, TLiveBands& live, int32_t openX, int32_t y,
-                              bool left)
+int32_t IndentManager::EdgeAt(const TFreeList& all, TLiveBands& live, int32_t openX, int32_t y, bool left)
 {
     auto take = [&](int32_t x, const IndentRec* r) {
         if (r->Top <= y && y <= r->Bottom)

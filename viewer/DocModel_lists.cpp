@@ -22,8 +22,7 @@ constexpr int32_t BulletGap = 8;
 
 } // namespace
 
-TUListItem::TUListItem(TParserShared& shared, int16_t level, const TMyFont& afont,
-                       const TUrlTarget* url)
+TUListItem::TUListItem(TParserShared& shared, int16_t level, const TMyFont& afont, const TUrlTarget* url)
     : TSection(shared, level, afont, url, paLeft)
 {
     ItemKind = ikUnordered;
@@ -55,8 +54,7 @@ TSectionBase* TOListItem::Clone(TSectionList* doc) const
     return new TOListItem(doc, *this);
 }
 
-TDListItem::TDListItem(TParserShared& shared, int16_t level, const TMyFont& afont,
-                       const TUrlTarget* url)
+TDListItem::TDListItem(TParserShared& shared, int16_t level, const TMyFont& afont, const TUrlTarget* url)
     : TUListItem(shared, level, afont, url)
 {
     ItemKind = ikDefinition;

@@ -3,19 +3,13 @@
 #include "DocModel.h"
 
 TFormControlObj::TFormControlObj(TSectionList* doc, const TFormControlObj& source)
-    : TObject(),
-      CharPos(source.CharPos),
-      Document(doc),
-      Value(source.Value),
-      Name(source.Name),
+    : TObject(), CharPos(source.CharPos), Document(doc), Value(source.Value), Name(source.Name),
       MiddleAlign(source.MiddleAlign)
 {
 }
 
 TPrintedControl::TPrintedControl(TSectionList* doc, const TFormControlObj& source)
-    : TFormControlObj(doc, source),
-      Width(source.ControlWidth()),
-      Height(source.ControlHeight()),
+    : TFormControlObj(doc, source), Width(source.ControlWidth()), Height(source.ControlHeight()),
       Radio(source.IsRadioButton())
 {
 }

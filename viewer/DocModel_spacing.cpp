@@ -77,9 +77,7 @@ THorzLine::THorzLine(const TAttributeList& attributes)
 }
 
 THorzLine::THorzLine(const THorzLine& source)
-    : TSectionBase(),
-      Thickness(source.Thickness),
-      RuleWidth(source.RuleWidth),
+    : TSectionBase(), Thickness(source.Thickness), RuleWidth(source.RuleWidth),
       WidthIsPercent(source.WidthIsPercent)
 {
 }
@@ -105,8 +103,7 @@ int32_t THorzLine::Layout(TCanvas& canvas, int32_t y, IndentManager& indents, in
     return TSectionBase::Layout(canvas, y, indents, maxWidth, cursor);
 }
 
-int32_t THorzLine::Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
-                        int32_t y)
+int32_t THorzLine::Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x, int32_t y)
 {
     int32_t result = TSectionBase::Draw(canvas, clip, indents, x, y);
     TSectionList* doc = Document;

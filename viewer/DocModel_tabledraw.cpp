@@ -82,11 +82,11 @@ int32_t ThtmlTable::Draw(TCanvas& canvas, const TRect& clip, IndentManager& inde
     if (CaptionOnTop)
         y1 = CaptionCell->Body->Draw(canvas, clip, BoxWidth, boxX, y);
     const int32_t rowsTop = y1;
-    const HRGN gaps = HasBorderColor ? CreateRectRgn(std::max<int32_t>(clip.Left, x1),
-                                                     std::max(clip.Top, rowsTop - scrollY),
-                                                     std::min<int32_t>(clip.Right, x1 + RowsWidth),
-                                                     std::min(clip.Bottom, rowsTop + RowsHeight - scrollY))
-                                     : nullptr;
+    const HRGN gaps = HasBorderColor
+        ? CreateRectRgn(std::max<int32_t>(clip.Left, x1), std::max(clip.Top, rowsTop - scrollY),
+                        std::min<int32_t>(clip.Right, x1 + RowsWidth),
+                        std::min(clip.Bottom, rowsTop + RowsHeight - scrollY))
+        : nullptr;
     const TGdiHolder gapsOwner(gaps);
     for (int r = 0; r < TableRows.Count(); ++r)
         y1 = Row(r)->DrawRow(canvas, doc, clip, ColumnWidths.data(), x1, y1, Inset, Spacing, HasBorder, gaps);
@@ -163,7 +163,8 @@ int32_t ThtmlTable::CharAtPoint(TCanvas& canvas, int16_t x, int32_t y, int16_t& 
         if (!hit)
             return -1;
         const int32_t off = Spacing + Inset + hit->ContentOffset;
-        const int32_t result = hit->Body->CharAtPoint(canvas, x, yr - rt - off, charX, lineY, lineHeight, cell);
+        const int32_t result = hit->Body->CharAtPoint(canvas, x, yr - rt - off, charX, lineY, lineHeight,
+                                                      cell);
         lineY += off + rt;
         return result;
     };

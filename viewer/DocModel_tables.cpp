@@ -42,7 +42,8 @@ void ReadWidthOrBackground(const TAttribute& a, TBox& box)
 // cheap however many rows a span covers.
 class TRowSums {
 public:
-    explicit TRowSums(const std::vector<int64_t>& heights) : FAdd(heights.size() + 1), FMul(heights.size() + 1)
+    explicit TRowSums(const std::vector<int64_t>& heights)
+        : FAdd(heights.size() + 1), FMul(heights.size() + 1)
     {
         for (std::size_t i = 0; i < heights.size(); ++i)
             Add(int(i), int(i), heights[i]);
@@ -112,17 +113,10 @@ TCellObj::TCellObj(TCell* empty, int16_t spannedRows)
 }
 
 TCellObj::TCellObj(TSectionList* doc, const TCellObj& source, TCell* empty)
-    : TObject(),
-      SpannedColumns(source.SpannedColumns),
-      SpannedRows(source.SpannedRows),
-      CellWidth(source.CellWidth),
-      CellHeight(source.CellHeight),
-      ContentHeight(source.ContentHeight),
-      ContentOffset(source.ContentOffset),
-      VertAlign(source.VertAlign),
-      WidthValue(source.WidthValue),
-      WidthIsPercent(source.WidthIsPercent),
-      Body(empty)
+    : TObject(), SpannedColumns(source.SpannedColumns), SpannedRows(source.SpannedRows),
+      CellWidth(source.CellWidth), CellHeight(source.CellHeight), ContentHeight(source.ContentHeight),
+      ContentOffset(source.ContentOffset), VertAlign(source.VertAlign), WidthValue(source.WidthValue),
+      WidthIsPercent(source.WidthIsPercent), Body(empty)
 {
     if (source.OwnsBody()) {
         FOwnBody = std::make_unique<TCell>(doc, *source.Body);
@@ -223,10 +217,12 @@ void TCellList::PlaceRow(TCanvas& canvas, int32_t y, int16_t inset, int16_t spac
             continue;
         const int32_t free = cell->CellHeight - cell->ContentHeight - pad;
         switch (cell->VertAlign) {
+        // clang-format off
         case 0: cell->ContentOffset = 0; break;
         case 1: cell->ContentOffset = free / 2; break;
         case 2: cell->ContentOffset = free; break;
         default: break;
+            // clang-format on
         }
         cell->LayoutBody(canvas, y + inset + spacing + cell->ContentOffset, cell->CellWidth - pad, cursor,
                          false);
@@ -236,8 +232,7 @@ void TCellList::PlaceRow(TCanvas& canvas, int32_t y, int16_t inset, int16_t spac
 // ---- ThtmlTable: structure ---------------------------------------------------------
 
 ThtmlTable::ThtmlTable(TSectionList* doc, const TAttributeList& attributes, TParaAlign alignment)
-    : CaptionCell(std::make_unique<TCellObj>(doc, 0, nullptr)),
-      Alignment(alignment),
+    : CaptionCell(std::make_unique<TCellObj>(doc, 0, nullptr)), Alignment(alignment),
       FEmptyBody(std::make_unique<TCell>(doc))
 {
     for (int i = 0; i < attributes.Count(); ++i) {
@@ -275,26 +270,13 @@ ThtmlTable::ThtmlTable(TSectionList* doc, const TAttributeList& attributes, TPar
 }
 
 ThtmlTable::ThtmlTable(TSectionList* doc, const ThtmlTable& source)
-    : TSectionBase(source),
-      SpansExpanded(source.SpansExpanded),
-      HasBorder(source.HasBorder),
-      CaptionOnTop(source.CaptionOnTop),
-      RowsLeft(source.RowsLeft),
-      BoxLeft(source.BoxLeft),
-      Alignment(source.Alignment),
-      ColumnCount(source.ColumnCount),
-      RowsWidth(source.RowsWidth),
-      BoxWidth(source.BoxWidth),
-      WidthValue(source.WidthValue),
-      WidthIsPercent(source.WidthIsPercent),
-      PixelWidths(source.PixelWidths),
-      CaptionHeight(source.CaptionHeight),
-      RowsHeight(source.RowsHeight),
-      Inset(source.Inset),
-      Spacing(source.Spacing),
-      CaptionMinWidth(source.CaptionMinWidth),
-      ColumnWidths(source.ColumnWidths),
-      ColumnPercents(source.ColumnPercents),
+    : TSectionBase(source), SpansExpanded(source.SpansExpanded), HasBorder(source.HasBorder),
+      CaptionOnTop(source.CaptionOnTop), RowsLeft(source.RowsLeft), BoxLeft(source.BoxLeft),
+      Alignment(source.Alignment), ColumnCount(source.ColumnCount), RowsWidth(source.RowsWidth),
+      BoxWidth(source.BoxWidth), WidthValue(source.WidthValue), WidthIsPercent(source.WidthIsPercent),
+      PixelWidths(source.PixelWidths), CaptionHeight(source.CaptionHeight), RowsHeight(source.RowsHeight),
+      Inset(source.Inset), Spacing(source.Spacing), CaptionMinWidth(source.CaptionMinWidth),
+      ColumnWidths(source.ColumnWidths), ColumnPercents(source.ColumnPercents),
       FEmptyBody(std::make_unique<TCell>(doc))
 {
     CaptionCell = std::make_unique<TCellObj>(doc, *source.CaptionCell, FEmptyBody.get());
@@ -472,8 +454,8 @@ void ThtmlTable::ForCellsBySpan(TCanvas& canvas, Visit visit)
         }
 }
 
-void ThtmlTable::PixelColumnRanges(TCanvas& canvas, int32_t& minTotal, int32_t& maxTotal,
-                                   TWidths& minWidths, TWidths& maxWidths)
+void ThtmlTable::PixelColumnRanges(TCanvas& canvas, int32_t& minTotal, int32_t& maxTotal, TWidths& minWidths,
+                                   TWidths& maxWidths)
 {
     minWidths.fill(0);
     maxWidths.fill(0);
@@ -496,9 +478,11 @@ void ThtmlTable::PixelColumnRanges(TCanvas& canvas, int32_t& minTotal, int32_t& 
         }
         for (int l = j; l < j + span; ++l) {
             if (smin < cmin)
-                minWidths[l] = smin == 0 ? cmin / span : minWidths[l] + MulDiv(minWidths[l], cmin - smin, smin);
+                minWidths[l] = smin == 0 ? cmin / span
+                                         : minWidths[l] + MulDiv(minWidths[l], cmin - smin, smin);
             if (smax < cmax)
-                maxWidths[l] = smax == 0 ? cmax / span : maxWidths[l] + MulDiv(maxWidths[l], cmax - smax, smax);
+                maxWidths[l] = smax == 0 ? cmax / span
+                                         : maxWidths[l] + MulDiv(maxWidths[l], cmax - smax, smax);
         }
     });
     minTotal = 0;
@@ -720,14 +704,17 @@ void ThtmlTable::RowHeights(TCanvas& canvas, std::vector<int64_t>& heights)
     for (const auto& [span, rows] : rowsBySpan) {
         if (span <= 1) {
             for (int r : rows)
-                heights[std::size_t(r)] =
-                    int64_t(Row(r)->MeasureRow(canvas, ColumnWidths.data(), span, Inset, Spacing)) + pad;
+                heights[std::size_t(r)] = int64_t(Row(r)->MeasureRow(canvas, ColumnWidths.data(), span, Inset,
+                                                                     Spacing)) +
+                    pad;
             continue;
         }
         if (!sums)
             sums = std::make_unique<TRowSums>(heights);
         for (int r : rows) {
-            const int64_t rh = int64_t(Row(r)->MeasureRow(canvas, ColumnWidths.data(), span, Inset, Spacing)) + pad;
+            const int64_t rh = int64_t(
+                                   Row(r)->MeasureRow(canvas, ColumnWidths.data(), span, Inset, Spacing)) +
+                pad;
             const int64_t s = sums->Sum(r, r + span - 1);
             if (rh > s)
                 sums->Add(r, r + span - 1, (rh - s) / span + 1);

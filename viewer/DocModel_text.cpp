@@ -7,12 +7,9 @@
 
 TSection::TSection(TParserShared& shared, int16_t level, const TMyFont& afont, const TUrlTarget* url,
                    TParaAlign alignment)
-    : FontRuns(std::make_unique<TFontList>()),
-      InlineImages(std::make_unique<TImageList>()),
-      Controls(std::make_unique<TFormControlList>()),
-      ListLevel(level),
-      ListIndent(Sat16(int32_t(level) * ListIndentStep)),
-      Alignment(alignment)
+    : FontRuns(std::make_unique<TFontList>()), InlineImages(std::make_unique<TImageList>()),
+      Controls(std::make_unique<TFormControlList>()), ListLevel(level),
+      ListIndent(Sat16(int32_t(level) * ListIndentStep)), Alignment(alignment)
 {
     shared.SubSupMode = ssNone;
     TMyFont font;
@@ -26,18 +23,12 @@ TSection::TSection(TParserShared& shared, int16_t level, const TMyFont& afont, c
 }
 
 TSection::TSection(TSectionList* doc, const TSection& source)
-    : TSectionBase(source),
-      BufferSize(source.BufferSize),
-      FontRuns(TFontList::CreateFrom(*source.FontRuns)),
+    : TSectionBase(source), BufferSize(source.BufferSize), FontRuns(TFontList::CreateFrom(*source.FontRuns)),
       InlineImages(TImageList::CreateCopy(*source.InlineImages)),
-      Controls(std::make_unique<TFormControlList>()),
-      ListLevel(source.ListLevel),
-      ListIndent(source.ListIndent),
-      ItemNumber(source.ItemNumber),
-      MarkerFont(source.MarkerFont ? std::make_unique<TMyFont>() : nullptr),
-      ItemKind(source.ItemKind),
-      Alignment(source.Alignment),
-      BreakClear(source.BreakClear)
+      Controls(std::make_unique<TFormControlList>()), ListLevel(source.ListLevel),
+      ListIndent(source.ListIndent), ItemNumber(source.ItemNumber),
+      MarkerFont(source.MarkerFont ? std::make_unique<TMyFont>() : nullptr), ItemKind(source.ItemKind),
+      Alignment(source.Alignment), BreakClear(source.BreakClear)
 {
     CharCount = source.CharCount;
     if (source.TextBuffer && BufferSize > 0) {
@@ -177,8 +168,8 @@ void TSection::AddInlineImage(const TAttributeList& attrs)
     AppendText(std::string(1, ImageMarker));
 }
 
-TFormControlObj* TSection::AddFormControl(TParserShared& shared, TFormElement element,
-                                          TSectionList* doc, const TAttributeList& attrs)
+TFormControlObj* TSection::AddFormControl(TParserShared& shared, TFormElement element, TSectionList* doc,
+                                          const TAttributeList& attrs)
 {
     std::string type;
     if (element == feInput) {
@@ -186,8 +177,7 @@ TFormControlObj* TSection::AddFormControl(TParserShared& shared, TFormElement el
         if (attrs.Find(atType, a))
             type = LowerCase(a->Text.substr(0, 20));
     }
-    TFormControlObj* control =
-        CreateFormControl(shared, element, type, doc, Sat16(CharCount), attrs);
+    TFormControlObj* control = CreateFormControl(shared, element, type, doc, Sat16(CharCount), attrs);
     if (control && !control->Hidden()) {
         Controls->Add(control);
         AppendText(std::string(1, ControlMarker));

@@ -31,10 +31,10 @@ struct TFoldTables {
         for (int c = 0xE0; c <= 0xFE; ++c)
             if (c != 0xF7)
                 pair(c, c - 32);
-        pair(0x9A, 0x8A);   // s with caron
-        pair(0x9C, 0x8C);   // oe
-        pair(0x9E, 0x8E);   // z with caron
-        pair(0xFF, 0x9F);   // y with diaeresis
+        pair(0x9A, 0x8A); // s with caron
+        pair(0x9C, 0x8C); // oe
+        pair(0x9E, 0x8E); // z with caron
+        pair(0xFF, 0x9F); // y with diaeresis
     }
 };
 
@@ -64,11 +64,8 @@ TUrlTarget* CopyLink(const TUrlTarget& source)
 class TCanvasStateScope {
 public:
     explicit TCanvasStateScope(TCanvas& canvas)
-        : FCanvas(canvas),
-          FDC(canvas.Handle()),
-          FAlign(FDC ? SetTextAlign(FDC, TA_BASELINE) : 0),
-          FBrushColor(canvas.Brush().Color()),
-          FBrushStyle(canvas.Brush().Style())
+        : FCanvas(canvas), FDC(canvas.Handle()), FAlign(FDC ? SetTextAlign(FDC, TA_BASELINE) : 0),
+          FBrushColor(canvas.Brush().Color()), FBrushStyle(canvas.Brush().Style())
     {
     }
     ~TCanvasStateScope()
@@ -145,8 +142,7 @@ void TLineDrawer::DrawLine(int index)
     Y += line.SpaceAbove + line.TextHeight;
     if (index == 0)
         S.DrawItemMarker(Canvas, line, X, Y);
-    DrawLineText(line, static_cast<int32_t>(line.Start - S.TextBuffer.get()), line.Length,
-                 line.Descent);
+    DrawLineText(line, static_cast<int32_t>(line.Start - S.TextBuffer.get()), line.Length, line.Descent);
     Y += line.SpaceBelow;
 }
 
@@ -240,12 +236,11 @@ void TLineDrawer::DrawLineText(LineRec& line, int32_t start, int32_t count, int1
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- Drawing ---------------------------------------------------------------------
 
-int32_t TSection::Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
-                       int32_t y)
+int32_t TSection::Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x, int32_t y)
 {
     PaintTop = y;
     const int32_t result = y + BlockHeight;
@@ -299,8 +294,7 @@ int LineAtY(const TSection& block, int32_t y, int32_t& top, int32_t& before)
 // The images decide a point that falls on one of them (Y in document
 // pixels): an image map, or the link of the image's run, with the point
 // inside the image appended for ISMAP.
-bool ImageDecides(TSection& block, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url,
-                  bool& result)
+bool ImageDecides(TSection& block, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url, bool& result)
 {
     result = false;
     int16_t ix = 0, iy = 0, charPos = 0;
@@ -323,7 +317,7 @@ bool ImageDecides(TSection& block, int16_t x, int32_t y, std::unique_ptr<TUrlTar
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool TSection::UrlAt(TCanvas& canvas, int16_t x, int32_t y, std::unique_ptr<TUrlTarget>& url)
 {
@@ -436,13 +430,13 @@ int32_t TSection::SearchText(int32_t from, const std::string& s, bool matchCase)
     const unsigned char first = static_cast<unsigned char>(what[0]);
     const char c1 = static_cast<char>(fold.Lower[fold.Upper[first]]);
     const char c2 = static_cast<char>(fold.Upper[first]);
-    for (int32_t c = ScanEither(text, i, end, c1, c2); c >= 0;
-         c = ScanEither(text, c + 1, end, c1, c2)) {
+    for (int32_t c = ScanEither(text, i, end, c1, c2); c >= 0; c = ScanEither(text, c + 1, end, c1, c2)) {
         if (end - c < len)
             return -1;
         int32_t k = 1;
-        while (k < len && fold.Upper[static_cast<unsigned char>(text[c + k])] ==
-                              fold.Upper[static_cast<unsigned char>(what[k])])
+        while (k < len &&
+               fold.Upper[static_cast<unsigned char>(text[c + k])] ==
+                   fold.Upper[static_cast<unsigned char>(what[k])])
             ++k;
         if (k == len)
             return FirstChar + c;

@@ -61,16 +61,13 @@ public:
     // of its margin; answers that row.
     int32_t PlaceFloat(TImageObj* img, int32_t y)
     {
-        const int32_t row =
-            Indents.FloatRow(y, img->AlignKind == iaLeft, int32_t(img->BoxWidth) + img->SideSpace);
+        const int32_t row = Indents.FloatRow(y, img->AlignKind == iaLeft,
+                                             int32_t(img->BoxWidth) + img->SideSpace);
         Indents.AddFloat(row, img);
         img->FloatTop = row - S.PaintTop;
         return row;
     }
-    bool IsBreak(int32_t pos) const
-    {
-        return Buf[pos] == ' ' || S.ImageAt(pos) || S.ControlAt(pos);
-    }
+    bool IsBreak(int32_t pos) const { return Buf[pos] == ' ' || S.ImageAt(pos) || S.ControlAt(pos); }
 
     TSection& S;
     TCanvas& Canvas;
@@ -78,7 +75,7 @@ public:
     int32_t Y;
     const char* Buf;
     int32_t PStart = 0;
-    int32_t PendingAbove = 0;   // the clear offset of the first line
+    int32_t PendingAbove = 0; // the clear offset of the first line
     int32_t FloatHeight = 0;
     std::vector<TImageObj*> Deferred;
 };
@@ -255,7 +252,7 @@ int32_t ClearOffset(const TSection& block, const IndentManager& indents, int32_t
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- Measuring -------------------------------------------------------------------
 
@@ -267,8 +264,7 @@ int32_t TSection::TextStretch(int32_t pos, int32_t count) const
     return std::max<int32_t>(1, n);
 }
 
-int32_t TSection::MeasureText(TCanvas& canvas, int32_t start, int32_t count,
-                              bool stripTrailing) const
+int32_t TSection::MeasureText(TCanvas& canvas, int32_t start, int32_t count, bool stripTrailing) const
 {
     const char* buf = TextBuffer.get();
     if (!buf || start < 0)
@@ -475,8 +471,8 @@ void TPreFormated::AppendText(const std::string& text)
     StoreText(text.data(), static_cast<int32_t>(std::min(text.size(), ShortStringMax)));
 }
 
-int32_t TPreFormated::Layout(TCanvas& canvas, int32_t y, IndentManager& indents,
-                             int32_t& maxWidth, int32_t& cursor)
+int32_t TPreFormated::Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
+                             int32_t& cursor)
 {
     // The lines are as wide as their text; the cell's width comes back after.
     TScopeExit restoreWidth([&indents, saved = indents.LayoutWidth] { indents.LayoutWidth = saved; });

@@ -32,8 +32,8 @@
 // it when it goes.
 struct TControlLink {
     TFormControlObj* Control = nullptr;
-    int Depth = 0;              // handlers of this window running
-    QString LastText;           // a text box's text before the last edit
+    int Depth = 0;    // handlers of this window running
+    QString LastText; // a text box's text before the last edit
 };
 
 class TControlWindow {
@@ -58,7 +58,7 @@ public:
     TControlWindow& operator=(const TControlWindow&) = delete;
 
     QPointer<QWidget> Widget;
-    QPointer<QWidget> Inner;    // the radio button inside its panel
+    QPointer<QWidget> Inner; // the radio button inside its panel
     std::shared_ptr<TControlLink> Link;
 };
 
@@ -92,12 +92,14 @@ uint16_t FormKeyOf(int key)
 {
     switch (key) {
     case Qt::Key_Return:
+    // clang-format off
     case Qt::Key_Enter: return 13;
     case Qt::Key_PageUp: return VK_PRIOR;
     case Qt::Key_PageDown: return VK_NEXT;
     case Qt::Key_End: return VK_END;
     case Qt::Key_Home: return VK_HOME;
     default: return 0;
+        // clang-format on
     }
 }
 
@@ -216,7 +218,7 @@ TWindowHandle TFormControlObj::Window()
         WinControl->Widget = w;
         QWidget* keys = WinControl->Inner ? WinControl->Inner.data() : w;
         const bool formKeys = dynamic_cast<TEditFormControlObj*>(this) ||
-                              dynamic_cast<TTextAreaFormControlObj*>(this);
+            dynamic_cast<TTextAreaFormControlObj*>(this);
         keys->installEventFilter(new TControlKeyFilter(keys, WinControl->Link, formKeys));
         w->setGeometry(0, -400, WinWidth, WinHeight);
         w->hide();
@@ -270,13 +272,12 @@ TWindowHandle TEditFormControlObj::CreateWindow(TWindowHandle parent)
     const std::shared_ptr<TControlLink>& link = WinControl->Link;
     link->LastText = edit->text();
     // Typing stops at MAXLENGTH; a longer VALUE stays whole.
-    QObject::connect(edit, &QLineEdit::textEdited, edit,
-                     ControlHandler(link, [link, edit, max = MaxLength] {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, ControlHandler(link, [link, edit, max = MaxLength] {
                          const QString now = edit->text();
                          const qsizetype allowed = std::max<qsizetype>(max, link->LastText.size());
                          if (max > 0 && now.size() > allowed) {
                              const int cursor = edit->cursorPosition() -
-                                                int(now.size() - link->LastText.size());
+                                 int(now.size() - link->LastText.size());
                              edit->setText(link->LastText);
                              edit->setCursorPosition(std::max(cursor, 0));
                          } else {
@@ -396,8 +397,9 @@ void FillList(QListWidget* list, const TListBoxFormControlObj& control, const QS
             item->setSelected(selected[std::size_t(i)]);
     }
     if (itemIndex >= 0 && itemIndex < list->count())
-        list->setCurrentRow(itemIndex, control.Multiple ? QItemSelectionModel::NoUpdate
-                                                        : QItemSelectionModel::ClearAndSelect);
+        list->setCurrentRow(itemIndex,
+                            control.Multiple ? QItemSelectionModel::NoUpdate
+                                             : QItemSelectionModel::ClearAndSelect);
     list->scrollToTop();
 }
 
@@ -536,8 +538,7 @@ void TTextAreaFormControlObj::ResetToInitial()
 void TTextAreaFormControlObj::GetLines(TStringList& lines) const
 {
     if (HasWindow())
-        lines.SetText(FromQString(
-            static_cast<QPlainTextEdit*>(WinControl->Widget.data())->toPlainText()));
+        lines.SetText(FromQString(static_cast<QPlainTextEdit*>(WinControl->Widget.data())->toPlainText()));
     else
         lines.SetText(FText);
 }

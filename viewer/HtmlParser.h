@@ -17,6 +17,7 @@
 // of its first 43 rows, one per attribute name, and the special symbols.
 enum THtmlSymbol : uint8_t {
     // start tags
+    // clang-format off
     tgHtml, tgTitle, tgBody, tgHead, tgB, tgI, tgH, tgEm, tgStrong, tgU,
     tgCite, tgVar, tgTt, tgCode, tgKbd, tgSamp, tgOl, tgUl, tgDir, tgMenu,
     tgDl, tgA, tgAddress, tgBlockquote, tgPre, tgCenter, tgTable, tgTd, tgTh,
@@ -41,6 +42,7 @@ enum THtmlSymbol : uint8_t {
     atPlain, atTarget, atNoresize, atScrolling, atHspace,
     // special symbols
     syUnknownAttr, syOtherChar, syUnknownTag, syText, syEof, syEol,
+    // clang-format on
     SymbolCount
 };
 static_assert(SymbolCount <= 256, "symbols travel as 8-bit codes");
@@ -163,7 +165,7 @@ public:
     char CurrentChar = EofChar;
     char UpperChar = EofChar;
     THtmlSymbol Symbol = syEof;
-    std::string TokenText;      // the text of a text, reference or character token
+    std::string TokenText; // the text of a text, reference or character token
     int HeadingLevel = 0;
     std::unique_ptr<TAttributeList> AttributeList;
     bool InPre = false;
@@ -233,8 +235,7 @@ public:
 
     // The entry points: they fill Document and collect the anchor names (in
     // upper case, with their block as object) in Anchors.
-    void ParseBufferAsHtml(TSectionList* document, TStringList* anchors, const char* buffer,
-                           int32_t length);
+    void ParseBufferAsHtml(TSectionList* document, TStringList* anchors, const char* buffer, int32_t length);
     // A file that cannot be opened raises EInOutError; an open comment at
     // the end is dropped (ParsedOpenComment tells).
     void ParseFileAsHtml(TSectionList* document, TStringList* anchors, const std::string& fileName);
@@ -262,7 +263,7 @@ public:
     std::unique_ptr<TSection> CurrentSection;
     TStringList* Anchors = nullptr;
     std::unique_ptr<TMyFont> FontStack[MaxFontDepth];
-    int FontDepth = 0;                  // the top entry is FontStack[FontDepth - 1]
+    int FontDepth = 0; // the top entry is FontStack[FontDepth - 1]
     std::unique_ptr<TUrlTarget> LinkTarget;
     bool InLink = false;
     TParaAlign ParaAlign = paLeft;
@@ -370,8 +371,7 @@ private:
     void ParseBase();
     void ParseParagraph(int level);
     void ParseAnchor(int level);
-    void ParseFile(TSectionList* document, TStringList* anchors, const std::string& fileName,
-                   bool asText);
+    void ParseFile(TSectionList* document, TStringList* anchors, const std::string& fileName, bool asText);
     // Parses the selected source as HTML into the document; Prepare runs
     // first, inside the clean-up's reach. An open comment at the end raises,
     // or is dropped and told by ParsedOpenComment.

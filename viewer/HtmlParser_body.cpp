@@ -14,16 +14,19 @@ constexpr int FixedSizes[8] = {0, 7, 8, 10, 12, 15, 20, 30};
 // Heading sizes by level; level 0 is a heading without a valid digit.
 constexpr int HeadingSizes[7] = {12, 24, 18, 15, 12, 10, 8};
 
-
 // The symbols ParseElement handles.
-const TSymbolSet ElementSymbols = SymbolSet({
-    syText, tgB, enB, tgStrong, enStrong, tgI, enI, tgEm, enEm, tgCite, enCite, tgVar, enVar,
-    tgU, enU, tgSub, enSub, tgSup, enSup, tgTt, tgCode, tgKbd, tgSamp, enTt, enCode, enKbd,
-    enSamp, enFont, enBig, enSmall, tgFont, tgBasefont, tgBig, tgSmall, tgP, enP, tgBr,
-    tgCenter, enCenter, tgH, enH, tgAddress, enAddress, tgA, enA, tgImg, tgPage, tgPre, tgTable,
-    tgForm, enForm, tgInput, tgSelect, tgTextarea, enTextarea, tgMap});
+const TSymbolSet ElementSymbols = SymbolSet(
+    {syText, tgB,        enB,       tgStrong,   enStrong,   tgI,   enI,    tgEm,     enEm,     tgCite,
+     enCite, tgVar,      enVar,     tgU,        enU,        tgSub, enSub,  tgSup,    enSup,    tgTt,
+     tgCode, tgKbd,      tgSamp,    enTt,       enCode,     enKbd, enSamp, enFont,   enBig,    enSmall,
+     tgFont, tgBasefont, tgBig,     tgSmall,    tgP,        enP,   tgBr,   tgCenter, enCenter, tgH,
+     enH,    tgAddress,  enAddress, tgA,        enA,        tgImg, tgPage, tgPre,    tgTable,  tgForm,
+     enForm, tgInput,    tgSelect,  tgTextarea, enTextarea, tgMap});
 
-std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+std::string Cut(const std::string& s, std::size_t n)
+{
+    return s.size() > n ? s.substr(0, n) : s;
+}
 
 } // namespace
 
@@ -58,8 +61,8 @@ void THtmlParser::AddHorzLine()
 void THtmlParser::NewBlock(int level, TParaAlign alignment)
 {
     CloseBlock();
-    CurrentSection = std::make_unique<TSection>(Shared(), int16_t(level), TopFont(),
-                                                LinkTarget.get(), alignment);
+    CurrentSection = std::make_unique<TSection>(Shared(), int16_t(level), TopFont(), LinkTarget.get(),
+                                                alignment);
 }
 
 void THtmlParser::EnsureBlock(int level)
@@ -204,7 +207,9 @@ void THtmlParser::ParseBody(const TSymbolSet& stopSet)
         case tgBase:
             ParseBase();
             break;
+        // clang-format off
         case tgOl: case tgUl: case tgDir: case tgMenu: case tgDl: case tgBlockquote:
+            // clang-format on
             if (!OpenList(1, stopSet))
                 ReadToken();
             break;
@@ -295,16 +300,22 @@ void THtmlParser::ParseElement(int level)
         CurrentSection->AppendText(TokenText);
         break;
 
+    // clang-format off
     case tgB: case tgStrong: shared.InlineStyle |= fsBold; StartRun(); break;
     case enB: case enStrong: shared.InlineStyle &= TFontStyles(~fsBold); StartRun(); break;
     case tgI: case tgEm: case tgCite: case tgVar:
+        // clang-format on
         shared.InlineStyle |= fsItalic;
         StartRun();
         break;
-    case enI: case enEm: case enCite: case enVar:
+    case enI:
+    case enEm:
+    case enCite:
+    case enVar:
         shared.InlineStyle &= TFontStyles(~fsItalic);
         StartRun();
         break;
+    // clang-format off
     case tgU: shared.InlineStyle |= fsUnderline; StartRun(); break;
     case enU: shared.InlineStyle &= TFontStyles(~fsUnderline); StartRun(); break;
     case tgSub: shared.SubSupMode = ssSub; StartRun(); break;
@@ -312,6 +323,7 @@ void THtmlParser::ParseElement(int level)
     case enSub: case enSup: shared.SubSupMode = ssNone; StartRun(); break;
 
     case tgTt: case tgCode: case tgKbd: case tgSamp:
+        // clang-format on
         if (PushFont()) {
             TopFont().SetName(Document->PreFontName);
             TopFont().SetNominalSize(Document, 10);
@@ -319,20 +331,25 @@ void THtmlParser::ParseElement(int level)
             StartRun();
         }
         break;
+    // clang-format off
     case enTt: case enCode: case enKbd: case enSamp: case enFont: case enBig: case enSmall:
+        // clang-format on
         PopFont();
         StartRun();
         break;
-    case tgFont: case tgBasefont:
+    case tgFont:
+    case tgBasefont:
         if (ApplyFontTag(Symbol, false))
             StartRun();
         break;
-    case tgBig: case tgSmall:
+    case tgBig:
+    case tgSmall:
         if (ChangeSizeStep(Symbol))
             StartRun();
         break;
 
-    case tgP: case enP:
+    case tgP:
+    case enP:
         ParseParagraph(level);
         return;
     case tgBr: {
@@ -342,7 +359,8 @@ void THtmlParser::ParseElement(int level)
         CurrentSection->ReadBreakClear(*AttributeList);
         break;
     }
-    case tgCenter: case enCenter:
+    case tgCenter:
+    case enCenter:
         CloseBlock();
         ParaAlign = Symbol == tgCenter ? paCenter : paLeft;
         NewBlock(level, ParaAlign);
@@ -401,7 +419,9 @@ void THtmlParser::ParseElement(int level)
     case tgTable:
         ParseTable();
         return;
+    // clang-format off
     case tgForm: case enForm: case tgInput: case tgSelect: case tgTextarea: case enTextarea:
+    // clang-format on
     case tgMap:
         ParseFormElement(level);
         return;
@@ -446,8 +466,7 @@ void THtmlParser::ParseAnchor(int level)
             TopFont().SetStyle(TopFont().Style() | fsUnderline);
             TopFont().SetColor(Document->LinkColor);
             if (CurrentSection)
-                CurrentSection->SetRunLink(Shared(), lkLinkStart, Document, LinkTarget.get(),
-                                           TopFont());
+                CurrentSection->SetRunLink(Shared(), lkLinkStart, Document, LinkTarget.get(), TopFont());
         }
     }
 }

@@ -21,7 +21,9 @@ std::unique_ptr<TFileStream> OpenForReading(const std::string& fileName)
 
 } // namespace
 
-THtmlParser::THtmlParser() : FShared(std::make_unique<TParserShared>()) {}
+THtmlParser::THtmlParser() : FShared(std::make_unique<TParserShared>())
+{
+}
 
 THtmlParser::~THtmlParser() = default;
 
@@ -88,21 +90,23 @@ void THtmlParser::ParseSelectedAsHtml(TSectionList* document, TStringList* ancho
     }
 }
 
-void THtmlParser::ParseBufferAsHtml(TSectionList* document, TStringList* anchors,
-                                    const char* buffer, int32_t length)
+void THtmlParser::ParseBufferAsHtml(TSectionList* document, TStringList* anchors, const char* buffer,
+                                    int32_t length)
 {
     SelectBuffer(buffer, length);
-    ParseSelectedAsHtml(document, anchors, [] {}, false);
+    ParseSelectedAsHtml(
+        document, anchors, [] {}, false);
 }
 
 void THtmlParser::ParseStream(TSectionList* document, TStringList* anchors, TStream& stream)
 {
     SelectStream(stream);
-    ParseSelectedAsHtml(document, anchors, [&stream] { stream.Seek(0, soFromBeginning); }, true);
+    ParseSelectedAsHtml(
+        document, anchors, [&stream] { stream.Seek(0, soFromBeginning); }, true);
 }
 
-void THtmlParser::ParseFile(TSectionList* document, TStringList* anchors,
-                            const std::string& fileName, bool asText)
+void THtmlParser::ParseFile(TSectionList* document, TStringList* anchors, const std::string& fileName,
+                            bool asText)
 {
     InitParser(document, anchors);
     std::unique_ptr<TFileStream> file;
@@ -124,14 +128,12 @@ void THtmlParser::ParseFile(TSectionList* document, TStringList* anchors,
     }
 }
 
-void THtmlParser::ParseFileAsHtml(TSectionList* document, TStringList* anchors,
-                                  const std::string& fileName)
+void THtmlParser::ParseFileAsHtml(TSectionList* document, TStringList* anchors, const std::string& fileName)
 {
     ParseFile(document, anchors, fileName, false);
 }
 
-void THtmlParser::ParseFileAsText(TSectionList* document, TStringList* anchors,
-                                  const std::string& fileName)
+void THtmlParser::ParseFileAsText(TSectionList* document, TStringList* anchors, const std::string& fileName)
 {
     ParseFile(document, anchors, fileName, true);
 }

@@ -54,10 +54,13 @@ void THtmlParser::AddFormControl()
 void THtmlParser::ParseFormElement(int level)
 {
     switch (Symbol) {
-    case tgForm: case enForm:
+    case tgForm:
+    case enForm:
         SetCurrentForm();
         break;
-    case tgInput: case tgSelect: case tgTextarea:
+    case tgInput:
+    case tgSelect:
+    case tgTextarea:
         EnsureBlock(level);
         AddFormControl();
         break;
@@ -65,7 +68,7 @@ void THtmlParser::ParseFormElement(int level)
         ParseMap(false);
         return;
     default:
-        break;     // /TEXTAREA outside a TEXTAREA
+        break; // /TEXTAREA outside a TEXTAREA
     }
     ReadToken();
 }
@@ -73,11 +76,14 @@ void THtmlParser::ParseFormElement(int level)
 void THtmlParser::ParsePreFormTag(std::string& line)
 {
     switch (Symbol) {
-    case tgInput: case tgSelect: case tgTextarea:
+    case tgInput:
+    case tgSelect:
+    case tgTextarea:
         HandOver(line);
         AddFormControl();
         break;
-    case tgForm: case enForm:
+    case tgForm:
+    case enForm:
         SetCurrentForm();
         break;
     case tgMap:
@@ -177,8 +183,7 @@ void THtmlParser::ReadTextAreaTag()
 {
     TokenText.assign(1, '<');
     ReadChar();
-    while (CurrentChar != ' ' && CurrentChar != 13 && CurrentChar != '>' &&
-           CurrentChar != EofChar) {
+    while (CurrentChar != ' ' && CurrentChar != 13 && CurrentChar != '>' && CurrentChar != EofChar) {
         if (TokenText.size() < TagTextMax)
             TokenText.push_back(CurrentChar);
         ReadChar();

@@ -9,7 +9,9 @@ namespace {
 bool IsListEnd(THtmlSymbol sym)
 {
     switch (sym) {
+    // clang-format off
     case enOl: case enUl: case enDir: case enMenu: case enDl: case enBlockquote:
+        // clang-format on
         return true;
     default:
         return false;
@@ -22,6 +24,7 @@ TFontStyles InlineStyleOf(THtmlSymbol sym, bool& on)
 {
     on = true;
     switch (sym) {
+    // clang-format off
     case enB: case enStrong: on = false; [[fallthrough]];
     case tgB: case tgStrong: return fsBold;
     case enI: case enEm: case enCite: case enVar: on = false; [[fallthrough]];
@@ -29,6 +32,7 @@ TFontStyles InlineStyleOf(THtmlSymbol sym, bool& on)
     case enU: on = false; [[fallthrough]];
     case tgU: return fsUnderline;
     default: return 0;
+        // clang-format on
     }
 }
 
@@ -81,8 +85,8 @@ void THtmlParser::ParseList(int level, THtmlSymbol listSymbol, const TSymbolSet&
         case tgLi:
             CloseBlock();
             if (listSymbol == tgOl) {
-                CurrentSection = std::make_unique<TOListItem>(Shared(), int16_t(level), itemNumber,
-                                                              TopFont(), LinkTarget.get());
+                CurrentSection = std::make_unique<TOListItem>(Shared(), int16_t(level), itemNumber, TopFont(),
+                                                              LinkTarget.get());
                 itemNumber = static_cast<int16_t>(itemNumber + 1);
             } else {
                 auto item = std::make_unique<TUListItem>(Shared(), int16_t(level), TopFont(),
@@ -96,14 +100,17 @@ void THtmlParser::ParseList(int level, THtmlSymbol listSymbol, const TSymbolSet&
             if (Symbol == tgP)
                 ReadToken();
             break;
-        case tgDd: case tgDt:
+        case tgDd:
+        case tgDt:
             CloseBlock();
             itemLevel = Symbol == tgDd ? level : level - 1;
             CurrentSection = std::make_unique<TDListItem>(Shared(), int16_t(itemLevel), TopFont(),
                                                           LinkTarget.get());
             ReadToken();
             break;
+        // clang-format off
         case tgOl: case tgUl: case tgDir: case tgMenu: case tgDl: case tgBlockquote:
+            // clang-format on
             if (!OpenList(level + 1, stopSet)) {
                 ++unopened;
                 ReadToken();
@@ -122,7 +129,7 @@ void THtmlParser::ParseList(int level, THtmlSymbol listSymbol, const TSymbolSet&
             if (IsElementSymbol(Symbol))
                 ParseElement(itemLevel);
             else if (stopSet.test(Symbol))
-                return;     // the open item stays for the enclosing cell
+                return; // the open item stays for the enclosing cell
             else
                 ReadToken();
             break;
@@ -143,8 +150,8 @@ void THtmlParser::NewPreLine(std::string& line, int level)
 {
     HandOver(line);
     CloseBlock();
-    CurrentSection = std::make_unique<TPreFormated>(Shared(), int16_t(level), TopFont(),
-                                                    LinkTarget.get(), paLeft);
+    CurrentSection = std::make_unique<TPreFormated>(Shared(), int16_t(level), TopFont(), LinkTarget.get(),
+                                                    paLeft);
 }
 
 void THtmlParser::ParsePre(int level)
@@ -154,8 +161,8 @@ void THtmlParser::ParsePre(int level)
     TopFont().SetName(Document->PreFontName);
     TopFont().SetNominalSize(Document, 10);
     TopFont().FixedPitch = true;
-    CurrentSection = std::make_unique<TPreFormated>(Shared(), int16_t(level), TopFont(),
-                                                    LinkTarget.get(), paLeft);
+    CurrentSection = std::make_unique<TPreFormated>(Shared(), int16_t(level), TopFont(), LinkTarget.get(),
+                                                    paLeft);
     std::string line;
     line.reserve(ShortStringMax + 1);
     InPre = true;
@@ -208,7 +215,8 @@ void THtmlParser::ParsePreTag(std::string& line, int level, bool& done)
         return;
     }
     switch (Symbol) {
-    case tgP: case tgBr:
+    case tgP:
+    case tgBr:
         NewPreLine(line, level);
         if (CurrentChar == 13)
             ReadChar();
@@ -216,7 +224,8 @@ void THtmlParser::ParsePreTag(std::string& line, int level, bool& done)
     case enPre:
         done = true;
         break;
-    case tgFont: case tgBasefont:
+    case tgFont:
+    case tgBasefont:
         HandOver(line);
         if (ApplyFontTag(Symbol, true))
             StartRun();
@@ -243,7 +252,9 @@ void THtmlParser::ParsePreTag(std::string& line, int level, bool& done)
         HandOver(line);
         CurrentSection->AddInlineImage(*AttributeList);
         break;
+    // clang-format off
     case tgInput: case tgSelect: case tgTextarea: case tgForm: case enForm: case tgMap:
+        // clang-format on
         ParsePreFormTag(line);
         break;
     default:

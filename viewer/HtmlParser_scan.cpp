@@ -9,9 +9,11 @@
 
 namespace {
 
+// clang-format off
 inline bool IsLetter(char u) { return u >= 'A' && u <= 'Z'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+// clang-format on
 
 // Codes 0 to 12, 14 to 31, '&', '<' and '>' end a run of text.
 inline bool IsTextStop(char c)
@@ -384,8 +386,8 @@ void THtmlScanner::ReadNumericValue(std::string& text, int32_t& value)
         text.push_back(UpperChar);
         ReadChar();
     }
-    while (UpperChar != ' ' && UpperChar != 13 && UpperChar != EofChar &&
-           UpperChar != '%' && UpperChar != '>') {
+    while (UpperChar != ' ' && UpperChar != 13 && UpperChar != EofChar && UpperChar != '%' &&
+           UpperChar != '>') {
         if (text.size() < ShortStringMax)
             text.push_back(UpperChar);
         ReadChar();
@@ -402,8 +404,7 @@ void THtmlScanner::ReadNumericValue(std::string& text, int32_t& value)
 
 void THtmlScanner::ReadPlainValue(std::string& text)
 {
-    while (UpperChar != ' ' && UpperChar != 13 && UpperChar != EofChar &&
-           UpperChar != '>') {
+    while (UpperChar != ' ' && UpperChar != 13 && UpperChar != EofChar && UpperChar != '>') {
         if (text.size() < ShortStringMax)
             text.push_back(CurrentChar);
         ReadChar();

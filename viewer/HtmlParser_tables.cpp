@@ -21,7 +21,7 @@ std::string AttributeWord(const TAttributeList& attrs, THtmlSymbol which, bool& 
 struct THtmlParser::TTableBuild {
     std::unique_ptr<ThtmlTable> Table;
     std::unique_ptr<TCellList> Row;
-    std::unique_ptr<TCellObj> CellObj;      // the open cell
+    std::unique_ptr<TCellObj> CellObj; // the open cell
     // The open row joins the table, a new one is opened.
     void NextRow()
     {
@@ -96,7 +96,8 @@ void THtmlParser::ParseTable()
         ReadToken();
         while (Symbol != enTable && Symbol != syEof) {
             switch (Symbol) {
-            case tgTd: case tgTh: {
+            case tgTd:
+            case tgTh: {
                 firstRow = false;
                 FinishCell(build);
                 const bool header = Symbol == tgTh;
@@ -105,7 +106,8 @@ void THtmlParser::ParseTable()
                                             : TFontStyles(shared.InlineStyle & ~fsBold);
                 if (const TParaAlign align = ReadCellAlign(); align != paNone)
                     ParaAlign = align;
-                build.CellObj = std::make_unique<TCellObj>(Document, ReadCellVAlign(rowVAlign), AttributeList.get());
+                build.CellObj = std::make_unique<TCellObj>(Document, ReadCellVAlign(rowVAlign),
+                                                           AttributeList.get());
                 CurrentCell = build.CellObj->Body;
                 ReadToken();
                 ParseBody(TableStopSet);
@@ -138,7 +140,8 @@ void THtmlParser::ParseTable()
                 rowVAlign = ReadCellVAlign(1);
                 ReadToken();
                 break;
-            case enTd: case enTh:
+            case enTd:
+            case enTh:
                 FinishCell(build);
                 ReadToken();
                 break;

@@ -11,19 +11,19 @@ static_assert(tgPage - tgHtml + 1 == TagRows);
 static_assert(enNoframes - enHtml + 1 == TagRowsWithEnd);
 
 constexpr std::string_view TagNames[TagRows] = {
-    "HTML", "TITLE", "BODY", "HEAD", "B", "I", "H", "EM", "STRONG", "U",
-    "CITE", "VAR", "TT", "CODE", "KBD", "SAMP", "OL", "UL", "DIR", "MENU",
-    "DL", "A", "ADDRESS", "BLOCKQUOTE", "PRE", "CENTER", "TABLE", "TD", "TH",
-    "CAPTION", "FORM", "TEXTAREA", "SELECT", "OPTION", "FONT", "SUB", "SUP",
-    "BIG", "SMALL", "P", "MAP", "FRAMESET", "NOFRAMES",
-    "LI", "BR", "HR", "DD", "DT", "IMG", "BASE", "TR", "BUTTON", "INPUT",
-    "SELECTED", "BASEFONT", "AREA", "FRAME", "PAGE"};
+    "HTML", "TITLE",    "BODY",     "HEAD",       "B",        "I",      "H",     "EM",  "STRONG", "U",
+    "CITE", "VAR",      "TT",       "CODE",       "KBD",      "SAMP",   "OL",    "UL",  "DIR",    "MENU",
+    "DL",   "A",        "ADDRESS",  "BLOCKQUOTE", "PRE",      "CENTER", "TABLE", "TD",  "TH",     "CAPTION",
+    "FORM", "TEXTAREA", "SELECT",   "OPTION",     "FONT",     "SUB",    "SUP",   "BIG", "SMALL",  "P",
+    "MAP",  "FRAMESET", "NOFRAMES", "LI",         "BR",       "HR",     "DD",    "DT",  "IMG",    "BASE",
+    "TR",   "BUTTON",   "INPUT",    "SELECTED",   "BASEFONT", "AREA",   "FRAME", "PAGE"};
 
 // Rows of the attribute table; VALUE stands twice, the first row wins.
 struct TAttributeRow {
     std::string_view Name;
     THtmlSymbol Sym;
 };
+// clang-format off
 constexpr TAttributeRow AttributeRows[] = {
     {"HREF", atHref}, {"NAME", atName}, {"SRC", atSrc}, {"ALT", atAlt},
     {"ALIGN", atAlign}, {"TEXT", atText}, {"BGCOLOR", atBgcolor},
@@ -42,31 +42,29 @@ constexpr TAttributeRow AttributeRows[] = {
     {"HEIGHT", atHeight}, {"PLAIN", atPlain}, {"TARGET", atTarget},
     {"NORESIZE", atNoresize}, {"SCROLLING", atScrolling},
     {"HSPACE", atHspace}};
+// clang-format on
 static_assert(sizeof(AttributeRows) / sizeof(AttributeRows[0]) == 47);
 
 // Rows 1 to 4 name & < > "; row j from 5 on gives code j + 155. The two
 // unnamed rows (codes 215 and 247) are empty and match nothing.
 constexpr int EntityRows = 100;
 constexpr std::string_view EntityNames[EntityRows] = {
-    "amp", "lt", "gt", "quot", "nbsp", "iexcl", "cent", "pound", "curren",
-    "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo", "not", "shy",
-    "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para",
-    "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34",
-    "iquest", "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig",
-    "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute",
-    "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde",
-    "Ouml", "", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute",
-    "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring",
-    "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave",
-    "iacute", "icirc", "iuml", "eth", "ntilde", "ograve", "oacute", "ocirc",
-    "otilde", "ouml", "", "oslash", "ugrave", "uacute", "ucirc", "uuml",
-    "yacute", "thorn", "yuml"};
+    "amp",    "lt",     "gt",     "quot",   "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",
+    "brvbar", "sect",   "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
+    "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",
+    "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute",
+    "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "",
+    "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute",
+    "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",
+    "igrave", "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde",
+    "ouml",   "",       "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 
 // The start tags whose attributes the scanner keeps for the parser.
-constexpr THtmlSymbol KeptTags[] = {
-    tgBody, tgH, tgOl, tgUl, tgA, tgTable, tgTd, tgTh, tgCaption, tgForm, tgTextarea, tgSelect,
-    tgOption, tgFont, tgP, tgMap, tgFrameset, tgBr, tgHr, tgImg, tgBase, tgTr, tgInput, tgBasefont,
-    tgArea, tgFrame};
+constexpr THtmlSymbol KeptTags[] = {tgBody, tgH,       tgOl,       tgUl,       tgA,      tgTable,  tgTd,
+                                    tgTh,   tgCaption, tgForm,     tgTextarea, tgSelect, tgOption, tgFont,
+                                    tgP,    tgMap,     tgFrameset, tgBr,       tgHr,     tgImg,    tgBase,
+                                    tgTr,   tgInput,   tgBasefont, tgArea,     tgFrame};
 
 constexpr std::array<bool, TagRows> MakeKeptRows()
 {
@@ -83,10 +81,10 @@ struct TColorRow {
     uint32_t Rgb;
 };
 constexpr TColorRow ColorRows[16] = {
-    {"BLACK", 0x000000}, {"MAROON", 0x800000}, {"GREEN", 0x008000}, {"OLIVE", 0x808000},
-    {"NAVY", 0x000080}, {"PURPLE", 0x800080}, {"TEAL", 0x008080}, {"GRAY", 0x808080},
-    {"SILVER", 0xC0C0C0}, {"RED", 0xFF0000}, {"LIME", 0x00FF00}, {"YELLOW", 0xFFFF00},
-    {"BLUE", 0x0000FF}, {"FUCHSIA", 0xFF00FF}, {"AQUA", 0x00FFFF}, {"WHITE", 0xFFFFFF}};
+    {"BLACK", 0x000000},  {"MAROON", 0x800000},  {"GREEN", 0x008000}, {"OLIVE", 0x808000},
+    {"NAVY", 0x000080},   {"PURPLE", 0x800080},  {"TEAL", 0x008080},  {"GRAY", 0x808080},
+    {"SILVER", 0xC0C0C0}, {"RED", 0xFF0000},     {"LIME", 0x00FF00},  {"YELLOW", 0xFFFF00},
+    {"BLUE", 0x0000FF},   {"FUCHSIA", 0xFF00FF}, {"AQUA", 0x00FFFF},  {"WHITE", 0xFFFFFF}};
 
 // RRGGBB to a colour value with red in the low byte.
 int32_t RgbToColor(uint32_t v)
@@ -138,6 +136,7 @@ std::string SymbolName(THtmlSymbol sym)
         if (row.Sym == sym)
             return std::string(row.Name);
     switch (sym) {
+    // clang-format off
     case syUnknownAttr: return "#attribute";
     case syOtherChar: return "#char";
     case syUnknownTag: return "#tag";
@@ -145,6 +144,7 @@ std::string SymbolName(THtmlSymbol sym)
     case syEof: return "#eof";
     case syEol: return "#eol";
     default: return "#?";
+        // clang-format on
     }
 }
 
@@ -155,11 +155,13 @@ int EntityChar(std::string_view name)
     for (int row = 0; row < EntityRows; ++row) {
         if (name == EntityNames[row]) {
             switch (row) {
+            // clang-format off
             case 0: return '&';
             case 1: return '<';
             case 2: return '>';
             case 3: return '"';
             default: return row + 1 + 155;
+                // clang-format on
             }
         }
     }

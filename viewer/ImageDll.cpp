@@ -68,7 +68,7 @@ bool ReadWith(bool bound, const std::string& fileName, TBitmap& bitmap, Call cal
     bitmap.SetPalette(pal);
     return true;
 }
-}  // namespace
+} // namespace
 
 void LoadImageDll()
 {
@@ -95,7 +95,9 @@ void FreeImageDll()
     FReadPng = nullptr;
 }
 
-void InitImageDll() {}
+void InitImageDll()
+{
+}
 
 int16_t DisplayColorBitsOf(int bits)
 {
@@ -111,7 +113,9 @@ int16_t DisplayColorBits(HDC dc)
     return DisplayColorBitsOf(GetDeviceCaps(dc, BITSPIXEL));
 }
 
-void ReportImageDllError(int16_t) {}
+void ReportImageDllError(int16_t)
+{
+}
 
 static bool ReadPlain(TPixReader entry, const std::string& fileName, int16_t colorBits, int16_t flag,
                       TBitmap& bitmap, TReadProgress callback)

@@ -40,6 +40,7 @@ uint16_t VirtualKeyOf(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return static_cast<uint16_t>(0x70 + (key - Qt::Key_F1));
     switch (key) {
+    // clang-format off
     case Qt::Key_PageUp: return VK_PRIOR;
     case Qt::Key_PageDown: return VK_NEXT;
     case Qt::Key_End: return VK_END;
@@ -60,6 +61,7 @@ uint16_t VirtualKeyOf(int key)
     case Qt::Key_Insert: return 0x2D;
     case Qt::Key_Delete: return 0x2E;
     default: return 0;
+        // clang-format on
     }
 }
 
@@ -83,8 +85,8 @@ TPageViewer::TPageViewer(QWidget* parent) : QWidget(parent)
     VScrollBar->setRange(0, 0);
     VScrollBar->hide();
     // The bar's extent in the style: an unshown bar's own width means nothing.
-    ScrollBarWidth = static_cast<int16_t>(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
-                                                               VScrollBar));
+    ScrollBarWidth = static_cast<int16_t>(
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, VScrollBar));
     HScrollBar = new QScrollBar(Qt::Horizontal, this);
     HScrollBar->setSingleStep(15);
     HScrollBar->setFocusPolicy(Qt::NoFocus);
@@ -117,8 +119,7 @@ TPageViewer::TPageViewer(QWidget* parent) : QWidget(parent)
 
     FAutoTimer = std::make_unique<QTimer>();
     FAutoTimer->setInterval(20);
-    QObject::connect(FAutoTimer.get(), &QTimer::timeout, this,
-                     SafeHandler([this] { AutoScrollTick(); }));
+    QObject::connect(FAutoTimer.get(), &QTimer::timeout, this, SafeHandler([this] { AutoScrollTick(); }));
 
     SetMessageHandler(WM_FORMSUBMIT, [this](TMessage&) { WMFormSubmit(); });
     SetMessageHandler(WM_AUTOSCROLL, [this](TMessage&) { WMAutoScroll(); });
@@ -180,7 +181,7 @@ void TPageViewer::TBusyScope::End()
 void TPageViewer::WMPendingLayout()
 {
     if (Processing)
-        return;     // posted again when it falls
+        return; // posted again when it falls
     const bool fonts = FFontsPending;
     const bool relayout = FRelayoutPending;
     FFontsPending = false;

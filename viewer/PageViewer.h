@@ -30,8 +30,8 @@ enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 // A set of shift-state bits.
 using TShiftState = uint8_t;
-constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16,
-                      ssMiddle = 32, ssDouble = 64;
+constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,
+                      ssDouble = 64;
 
 constexpr intptr_t DLGC_WANTARROWS = 1;
 
@@ -42,24 +42,21 @@ constexpr uint32_t WM_AUTOSCROLL = WM_USER + 102;
 constexpr uint32_t WM_PENDINGLAYOUT = WM_USER + 103;
 
 using THotSpotEvent = std::function<void(TPageViewer& sender, const std::string& src)>;
-using THotSpotClickEvent =
-    std::function<void(TPageViewer& sender, const std::string& src, bool& handled)>;
+using THotSpotClickEvent = std::function<void(TPageViewer& sender, const std::string& src, bool& handled)>;
 using TProcessingEvent = std::function<void(TPageViewer& sender, bool processingOn)>;
 // Bitmap handed over (or left none) and its transparent colour (-1 for none).
-using TGetBitmapEvent = std::function<void(TPageViewer& sender, const std::string& src,
-                                           TBitmap*& bitmap, TColor& color)>;
+using TGetBitmapEvent =
+    std::function<void(TPageViewer& sender, const std::string& src, TBitmap*& bitmap, TColor& color)>;
 // The image cache's key of a reference that OnBitmapRequest supplies: the
 // name of the file or entry it stands for.
 using TBitmapKeyEvent = std::function<std::string(TPageViewer& sender, const std::string& src)>;
 // The handler owns the result lines.
-using TFormSubmitEvent =
-    std::function<void(TPageViewer& sender, const std::string& action, const std::string& method,
-                       std::unique_ptr<TStringList> results)>;
+using TFormSubmitEvent = std::function<void(TPageViewer& sender, const std::string& action,
+                                            const std::string& method, std::unique_ptr<TStringList> results)>;
 using TViewerNotifyEvent = std::function<void(TPageViewer& sender)>;
-using TViewerMouseEvent = std::function<void(TPageViewer& sender, TMouseButton button,
-                                             TShiftState shift, int x, int y)>;
-using TViewerMouseMoveEvent =
-    std::function<void(TPageViewer& sender, TShiftState shift, int x, int y)>;
+using TViewerMouseEvent =
+    std::function<void(TPageViewer& sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TViewerMouseMoveEvent = std::function<void(TPageViewer& sender, TShiftState shift, int x, int y)>;
 using TViewerKeyEvent = std::function<void(TPageViewer& sender, uint16_t& key, TShiftState shift)>;
 using TViewerKeyPressEvent = std::function<void(TPageViewer& sender, char& key)>;
 
@@ -238,7 +235,7 @@ public:
     std::string Base;
     // The page ended inside a comment (its end was dropped).
     bool ParsedOpenComment = false;
-    std::unique_ptr<TStringList> Anchors;      // sorted, upper case, block as object
+    std::unique_ptr<TStringList> Anchors; // sorted, upper case, block as object
     std::unique_ptr<TStringList> HistoryFiles;
     std::unique_ptr<TStringList> HistoryTitles;
     // Pages built so far (each load's completion counts one), for observers.

@@ -5,7 +5,7 @@
 #include "Graphics.h"
 
 namespace {
-constexpr int32_t Unit = 16;        // pixels per vertical scroll unit
+constexpr int32_t Unit = 16; // pixels per vertical scroll unit
 }
 
 bool TPageViewer::Find(const std::string& s, bool matchCase)

@@ -1,8 +1,8 @@
 // The viewer's history lists: recording a move, the size limit, emptying.
 #include "PageViewer.h"
 
-void TPageViewer::PushHistory(const std::string& oldFile, const std::string& oldTitle,
-                              int32_t oldPos, TPageKind oldKind)
+void TPageViewer::PushHistory(const std::string& oldFile, const std::string& oldTitle, int32_t oldPos,
+                              TPageKind oldKind)
 {
     if (HistoryMaxCount <= 0 || CurrentFile.empty())
         return;
@@ -11,8 +11,7 @@ void TPageViewer::PushHistory(const std::string& oldFile, const std::string& old
         return;
     // The current entry is brought up to date only when it names the page
     // left: after a failed load the page left is not the entry's, which stays.
-    if (HistoryFiles->Count() > 0 && !oldFile.empty() &&
-        HistoryFiles->Strings(HistoryCurrent) == oldFile) {
+    if (HistoryFiles->Count() > 0 && !oldFile.empty() && HistoryFiles->Strings(HistoryCurrent) == oldFile) {
         HistoryTitles->Put(HistoryCurrent, oldTitle);
         auto* entry = HistoryPositions.At<PositionObj>(HistoryCurrent);
         entry->ViewPos = oldPos;
@@ -102,9 +101,11 @@ void TPageViewer::Reload()
     const int32_t pos = GetViewPosition();
     const std::string file = CurrentFile;
     switch (PageKind) {
+    // clang-format off
     case pkHtml: OpenHtmlFile(file); break;
     case pkText: OpenTextFile(file); break;
     case pkImage: OpenImageFile(file); break;
+        // clang-format on
     }
     SetViewPosition(pos);
 }

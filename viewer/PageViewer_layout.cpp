@@ -11,9 +11,9 @@
 #include "Graphics.h"
 
 namespace {
-constexpr int32_t Unit = 16;        // pixels per vertical scroll unit
+constexpr int32_t Unit = 16; // pixels per vertical scroll unit
 constexpr uint32_t MaxBlockIndex = 0xFFFF;
-}
+} // namespace
 
 void TPageViewer::LayoutDocument()
 {
@@ -188,6 +188,7 @@ void TPageViewer::HandleKeyDown(uint16_t& key, TShiftState shift)
     int next = old;
     bool vertical = true;
     switch (key) {
+    // clang-format off
     case VK_PRIOR: next = old - VScrollBar->pageStep(); break;
     case VK_NEXT: next = old + VScrollBar->pageStep(); break;
     case VK_END: next = DocHeight / Unit; break;
@@ -195,6 +196,7 @@ void TPageViewer::HandleKeyDown(uint16_t& key, TShiftState shift)
     case VK_UP: next = old - VScrollBar->singleStep(); break;
     case VK_DOWN: next = old + VScrollBar->singleStep(); break;
     default: vertical = false;
+        // clang-format on
     }
     if (vertical) {
         next = std::min(std::max(next, 0), VScrollBar->maximum());

@@ -9,8 +9,8 @@
 
 void TPageViewer::ApplyDefaultStyle()
 {
-    Document->SetDefaultStyle(DefFontName, DefPreFontName, DefFontSize, DefFontColor,
-                              DefHotSpotColor, DefBackground);
+    Document->SetDefaultStyle(DefFontName, DefPreFontName, DefFontSize, DefFontColor, DefHotSpotColor,
+                              DefBackground);
 }
 
 void TPageViewer::LoadDocument(const std::string& name, TPageKind kind)

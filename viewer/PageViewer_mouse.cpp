@@ -17,8 +17,8 @@ int32_t TPageViewer::CharAt(int x, int y)
     int32_t lineY = 0;
     int16_t lineHeight = 0;
     TCell* cell = nullptr;
-    return Document->CharAtPoint(PaintPanel->Canvas(), Sat16(x), y + Document->ScrollY, charX,
-                                 lineY, lineHeight, cell);
+    return Document->CharAtPoint(PaintPanel->Canvas(), Sat16(x), y + Document->ScrollY, charX, lineY,
+                                 lineHeight, cell);
 }
 
 bool TPageViewer::GetUrlAt(int x, int y, std::unique_ptr<TUrlTarget>& target)
@@ -197,8 +197,8 @@ void TPageViewer::FollowLink()
     }
     s = ExpandLinkName(s);
     std::string ext;
-    if (const auto dot = s.find_last_of('.'); dot != std::string::npos &&
-                                              s.find_first_of(":\\", dot) == std::string::npos)
+    if (const auto dot = s.find_last_of('.');
+        dot != std::string::npos && s.find_first_of(":\\", dot) == std::string::npos)
         ext = UpperCase(s.substr(dot)).substr(0, 5);
     if (ext == ".HTML") {
         // Followed as the .htm name, which the file layer maps to a .html file.

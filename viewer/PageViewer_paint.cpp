@@ -82,10 +82,12 @@ TShiftState ButtonsOf(const QMouseEvent* e)
 bool ButtonOf(const QMouseEvent* e, TMouseButton& button)
 {
     switch (e->button()) {
+    // clang-format off
     case Qt::LeftButton: button = mbLeft; return true;
     case Qt::RightButton: button = mbRight; return true;
     case Qt::MiddleButton: button = mbMiddle; return true;
     default: return false;
+        // clang-format on
     }
 }
 
@@ -107,9 +109,8 @@ TPaintPanel::~TPaintPanel() = default;
 bool TPaintPanel::event(QEvent* e)
 {
     // Page keys that form controls post on reach the viewer.
-    if (Viewer && DispatchWindowMessage(e, [this](TMessage& m) {
-            SendMessage(Viewer, m.Msg, m.WParam, m.LParam);
-        }))
+    if (Viewer &&
+        DispatchWindowMessage(e, [this](TMessage& m) { SendMessage(Viewer, m.Msg, m.WParam, m.LParam); }))
         return true;
     return QWidget::event(e);
 }
@@ -239,9 +240,7 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* e)
     TMouseButton button;
     if (Viewer && ButtonOf(e, button)) {
         const QPoint p = e->position().toPoint();
-        Guard([&] {
-            Viewer->PanelMouseDown(button, ButtonsOf(e) | ssDouble, p.x(), p.y());
-        });
+        Guard([&] { Viewer->PanelMouseDown(button, ButtonsOf(e) | ssDouble, p.x(), p.y()); });
     }
     e->accept();
 }

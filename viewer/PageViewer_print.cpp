@@ -104,7 +104,7 @@ private:
     TCanvas FCanvas;
 };
 
-}  // namespace
+} // namespace
 
 void TPageViewer::Print(int16_t fromPage, int16_t toPage)
 {

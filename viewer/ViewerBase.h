@@ -25,7 +25,10 @@ public:
     void Insert(int index, TObject* item) { TList::Insert(index, item); }
     TObject* Obj(int index) const { return static_cast<TObject*>(Items(index)); }
     template <class T>
-    T* At(int index) const { return static_cast<T*>(Obj(index)); }
+    T* At(int index) const
+    {
+        return static_cast<T*>(Obj(index));
+    }
     // Frees every item, then empties the list.
     void Clear() override;
     // Frees the item at Index and removes it.
@@ -39,7 +42,9 @@ public:
 class TAttribute : public TObject {
 public:
     TAttribute(uint8_t which, int32_t value, std::string text)
-        : Which(which), Value(value), Text(ShortStr(std::move(text))) {}
+        : Which(which), Value(value), Text(ShortStr(std::move(text)))
+    {
+    }
     uint8_t Which;
     int32_t Value;
     std::string Text;
@@ -57,8 +62,10 @@ public:
 class TUrlTarget : public TObject {
 public:
     void Assign(const std::optional<std::string>& url, const std::optional<std::string>& target);
+    // clang-format off
     void Assign(const TUrlTarget& source) { Href = source.Href; TargetName = source.TargetName; }
     void Clear() { Href.clear(); TargetName.clear(); }
+    // clang-format on
     std::string Href;
     std::string TargetName;
 };
@@ -143,9 +150,9 @@ public:
 // ---- Image cache -------------------------------------------------------------
 
 // Transparency kinds of a picture.
-constexpr uint8_t TranspNone = 0;      // opaque
-constexpr uint8_t TranspCorner = 1;    // the bottom-left pixel's colour
-constexpr uint8_t TranspOwn = 2;       // the image's own transparent colour
+constexpr uint8_t TranspNone = 0;   // opaque
+constexpr uint8_t TranspCorner = 1; // the bottom-left pixel's colour
+constexpr uint8_t TranspOwn = 2;    // the image's own transparent colour
 
 // One cached picture with its mask; it owns both.
 class TBitmapItem : public TObject {
@@ -248,8 +255,8 @@ void DrawTransparent(HDC dc, TBitmap* bitmap, TBitmap* mask, int16_t x, int16_t 
 // A DIB: the 40-byte header and its colour table, and the bits.
 bool BitmapToDib(HDC dc, TBitmap* bitmap, std::unique_ptr<uint8_t[]>& info, uint16_t& infoSize,
                  TDibBits& bits);
-void HandleToDib(HDC dc, HBITMAP bitmap, HPALETTE palette, std::unique_ptr<uint8_t[]>& info,
-                 TDibBits& bits, uint16_t& infoSize, int32_t& imageSize);
+void HandleToDib(HDC dc, HBITMAP bitmap, HPALETTE palette, std::unique_ptr<uint8_t[]>& info, TDibBits& bits,
+                 uint16_t& infoSize, int32_t& imageSize);
 void ReadDibBits(HDC dc, HBITMAP bitmap, HPALETTE palette, uint8_t* header, TDibBits& bits);
 void InitBitmapInfoHeader(HBITMAP bitmap, uint8_t* header);
 int32_t DibRowBytes(int32_t bits);

@@ -41,7 +41,7 @@ int32_t ColorTableEntries(int32_t bits)
     return bits <= 8 ? (1 << bits) : 0;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Reading ---------------------------------------------------------------------
 
@@ -244,8 +244,7 @@ void ReadDibBits(HDC dc, HBITMAP bitmap, HPALETTE palette, uint8_t* header, TDib
     int rows = 0;
     {
         TPaletteScope selection(dc, palette);
-        rows = GetDIBits(dc, bitmap, 0, static_cast<unsigned>(h.biHeight), bits->Ptr, header,
-                         DIB_RGB_COLORS);
+        rows = GetDIBits(dc, bitmap, 0, static_cast<unsigned>(h.biHeight), bits->Ptr, header, DIB_RGB_COLORS);
     }
     if (rows == 0) {
         bits.reset();
@@ -253,8 +252,8 @@ void ReadDibBits(HDC dc, HBITMAP bitmap, HPALETTE palette, uint8_t* header, TDib
     }
 }
 
-void HandleToDib(HDC dc, HBITMAP bitmap, HPALETTE palette, std::unique_ptr<uint8_t[]>& info,
-                 TDibBits& bits, uint16_t& infoSize, int32_t& imageSize)
+void HandleToDib(HDC dc, HBITMAP bitmap, HPALETTE palette, std::unique_ptr<uint8_t[]>& info, TDibBits& bits,
+                 uint16_t& infoSize, int32_t& imageSize)
 {
     bits.reset();
     infoSize = DibInfoSize(bitmap);
@@ -287,8 +286,7 @@ void DrawDib(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, const 
 {
     BITMAPINFOHEADER h;
     ReadBitmapInfoHeader(info, h);
-    StretchDIBits(dc, x, y, width, height, 0, 0, h.biWidth, h.biHeight, bits, info, DIB_RGB_COLORS,
-                  rasterOp);
+    StretchDIBits(dc, x, y, width, height, 0, 0, h.biWidth, h.biHeight, bits, info, DIB_RGB_COLORS, rasterOp);
 }
 
 // ---- Progress, palette and start-up -------------------------------------------

@@ -67,7 +67,7 @@ HRGN MakeAreaRegion(TAreaShape shape, const std::vector<int16_t>& c)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 TMapItem::~TMapItem()
 {

@@ -117,8 +117,7 @@ void THandleStream::SetSize(int64_t newSize)
 
 // ---- TFileStream -----------------------------------------------------------
 
-TFileStream::TFileStream(const std::string& fileName, uint16_t mode)
-    : THandleStream(-1), FFileName(fileName)
+TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleStream(-1), FFileName(fileName)
 {
     if (mode == fmCreate) {
         std::string host = HostPathForCreate(fileName);
@@ -131,9 +130,11 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode)
     }
     int flags = O_CLOEXEC;
     switch (mode & 3) {
+    // clang-format off
     case fmOpenWrite: flags |= O_WRONLY; break;
     case fmOpenReadWrite: flags |= O_RDWR; break;
     default: flags |= O_RDONLY; break;
+        // clang-format on
     }
     std::string host = HostPathOf(fileName);
     if (!host.empty()) {

@@ -278,8 +278,8 @@ public:
 
 // Component state flags.
 using TComponentState = uint32_t;
-constexpr TComponentState csLoading = 0x01;   // being loaded from stored data
-constexpr TComponentState csReading = 0x02;   // its properties are being read
+constexpr TComponentState csLoading = 0x01; // being loaded from stored data
+constexpr TComponentState csReading = 0x02; // its properties are being read
 constexpr TComponentState csWriting = 0x04;
 constexpr TComponentState csDestroying = 0x08;
 constexpr TComponentState csDesigning = 0x10;
@@ -357,7 +357,9 @@ private:
 // Owned components with a name are written as children. Reading fills
 // existing components; malformed or truncated data, a class that differs,
 // an unknown child or property raise EReadError.
+// clang-format off
 enum class TValueType : uint8_t { vaNull = 0, vaInt32 = 1, vaString = 2, vaFalse = 3, vaTrue = 4, vaBinary = 5 };
+// clang-format on
 
 using TReaderProc = std::function<void(TReader&)>;
 using TWriterProc = std::function<void(TWriter&)>;
@@ -403,8 +405,8 @@ public:
     void WriteBoolean(bool value);
     void WriteBinary(const void* data, int32_t size);
 
-    void DefineProperty(const std::string& name, const TReaderProc& readData,
-                        const TWriterProc& writeData, bool hasData) override;
+    void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override;
     void DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
                               const TStreamProc& writeData, bool hasData) override;
 
@@ -430,8 +432,8 @@ public:
     bool ReadBoolean();
     std::vector<uint8_t> ReadBinary();
 
-    void DefineProperty(const std::string& name, const TReaderProc& readData,
-                        const TWriterProc& writeData, bool hasData) override;
+    void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override;
     void DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
                               const TStreamProc& writeData, bool hasData) override;
 

@@ -260,7 +260,8 @@ void TWriter::WriteBinaryProperty(const std::string& name, const void* data, int
     WriteBinary(data, size);
 }
 
-void TWriter::DefineProperty(const std::string& name, const TReaderProc&, const TWriterProc& writeData, bool hasData)
+void TWriter::DefineProperty(const std::string& name, const TReaderProc&, const TWriterProc& writeData,
+                             bool hasData)
 {
     if (!hasData || !writeData)
         return;
@@ -386,8 +387,8 @@ void TReader::ReadProperty(TComponent& component)
     FHandled = false;
     component.DefineProperties(*this);
     if (!FHandled && !component.ReadProperty(FPropName, *this))
-        throw EReadError("Error reading " + component.ClassName() + "." + FPropName + ": Property " + FPropName +
-                         " does not exist");
+        throw EReadError("Error reading " + component.ClassName() + "." + FPropName + ": Property " +
+                         FPropName + " does not exist");
 }
 
 void TReader::ReadComponent(TComponent& component, std::vector<TComponent*>& loaded)
@@ -405,8 +406,8 @@ void TReader::ReadComponent(TComponent& component, std::vector<TComponent*>& loa
         std::string name = ReadName();
         TComponent* child = component.FindComponent(name);
         if (!child)
-            throw EReadError("Component " + (name.empty() ? std::string("(unnamed)") : name) + " not found in " +
-                             component.ClassName());
+            throw EReadError("Component " + (name.empty() ? std::string("(unnamed)") : name) +
+                             " not found in " + component.ClassName());
         if (child->ClassName() != className)
             throw EReadError("Invalid class " + className + " for " + name);
         ReadComponent(*child, loaded);
@@ -422,7 +423,7 @@ void TReader::ReadRootComponent(TComponent& component)
     std::string className = ReadName();
     if (className != component.ClassName())
         throw EReadError("Invalid class " + className + ", expected " + component.ClassName());
-    ReadName();  // the stored name of the root: the component keeps its own
+    ReadName(); // the stored name of the root: the component keeps its own
     std::vector<TComponent*> loaded;
     TScopeExit unmark([&loaded] {
         for (TComponent* c : loaded)

@@ -383,8 +383,9 @@ void TStringList::Exchange(int index1, int index2)
 
 bool TStringList::Find(const std::string& s, int& index) const
 {
-    auto it = std::lower_bound(FItems.begin(), FItems.end(), s,
-                               [](const Item& item, const std::string& key) { return CompareText(item.S, key) < 0; });
+    auto it = std::lower_bound(FItems.begin(), FItems.end(), s, [](const Item& item, const std::string& key) {
+        return CompareText(item.S, key) < 0;
+    });
     index = static_cast<int>(it - FItems.begin());
     return it != FItems.end() && CompareText(it->S, s) == 0;
 }

@@ -74,11 +74,13 @@ std::string EntryString(const std::string& s)
     std::string out;
     for (char c : s) {
         switch (c) {
+        // clang-format off
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\t': out += "\\t"; break;
         case '\r': out += "\\r"; break;
         default: out += c;
+            // clang-format on
         }
     }
     return out;
@@ -156,8 +158,7 @@ bool TDdeClientConv::ExecuteMacro(const std::string& cmd, bool /*waitFlg*/)
         return false;
     // Each command by its fixed ends; what lies between is taken whole.
     const std::string createGroup = "[CreateGroup(\"", addItem = "[AddItem(\"", end = "\")]";
-    if (StartsWith(cmd, createGroup) && EndsWith(cmd, end)
-        && cmd.size() >= createGroup.size() + end.size())
+    if (StartsWith(cmd, createGroup) && EndsWith(cmd, end) && cmd.size() >= createGroup.size() + end.size())
         return CreateGroup(cmd.substr(createGroup.size(), cmd.size() - createGroup.size() - end.size()));
     if (StartsWith(cmd, addItem) && EndsWith(cmd, end) && cmd.size() >= addItem.size() + end.size()) {
         const std::string body = cmd.substr(addItem.size(), cmd.size() - addItem.size() - end.size());
@@ -193,8 +194,8 @@ bool TDdeClientConv::AddItem(const std::string& dosPath, const std::string& name
         if (c < 0x20 || c == 0x7F)
             return false;
     const std::string file = Cp1252ToUtf8(FGroup) + "-" + Cp1252ToUtf8(name) + ".desktop";
-    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EntryString(Cp1252ToUtf8(name))
-                              + "\nExec=" + DesktopExecValue(host) + "\nTerminal=false\n";
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + EntryString(Cp1252ToUtf8(name)) +
+        "\nExec=" + DesktopExecValue(host) + "\nTerminal=false\n";
     if (!WriteFile(DataHome() / "applications" / file, entry))
         return false;
     bool listed = false;
@@ -208,12 +209,15 @@ bool TDdeClientConv::AddItem(const std::string& dosPath, const std::string& name
 bool TDdeClientConv::WriteMenu()
 {
     const std::string group = Cp1252ToUtf8(FGroup);
-    std::string menu =
-        "<Menu>\n"
-        "  <Name>Applications</Name>\n"
-        "  <Menu>\n"
-        "    <Name>" + MarkupText(group) + "</Name>\n"
-        "    <Directory>" + MarkupText(group) + ".directory</Directory>\n"
+    std::string menu = "<Menu>\n"
+                       "  <Name>Applications</Name>\n"
+                       "  <Menu>\n"
+                       "    <Name>" +
+        MarkupText(group) +
+        "</Name>\n"
+        "    <Directory>" +
+        MarkupText(group) +
+        ".directory</Directory>\n"
         "    <Include>\n";
     for (const std::string& item : FItems)
         menu += "      <Filename>" + MarkupText(item) + "</Filename>\n";

@@ -441,7 +441,7 @@ bool DeleteFile(const std::string& fileName)
     struct stat st {};
     std::string host = HostPathOf(fileName);
     return !host.empty() && ::lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
-           ::unlink(host.c_str()) == 0;
+        ::unlink(host.c_str()) == 0;
 }
 
 bool RenameFile(const std::string& oldName, const std::string& newName)
@@ -450,7 +450,8 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
     std::string to = HostPathForCreate(newName);
     if (from.empty() || to.empty())
         return false;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (::lstat(to.c_str(), &b) == 0) {
         if (::lstat(from.c_str(), &a) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino)
             return false;
@@ -473,7 +474,8 @@ bool RenameFileOver(const std::string& oldName, const std::string& newName)
     std::string to = HostPathForCreate(newName);
     if (from.empty() || to.empty())
         return false;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (::lstat(from.c_str(), &a) != 0 || S_ISDIR(a.st_mode))
         return false;
     if (::lstat(to.c_str(), &b) == 0 && S_ISDIR(b.st_mode))
@@ -497,7 +499,8 @@ bool RenameFileNoReplace(const std::string& oldName, const std::string& newName)
     return true;
 }
 
-std::string CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& extension)
+std::string CreateUniqueFile(const std::string& folder, const std::string& prefix,
+                             const std::string& extension)
 {
     std::string dir = folder;
     if (!dir.empty() && !IsDelimiter(dir.back()))
@@ -510,7 +513,8 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
         const std::string host = HostPathForCreate(name);
         if (host.empty())
             break;
-        const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, CreateModeFor(host));
+        const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              CreateModeFor(host));
         if (fd >= 0) {
             MarkExecutableIfExe(fd, host);
             ::close(fd);
@@ -658,8 +662,8 @@ bool MatchesMask(const std::string& name, const std::string& pattern)
         return true;
     // "NAME.*" also matches a name without extension.
     return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
-           name.find('.') == std::string::npos &&
-           Glob(name.c_str(), pattern.substr(0, pattern.size() - 2).c_str());
+        name.find('.') == std::string::npos &&
+        Glob(name.c_str(), pattern.substr(0, pattern.size() - 2).c_str());
 }
 
 static int TakeNext(TSearchRec& f)
@@ -734,7 +738,9 @@ std::string LenientCp1252(const std::string& utf8)
     std::size_t i = 0;
     while (i < utf8.size()) {
         auto c = static_cast<unsigned char>(utf8[i]);
+        // clang-format off
         std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        // clang-format on
         std::string cp;
         if (Utf8ToCp1252(utf8.substr(i, len), cp))
             out += cp;

@@ -105,7 +105,8 @@ bool TIniFile::UpdateFile()
     return true;
 }
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const
 {
     int i = FindKey(FindSection(section), key);
     if (i < 0)

@@ -29,7 +29,9 @@ public:
 class EInOutError : public Exception {
 public:
     explicit EInOutError(std::string message, int errorCode = 0)
-        : Exception(std::move(message)), ErrorCode(errorCode) {}
+        : Exception(std::move(message)), ErrorCode(errorCode)
+    {
+    }
     int ErrorCode;
 };
 
@@ -61,14 +63,12 @@ public:
 
 class EFOpenError : public EStreamError {
 public:
-    explicit EFOpenError(const std::string& fileName)
-        : EStreamError("Cannot open file " + fileName) {}
+    explicit EFOpenError(const std::string& fileName) : EStreamError("Cannot open file " + fileName) {}
 };
 
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(const std::string& fileName)
-        : EStreamError("Cannot create file " + fileName) {}
+    explicit EFCreateError(const std::string& fileName) : EStreamError("Cannot create file " + fileName) {}
 };
 
 class EFilerError : public EStreamError {

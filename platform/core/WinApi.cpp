@@ -82,7 +82,7 @@ private:
     {
         struct stat st {};
         return ::lstat(FPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-               (st.st_mode & 0777) == 0700;
+            (st.st_mode & 0777) == 0700;
     }
     void Drop()
     {
@@ -134,7 +134,8 @@ std::string GetTempFileName(const std::string& prefix)
 {
     static PrivateTempFolder folder;
     const std::string& dir = folder.Path();
-    static uint32_t next = static_cast<uint32_t>(::getpid()) * 2654435761u ^ static_cast<uint32_t>(::time(nullptr));
+    static uint32_t next = static_cast<uint32_t>(::getpid()) * 2654435761u ^
+        static_cast<uint32_t>(::time(nullptr));
     const std::string head = prefix.substr(0, 3);
     for (int attempt = 0; attempt < 0x10000; ++attempt) {
         uint32_t unique = next++ & 0xFFFF;

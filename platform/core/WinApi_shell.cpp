@@ -16,14 +16,19 @@ namespace {
 int ErrorCodeOf(int err)
 {
     switch (err) {
-    case ENOENT: return SE_ERR_FNF;
-    case ENOTDIR: return SE_ERR_PNF;
+    case ENOENT:
+        return SE_ERR_FNF;
+    case ENOTDIR:
+        return SE_ERR_PNF;
     case ENOEXEC:
     case E2BIG:
-    case ELIBBAD: return SE_ERR_BAD_FORMAT;
+    case ELIBBAD:
+        return SE_ERR_BAD_FORMAT;
     case ENOMEM:
-    case EAGAIN: return SE_ERR_OOM;
-    default: return SE_ERR_ACCESSDENIED;
+    case EAGAIN:
+        return SE_ERR_OOM;
+    default:
+        return SE_ERR_ACCESSDENIED;
     }
 }
 
@@ -204,7 +209,8 @@ HINSTANCE ShellExecute(void* /*wndParent*/, const std::string& operation, const 
     } else {
         request.WorkingFolder = HostPathOf(directory);
         struct stat st {};
-        if (request.WorkingFolder.empty() || ::stat(request.WorkingFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (request.WorkingFolder.empty() || ::stat(request.WorkingFolder.c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode))
             return SE_ERR_PNF;
     }
     if (IsUrl(file)) {

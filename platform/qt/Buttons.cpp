@@ -195,9 +195,11 @@ struct TKindInfo {
 };
 
 const TKindInfo Kinds[] = {
+    // clang-format off
     {bkOK, "OK", mrOk},         {bkCancel, "Cancel", mrCancel}, {bkHelp, "&Help", mrNone},
     {bkYes, "&Yes", mrYes},     {bkNo, "&No", mrNo},            {bkClose, "&Close", mrNone},
     {bkAbort, "Abort", mrAbort}, {bkRetry, "&Retry", mrRetry},  {bkIgnore, "&Ignore", mrIgnore},
+    // clang-format on
     {bkAll, "&All", mrAll},
 };
 

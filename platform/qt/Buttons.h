@@ -77,8 +77,10 @@ private:
     std::unique_ptr<TControlCanvas> FCanvas;
 };
 
+// clang-format off
 enum TBitBtnKind : uint8_t { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort,
                              bkRetry, bkIgnore, bkAll };
+// clang-format on
 
 // A push button with a glyph (its first picture, without its transparent
 // colour) before the caption. A kind other than bkCustom gives the usual

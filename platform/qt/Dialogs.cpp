@@ -18,11 +18,13 @@ std::function<QPrinter*()> PrintDialogPrinter;
 std::string DlgCaption(TMsgDlgType type)
 {
     switch (type) {
+    // clang-format off
     case mtWarning: return "Warning";
     case mtError: return "Error";
     case mtInformation: return "Information";
     case mtConfirmation: return "Confirmation";
     case mtCustom: break;
+        // clang-format on
     }
     return Application ? Application->Title() : std::string();
 }
@@ -54,6 +56,7 @@ TModalDispatcher* SetModalDispatcher(TModalDispatcher* dispatcher)
 const char* ModalKindName(TModalKind kind)
 {
     switch (kind) {
+    // clang-format off
     case TModalKind::MessageDlg: return "message dialog";
     case TModalKind::MessageBox: return "message box";
     case TModalKind::OpenFile: return "open dialog";
@@ -61,6 +64,7 @@ const char* ModalKindName(TModalKind kind)
     case TModalKind::Print: return "print dialog";
     case TModalKind::Find: return "find dialog";
     case TModalKind::Form: return "form";
+        // clang-format on
     }
     return "window";
 }
@@ -74,8 +78,7 @@ std::string DescribeModalRequest(const TModalRequest& r)
     return s;
 }
 
-TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int32_t helpCtx)
+TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpCtx)
 {
     TModalRequest request;
     request.Kind = TModalKind::MessageDlg;
@@ -139,10 +142,9 @@ bool SelectDirectory(std::string& directory, uint32_t options, int32_t helpCtx)
     if (!std::filesystem::is_directory(host, ec)) {
         if (!(options & sdAllowCreate))
             return false;
-        if ((options & sdPrompt)
-            && MessageDlg("The folder " + chosen + " does not exist. Create it?", mtConfirmation,
-                          {mbYes, mbNo}, 0)
-                   != mrYes)
+        if ((options & sdPrompt) &&
+            MessageDlg("The folder " + chosen + " does not exist. Create it?", mtConfirmation, {mbYes, mbNo},
+                       0) != mrYes)
             return false;
         if (options & sdPerformCreate) {
             std::filesystem::create_directories(host, ec);

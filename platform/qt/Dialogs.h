@@ -48,8 +48,7 @@ inline constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 inline constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 
 // The box's answer: mrOk, mrCancel, mrYes, ... (mrCancel when closed).
-TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons,
-                        int32_t helpCtx);
+TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpCtx);
 // An information-less box with the application's title and an OK button.
 void ShowMessage(const std::string& msg);
 
@@ -97,14 +96,14 @@ enum class TModalKind { MessageDlg, MessageBox, OpenFile, SelectDirectory, Print
 // What the system asked for. Paths are in DOS form.
 struct TModalRequest {
     TModalKind Kind = TModalKind::MessageBox;
-    std::string Text;       // message; the find text of a find dialog
-    std::string Caption;    // caption of the box, dialog or form
+    std::string Text;    // message; the find text of a find dialog
+    std::string Caption; // caption of the box, dialog or form
     TMsgDlgType DlgType = mtCustom;
     TMsgDlgButtons Buttons;
-    uint32_t Flags = 0;     // MessageBox flags; dialog options
+    uint32_t Flags = 0; // MessageBox flags; dialog options
     int32_t HelpCtx = 0;
-    std::string FileName;   // open dialog: initial file name
-    std::string Filter;     // open dialog: "Text|*.txt|All|*.*"
+    std::string FileName; // open dialog: initial file name
+    std::string Filter;   // open dialog: "Text|*.txt|All|*.*"
     int FilterIndex = 1;
     std::string InitialDir; // open dialog; start folder of the folder dialog
     std::string DefaultExt;
@@ -115,10 +114,10 @@ struct TModalRequest {
 
 // The user's answer. Paths are host paths, as the host's dialogs give them.
 struct TModalAnswer {
-    int Result = mrCancel;  // a modal result (mrOk ...) or IDOK ...
-    std::string Path;       // chosen file or folder
+    int Result = mrCancel; // a modal result (mrOk ...) or IDOK ...
+    std::string Path;      // chosen file or folder
     std::string FindText;
-    uint32_t Options = 0;   // find options
+    uint32_t Options = 0; // find options
     int FilterIndex = 1;
     // Forms and the find dialog: show the real window; a form runs its own
     // loop, given up after TimeLimitMs when that is above 0.

@@ -71,11 +71,13 @@ TModalAnswer RunMessageDlg(const TModalRequest& r)
     box.setText(ToQString(r.Text));
     box.setTextFormat(Qt::PlainText);
     switch (r.DlgType) {
+    // clang-format off
     case mtWarning: box.setIcon(QMessageBox::Warning); break;
     case mtError: box.setIcon(QMessageBox::Critical); break;
     case mtInformation: box.setIcon(QMessageBox::Information); break;
     case mtConfirmation: box.setIcon(QMessageBox::Question); break;
     case mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+        // clang-format on
     }
     std::map<QAbstractButton*, TModalResult> results;
     QAbstractButton* help = nullptr;
@@ -152,11 +154,13 @@ TModalAnswer RunMessageBox(const TModalRequest& r)
     box.setText(ToQString(r.Text));
     box.setTextFormat(Qt::PlainText);
     switch (r.Flags & MB_ICONMASK) {
+    // clang-format off
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
     case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
     case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
+        // clang-format on
     }
     std::map<QAbstractButton*, int> ids;
     std::vector<QPushButton*> made;
@@ -253,13 +257,16 @@ public:
     TModalAnswer Run(const TModalRequest& r) override
     {
         switch (r.Kind) {
+        // clang-format off
         case TModalKind::MessageDlg: return RunMessageDlg(r);
         case TModalKind::MessageBox: return RunMessageBox(r);
         case TModalKind::OpenFile: return RunOpenFile(r);
         case TModalKind::SelectDirectory: return RunSelectDirectory(r);
         case TModalKind::Print: return RunPrint(r);
+        // clang-format on
         case TModalKind::Find:
-        case TModalKind::Form: break;
+        case TModalKind::Form:
+            break;
         }
         TModalAnswer a;
         a.ShowWindow = true;
@@ -332,15 +339,15 @@ void TFindDialog::ShowWindow()
     if (!FWindow) {
         auto* w = new TFindWindow(FOwner);
         QObject::connect(w->FindNext, &QPushButton::clicked, w, SafeHandler([w, this] {
-            uint32_t o = Options & ~(frDown | frWholeWord | frMatchCase);
-            if (w->Down->isChecked())
-                o |= frDown;
-            if (w->WholeWord->isChecked())
-                o |= frWholeWord;
-            if (w->MatchCase->isChecked())
-                o |= frMatchCase;
-            PressFindNext(FromQString(w->Edit->text()), o);
-        }));
+                             uint32_t o = Options & ~(frDown | frWholeWord | frMatchCase);
+                             if (w->Down->isChecked())
+                                 o |= frDown;
+                             if (w->WholeWord->isChecked())
+                                 o |= frWholeWord;
+                             if (w->MatchCase->isChecked())
+                                 o |= frMatchCase;
+                             PressFindNext(FromQString(w->Edit->text()), o);
+                         }));
         FWindow = w;
     }
     auto* w = static_cast<TFindWindow*>(FWindow.data());

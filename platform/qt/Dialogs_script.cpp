@@ -17,15 +17,15 @@ bool BoxCanAnswer(const TModalRequest& r, int result)
 {
     if (r.Kind == TModalKind::MessageDlg) {
         static const std::pair<TMsgDlgBtn, TModalResult> results[] = {
-            {mbYes, mrYes},     {mbNo, mrNo},         {mbOK, mrOk},
-            {mbCancel, mrCancel}, {mbAbort, mrAbort}, {mbRetry, mrRetry},
-            {mbIgnore, mrIgnore}, {mbAll, mrAll}};
+            {mbYes, mrYes},     {mbNo, mrNo},       {mbOK, mrOk},         {mbCancel, mrCancel},
+            {mbAbort, mrAbort}, {mbRetry, mrRetry}, {mbIgnore, mrIgnore}, {mbAll, mrAll}};
         for (auto [button, mr] : results)
             if (mr == result && r.Buttons.Contains(button))
                 return true;
         return false;
     }
     switch (r.Flags & MB_TYPEMASK) {
+    // clang-format off
     case MB_OK: return result == IDOK;
     case MB_OKCANCEL: return result == IDOK || result == IDCANCEL;
     case MB_ABORTRETRYIGNORE: return result == IDABORT || result == IDRETRY || result == IDIGNORE;
@@ -33,6 +33,7 @@ bool BoxCanAnswer(const TModalRequest& r, int result)
     case MB_YESNO: return result == IDYES || result == IDNO;
     case MB_RETRYCANCEL: return result == IDRETRY || result == IDCANCEL;
     default: return false;
+        // clang-format on
     }
 }
 
@@ -46,7 +47,8 @@ TDialogScript::~TDialogScript()
 {
     SetModalDispatcher(FPrevious);
     if (!FQueue.empty()) {
-        std::string what = std::to_string(FQueue.size()) + " scripted answer(s) never asked for, the first for a ";
+        std::string what = std::to_string(FQueue.size()) +
+            " scripted answer(s) never asked for, the first for a ";
         what += ModalKindName(FQueue.front().Kind);
         Fail(what);
     }
@@ -139,16 +141,15 @@ TModalAnswer TDialogScript::Run(const TModalRequest& request)
     }
     Entry entry = std::move(FQueue.front());
     FQueue.pop_front();
-    const bool kindMatches =
-        entry.Kind == request.Kind || (IsBox(entry.Kind) && IsBox(request.Kind));
+    const bool kindMatches = entry.Kind == request.Kind || (IsBox(entry.Kind) && IsBox(request.Kind));
     if (!kindMatches) {
-        Fail(std::string("Scripted answer for a ") + ModalKindName(entry.Kind) + ", met "
-             + DescribeModalRequest(request));
+        Fail(std::string("Scripted answer for a ") + ModalKindName(entry.Kind) + ", met " +
+             DescribeModalRequest(request));
         return cancel;
     }
     if (IsBox(request.Kind) && !BoxCanAnswer(request, entry.Answer.Result)) {
-        Fail("Scripted answer " + std::to_string(entry.Answer.Result) + " is not a button of the "
-             + DescribeModalRequest(request));
+        Fail("Scripted answer " + std::to_string(entry.Answer.Result) + " is not a button of the " +
+             DescribeModalRequest(request));
         return cancel;
     }
     return std::move(entry.Answer);
@@ -174,8 +175,8 @@ int TDefaultAnswers::DefaultResult(const TModalRequest& r)
         if (r.Buttons.Contains(mbYes))
             return mrYes;
         static const std::pair<TMsgDlgBtn, TModalResult> order[] = {
-            {mbNo, mrNo}, {mbCancel, mrCancel}, {mbAbort, mrAbort}, {mbRetry, mrRetry},
-            {mbIgnore, mrIgnore}, {mbAll, mrAll}};
+            {mbNo, mrNo},       {mbCancel, mrCancel}, {mbAbort, mrAbort},
+            {mbRetry, mrRetry}, {mbIgnore, mrIgnore}, {mbAll, mrAll}};
         for (auto [button, mr] : order)
             if (r.Buttons.Contains(button))
                 return mr;
@@ -183,12 +184,14 @@ int TDefaultAnswers::DefaultResult(const TModalRequest& r)
     }
     std::vector<int> ids;
     switch (r.Flags & MB_TYPEMASK) {
+    // clang-format off
     case MB_OKCANCEL: ids = {IDOK, IDCANCEL}; break;
     case MB_ABORTRETRYIGNORE: ids = {IDABORT, IDRETRY, IDIGNORE}; break;
     case MB_YESNOCANCEL: ids = {IDYES, IDNO, IDCANCEL}; break;
     case MB_YESNO: ids = {IDYES, IDNO}; break;
     case MB_RETRYCANCEL: ids = {IDRETRY, IDCANCEL}; break;
     default: ids = {IDOK}; break;
+        // clang-format on
     }
     const std::size_t def = (r.Flags & MB_DEFMASK) >> 8;
     return ids[def < ids.size() ? def : 0];

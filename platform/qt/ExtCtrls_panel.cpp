@@ -68,8 +68,8 @@ void AlignControls(QWidget* parent, const QRect& client)
     QRect rest = client;
     std::vector<QWidget*> children;
     for (QObject* o : parent->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !w->isHidden()
-                                                   && AlignOf(w) != alNone)
+        if (auto* w = qobject_cast<QWidget*>(o);
+            w && !w->isWindow() && !w->isHidden() && AlignOf(w) != alNone)
             children.push_back(w);
     // A hidden panel gets its resize event only when shown: its own
     // children are placed at once.

@@ -33,8 +33,8 @@ detail::TStyleArgs::TStyleArgs(int argc, char** argv)
 {
     for (int i = 1; i < argc && argv[i]; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "-style") == 0 || std::strcmp(a, "--style") == 0
-            || std::strncmp(a, "-style=", 7) == 0 || std::strncmp(a, "--style=", 8) == 0)
+        if (std::strcmp(a, "-style") == 0 || std::strcmp(a, "--style") == 0 ||
+            std::strncmp(a, "-style=", 7) == 0 || std::strncmp(a, "--style=", 8) == 0)
             StyleGiven = true;
     }
     const char* env = std::getenv("QT_STYLE_OVERRIDE");
@@ -42,8 +42,7 @@ detail::TStyleArgs::TStyleArgs(int argc, char** argv)
         StyleGiven = true;
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : detail::TStyleArgs(argc, argv), QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv) : detail::TStyleArgs(argc, argv), QApplication(argc, argv)
 {
     Application = this;
     setQuitOnLastWindowClosed(false);
@@ -293,8 +292,8 @@ TModalResult TForm::ShowModal()
         const std::string caption = Caption();
         const int ms = answer.TimeLimitMs;
         connect(&limit, &QTimer::timeout, this, [this, caption, ms] {
-            TDialogScript::Fail("Modal form \"" + caption + "\" still open after "
-                                + std::to_string(ms) + " ms");
+            TDialogScript::Fail("Modal form \"" + caption + "\" still open after " + std::to_string(ms) +
+                                " ms");
             SetModalResult(mrCancel);
         });
         limit.start(ms);

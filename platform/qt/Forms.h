@@ -47,7 +47,7 @@ struct TStyleArgs {
     TStyleArgs(int argc, char** argv);
     bool StyleGiven = false;
 };
-}
+} // namespace detail
 
 // The one application object. The program creates it first; Application
 // points to it while it lives, and its end runs the registered exit work. Its notify() is the last net for exceptions:
@@ -147,15 +147,14 @@ struct TSafeHandler {
     Fn fn;
 
     template <class... A>
-        requires std::is_invocable_v<Fn&, A...>
+    requires std::is_invocable_v<Fn&, A...>
     void operator()(A&&... args)
     {
         Guard([&] { fn(std::forward<A>(args)...); });
     }
 
     template <class... A>
-        requires(!std::is_invocable_v<Fn&, A...> && std::is_invocable_v<Fn&>)
-    void operator()(A&&...)
+    requires(!std::is_invocable_v<Fn&, A...> && std::is_invocable_v<Fn&>) void operator()(A&&...)
     {
         Guard([&] { fn(); });
     }

@@ -55,27 +55,27 @@ COLORREF GetSysColor(int index)
 {
     // The default scheme of Windows 3.1.
     static constexpr std::array<COLORREF, COLOR_MAX + 1> table = {
-        RGB(192, 192, 192),  // scroll bar
-        RGB(192, 192, 192),  // desktop
-        RGB(0, 0, 128),      // active caption
-        RGB(255, 255, 255),  // inactive caption
-        RGB(255, 255, 255),  // menu
-        RGB(255, 255, 255),  // window
-        RGB(0, 0, 0),        // window frame
-        RGB(0, 0, 0),        // menu text
-        RGB(0, 0, 0),        // window text
-        RGB(255, 255, 255),  // caption text
-        RGB(192, 192, 192),  // active border
-        RGB(192, 192, 192),  // inactive border
-        RGB(255, 255, 232),  // application workspace
-        RGB(0, 0, 128),      // highlight
-        RGB(255, 255, 255),  // highlight text
-        RGB(192, 192, 192),  // button face
-        RGB(128, 128, 128),  // button shadow
-        RGB(128, 128, 128),  // grey text
-        RGB(0, 0, 0),        // button text
-        RGB(0, 0, 0),        // inactive caption text
-        RGB(255, 255, 255),  // button highlight
+        RGB(192, 192, 192), // scroll bar
+        RGB(192, 192, 192), // desktop
+        RGB(0, 0, 128),     // active caption
+        RGB(255, 255, 255), // inactive caption
+        RGB(255, 255, 255), // menu
+        RGB(255, 255, 255), // window
+        RGB(0, 0, 0),       // window frame
+        RGB(0, 0, 0),       // menu text
+        RGB(0, 0, 0),       // window text
+        RGB(255, 255, 255), // caption text
+        RGB(192, 192, 192), // active border
+        RGB(192, 192, 192), // inactive border
+        RGB(255, 255, 232), // application workspace
+        RGB(0, 0, 128),     // highlight
+        RGB(255, 255, 255), // highlight text
+        RGB(192, 192, 192), // button face
+        RGB(128, 128, 128), // button shadow
+        RGB(128, 128, 128), // grey text
+        RGB(0, 0, 0),       // button text
+        RGB(0, 0, 0),       // inactive caption text
+        RGB(255, 255, 255), // button highlight
     };
     if (index < 0 || index > COLOR_MAX)
         return RGB(0, 0, 0);
@@ -121,7 +121,7 @@ TGdiBrush* StockBrush(int index)
     if (!init) {
         init = true;
         const COLORREF colors[6] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
-                                    RGB(64, 64, 64), RGB(0, 0, 0), RGB(0, 0, 0)};
+                                    RGB(64, 64, 64),    RGB(0, 0, 0),       RGB(0, 0, 0)};
         for (int i = 0; i < 6; ++i) {
             brushes[i].Stock = true;
             brushes[i].Color = colors[i];
@@ -270,7 +270,10 @@ void CopyState(TGdiPen& state, const TGdiPen& pen)
     state.Width = pen.Width;
 }
 
-void CopyState(TFontDesc& state, const TGdiFont& font) { state = font.Desc; }
+void CopyState(TFontDesc& state, const TGdiFont& font)
+{
+    state = font.Desc;
+}
 
 // Puts the object into the DC's slot and its state into the DC; answers the object it replaces.
 template <class T, class TState>
@@ -295,7 +298,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj)
         if (bmp->SelectedInto && bmp->SelectedInto != dc) {
             if (bmp->SelectedInto->Home != bmp)
                 return nullptr;
-            ForceDeselect(bmp);  // a bitmap's canvas lends its bitmap
+            ForceDeselect(bmp); // a bitmap's canvas lends its bitmap
         }
         dc->Flush();
         dc->EndPainter();

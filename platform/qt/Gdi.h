@@ -48,7 +48,10 @@ struct TSize {
     bool operator==(const TSize&) const = default;
 };
 
-inline TPoint Point(int32_t x, int32_t y) { return {x, y}; }
+inline TPoint Point(int32_t x, int32_t y)
+{
+    return {x, y};
+}
 inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     return {left, top, right, bottom};
@@ -70,21 +73,25 @@ constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b)
 {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
+// clang-format off
 constexpr uint8_t GetRValue(COLORREF c) { return uint8_t(c); }
 constexpr uint8_t GetGValue(COLORREF c) { return uint8_t(c >> 8); }
 constexpr uint8_t GetBValue(COLORREF c) { return uint8_t(c >> 16); }
 constexpr COLORREF PALETTERGB(uint8_t r, uint8_t g, uint8_t b) { return 0x02000000u | RGB(r, g, b); }
 constexpr COLORREF PALETTEINDEX(uint16_t i) { return 0x01000000u | i; }
+// clang-format on
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 
 // System colour indices.
 enum : int {
+    // clang-format off
     COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3,
     COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7,
     COLOR_WINDOWTEXT = 8, COLOR_CAPTIONTEXT = 9, COLOR_ACTIVEBORDER = 10, COLOR_INACTIVEBORDER = 11,
     COLOR_APPWORKSPACE = 12, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15,
     COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18, COLOR_INACTIVECAPTIONTEXT = 19,
     COLOR_BTNHIGHLIGHT = 20, COLOR_MAX = 20
+    // clang-format on
 };
 // The fixed default colour scheme of Windows 3.1; black for unknown indices.
 COLORREF GetSysColor(int index);
@@ -108,9 +115,9 @@ public:
 class TGdiBitmap : public TGdiObject {
 public:
     TGdiBitmap() : TGdiObject(TGdiKind::Bitmap) {}
-    QImage Image;                 // Format_RGB32
-    bool Monochrome = false;      // pixels are black or white only
-    uint16_t BitsPixel = 24;      // what the bitmap reports: 1, or the screen depth at creation
+    QImage Image;            // Format_RGB32
+    bool Monochrome = false; // pixels are black or white only
+    uint16_t BitsPixel = 24; // what the bitmap reports: 1, or the screen depth at creation
     class TDeviceContext* SelectedInto = nullptr;
 };
 
@@ -122,8 +129,10 @@ public:
     int Style = BS_SOLID;
 };
 
+// clang-format off
 enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5,
              PS_INSIDEFRAME = 6 };
+// clang-format on
 class TGdiPen : public TGdiObject {
 public:
     TGdiPen() : TGdiObject(TGdiKind::Pen) {}
@@ -166,8 +175,8 @@ public:
     TGdiRegion() : TGdiObject(TGdiKind::Region) {}
     enum TShape : uint8_t { rsRect, rsEllipse, rsPolygon, rsCombined, rsDifference };
     TShape Shape = rsRect;
-    TRect Bounds;                       // rectangle, ellipse box, polygon bounds
-    std::vector<TPoint> Points;         // polygon
+    TRect Bounds;               // rectangle, ellipse box, polygon bounds
+    std::vector<TPoint> Points; // polygon
     bool Winding = false;
     // Combined: the union of the parts; difference: the first part without
     // the others.
@@ -214,12 +223,14 @@ constexpr uint32_t DSTANDNOTSRC = 0x00220326;
 // words, bit by bit.
 uint32_t ApplyRop(uint32_t rop, uint32_t p, uint32_t s, uint32_t d);
 
+// clang-format off
 enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4,
              STRETCH_ANDSCANS = 1, STRETCH_ORSCANS = 2, STRETCH_DELETESCANS = 3 };
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
 enum : int { ALTERNATE = 1, WINDING = 2 };
 enum : unsigned { TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
                   TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24 };
+// clang-format on
 enum : int { MM_TEXT = 1, MM_ANISOTROPIC = 8 };
 
 // ---- Device contexts ------------------------------------------------------
@@ -240,9 +251,9 @@ public:
 class TDeviceContext {
 public:
     enum TKind : uint8_t {
-        dkMemory,   // draws into the selected bitmap
-        dkPainter,  // draws with a painter it was given (a paint event, a printer page)
-        dkMeasure   // selects fonts and measures; drawing raises
+        dkMemory,  // draws into the selected bitmap
+        dkPainter, // draws with a painter it was given (a paint event, a printer page)
+        dkMeasure  // selects fonts and measures; drawing raises
     };
 
     TKind Kind() const { return FKind; }
@@ -267,13 +278,13 @@ public:
     HBRUSH Brush = nullptr;
     HPEN Pen = nullptr;
     HFONT Font = nullptr;
-    HBITMAP Bitmap = nullptr;   // memory DC: the selected bitmap
+    HBITMAP Bitmap = nullptr; // memory DC: the selected bitmap
     // A bitmap's own canvas DC: it yields the bitmap to a DC that selects it
     // and takes it back when it draws again.
     HBITMAP Home = nullptr;
     HPALETTE Palette = nullptr;
     bool HasClip = false;
-    QRegion Clip;               // device coordinates
+    QRegion Clip; // device coordinates
 
     int LogPixelsX = 96, LogPixelsY = 96;
     int BitsPixel() const;
@@ -312,7 +323,7 @@ private:
 
     TKind FKind;
     QPainter* FExternalPainter = nullptr;
-    QTransform FBaseTransform;      // the external painter's own transform
+    QTransform FBaseTransform; // the external painter's own transform
     int FDeviceBits = 24;
     std::unique_ptr<QPainter> FOwnPainter;
     bool FPainterStale = true;
@@ -382,8 +393,10 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HPEN CreatePen(int style, int width, COLORREF color);
 HFONT CreateFontIndirect(const TFontDesc& desc);
 
+// clang-format off
 enum : int { WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, BLACK_BRUSH = 4, NULL_BRUSH = 5,
              WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, SYSTEM_FONT = 13 };
+// clang-format on
 HGDIOBJ GetStockObject(int index);
 
 // Selecting copies the object's values into the DC (a brush, pen or font
@@ -437,9 +450,11 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 // The clip's bounds in logical coordinates (the whole device without a clip).
 int GetClipBox(HDC dc, TRect& r);
 
+// clang-format off
 enum : int { HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14,
              NUMCOLORS = 24, RASTERCAPS = 38, LOGPIXELSX = 88, LOGPIXELSY = 90, SIZEPALETTE = 104,
              NUMRESERVED = 106 };
+// clang-format on
 constexpr int RC_PALETTE = 0x0100;
 constexpr int RC_BITBLT = 0x0001;
 constexpr int RC_STRETCHBLT = 0x0800;
@@ -465,8 +480,8 @@ int FrameRect(HDC dc, const TRect& r, HBRUSH brush);
 bool InvertRect(HDC dc, const TRect& r);
 bool PatBlt(HDC dc, int x, int y, int width, int height, uint32_t rop);
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, uint32_t rop);
-bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, uint32_t rop);
+bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, uint32_t rop);
 
 // ---- Text -----------------------------------------------------------------
 
@@ -533,7 +548,10 @@ constexpr unsigned DIB_PAL_COLORS = 1;
 void ReadBitmapInfoHeader(const uint8_t* p, BITMAPINFOHEADER& h);
 void WriteBitmapInfoHeader(uint8_t* p, const BITMAPINFOHEADER& h);
 // Bytes of one row of Bits bits, padded to 4 bytes.
-inline int32_t DibRowBytesOf(int32_t bits) { return ((bits + 31) / 32) * 4; }
+inline int32_t DibRowBytesOf(int32_t bits)
+{
+    return ((bits + 31) / 32) * 4;
+}
 // Colour-table entries a header implies (biClrUsed, else 2^bits for up to 8 bits).
 uint32_t DibColorCount(const BITMAPINFOHEADER& h);
 
@@ -541,8 +559,8 @@ uint32_t DibColorCount(const BITMAPINFOHEADER& h);
 // in biSizeImage (and the colour table) only. Rows bottom-up for a positive
 // biHeight. Supported: 1, 4, 8, 24 and 32 bits. The answer is the number of
 // rows read, 0 on failure.
-int GetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned scanLines, void* bits,
-              void* info, unsigned usage);
+int GetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned scanLines, void* bits, void* info,
+              unsigned usage);
 // Stretches the DIB's source rectangle (in DIB coordinates, y from the
 // bottom row for bottom-up DIBs as on Windows) onto the destination with the
 // raster operation; colours from the colour table. The answer is the number

@@ -58,7 +58,7 @@ QTransform TDeviceContext::Transform() const
         sy = double(ViewportExt.cy) / WindowExt.cy;
     }
     return QTransform::fromTranslate(-WindowOrg.X, -WindowOrg.Y) * QTransform::fromScale(sx, sy) *
-           QTransform::fromTranslate(ViewportOrg.X, ViewportOrg.Y);
+        QTransform::fromTranslate(ViewportOrg.X, ViewportOrg.Y);
 }
 
 TPoint TDeviceContext::ToDevice(int32_t x, int32_t y) const

@@ -11,7 +11,10 @@ bool BlitImage(HDC dest, int x, int y, int width, int height, const QImage& sour
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t Get16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 uint32_t Get32(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -179,7 +182,7 @@ QImage DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size
         Bad("bit count");
     uint32_t rmask = 0, gmask = 0, bmask = 0;
     size_t tableAt = hsize;
-    if (compression == 3) {  // bit fields
+    if (compression == 3) { // bit fields
         if (bpp != 16 && bpp != 32)
             Bad("bit fields");
         if (hsize >= 52) {
@@ -431,8 +434,8 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySr
     const size_t infoSize = h.biSize + 4 * size_t(DibColorCount(h)) + (h.biCompression == 3 ? 12 : 0);
     const int32_t absHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     size_t bitsSize = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4
-                          ? h.biSizeImage
-                          : size_t(DibRowBytesOf(h.biWidth * h.biBitCount)) * size_t(absHeight);
+        ? h.biSizeImage
+        : size_t(DibRowBytesOf(h.biWidth * h.biBitCount)) * size_t(absHeight);
     QImage img;
     try {
         img = DecodeDib(ip, infoSize, static_cast<const uint8_t*>(bits), bitsSize);
@@ -448,8 +451,7 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySr
     TGdiBitmap tmp;
     tmp.Image = part.convertToFormat(QImage::Format_RGB32);
     // Only the part of the destination that the device can show is stretched.
-    const QRect logical(std::min(x, x + width), std::min(y, y + height), std::abs(width),
-                        std::abs(height));
+    const QRect logical(std::min(x, x + width), std::min(y, y + height), std::abs(width), std::abs(height));
     const QRect shown = logical & dc->LogicalBounds();
     if (shown.isEmpty())
         return srcHeight;
@@ -462,8 +464,8 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySr
         holder.Image = NewImage(shown.width(), shown.height(), 0xFF000000u);
         SelectObject(probe, &holder);
         probe->StretchMode = dc->StretchMode;
-        StretchBlt(probe, x - shown.left(), y - shown.top(), width, height, src, 0, 0, srcWidth,
-                   srcHeight, SRCCOPY);
+        StretchBlt(probe, x - shown.left(), y - shown.top(), width, height, src, 0, 0, srcWidth, srcHeight,
+                   SRCCOPY);
         stretched = probe->Pixels()->copy();
         DeleteDC(probe);
         DeleteDC(src);

@@ -17,11 +17,13 @@ QPainter& Begin(HDC dc)
     return dc->Painter();
 }
 
+// clang-format off
 bool HasPen(HDC dc) { return dc->PenState.Style != PS_NULL; }
 bool HasBrush(HDC dc) { return dc->BrushState.Style != BS_NULL; }
 QColor PenColor(HDC dc) { return ToQt(ResolveColor(dc, dc->PenState.Color)); }
 QColor BrushColor(HDC dc) { return ToQt(ResolveColor(dc, dc->BrushState.Color)); }
 int PenWidth(HDC dc) { return std::max(1, dc->PenState.Width); }
+// clang-format on
 
 // A Windows line: from A towards B, B itself left out. A pen of width 1
 // plots exactly the pixels of the line; wider pens are drawn by Qt.
@@ -80,7 +82,8 @@ void Line(HDC dc, QPainter& p, TPoint a, TPoint b)
 
 QRect Normal(int left, int top, int right, int bottom)
 {
-    return QRect(std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top));
+    return QRect(std::min(left, right), std::min(top, bottom), std::abs(right - left),
+                 std::abs(bottom - top));
 }
 
 } // namespace

@@ -38,7 +38,10 @@ inline COLORREF FromPixel(QRgb p)
 {
     return RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
 }
-inline QColor ToQt(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline QColor ToQt(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 // The pixels of a bitmap with any painting on it finished.
 const QImage& SourcePixels(HBITMAP bitmap);

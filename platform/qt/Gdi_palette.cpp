@@ -40,13 +40,12 @@ unsigned GetPaletteEntries(HPALETTE pal, unsigned start, unsigned count, PALETTE
 
 unsigned GetSystemPaletteEntries(HDC, unsigned start, unsigned count, PALETTEENTRY* entries)
 {
-    static constexpr uint8_t low[10][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                           {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+    static constexpr uint8_t low[10][3] = {{0, 0, 0},       {128, 0, 0},    {0, 128, 0},   {128, 128, 0},
+                                           {0, 0, 128},     {128, 0, 128},  {0, 128, 128}, {192, 192, 192},
                                            {192, 220, 192}, {166, 202, 240}};
-    static constexpr uint8_t high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128},
-                                            {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-                                            {0, 0, 255},     {255, 0, 255},   {0, 255, 255},
-                                            {255, 255, 255}};
+    static constexpr uint8_t high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+                                            {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},
+                                            {0, 255, 255},   {255, 255, 255}};
     if (start >= 256 || !entries)
         return 0;
     unsigned n = std::min(count, 256u - start);

@@ -52,8 +52,8 @@ bool UsesSource(uint32_t rop)
 // destination: 0xFF in the top byte where a pixel exists, 0 where the source
 // rectangle left the source bitmap. Only Part of the destination (relative to
 // its normalised rectangle) is made, each pixel as the whole stretch gives it.
-QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, int sh, int dw,
-                     int dh, const QRect& part)
+QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, int sh, int dw, int dh,
+                     const QRect& part)
 {
     QImage out(part.size(), QImage::Format_ARGB32);
     if (out.isNull())
@@ -185,8 +185,8 @@ void ApplyToPixels(HDC dest, const QRect& logical, const QImage* source, uint32_
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(img->scanLine(y));
-            const QRgb* srow =
-                source ? reinterpret_cast<const QRgb*>(source->constScanLine(y - dev.top())) : nullptr;
+            const QRgb* srow = source ? reinterpret_cast<const QRgb*>(source->constScanLine(y - dev.top()))
+                                      : nullptr;
             if (srow && rop == SRCCOPY && !mono) {
                 // A plain copy: the existing source pixels as they are.
                 for (int x = r.left(); x <= r.right(); ++x) {
@@ -206,7 +206,8 @@ void ApplyToPixels(HDC dest, const QRect& logical, const QImage* source, uint32_
                 }
                 uint32_t v = ApplyRop(rop, pattern, s, row[x] & RgbMask) & RgbMask;
                 if (mono)
-                    v = v == RgbMask ? RgbMask : ((v & 0xFF) + ((v >> 8) & 0xFF) + (v >> 16) >= 383 ? RgbMask : 0u);
+                    v = v == RgbMask ? RgbMask
+                                     : ((v & 0xFF) + ((v >> 8) & 0xFF) + (v >> 16) >= 383 ? RgbMask : 0u);
                 row[x] = 0xFF000000u | v;
             }
         }
@@ -326,12 +327,13 @@ void TDeviceContext::Flush()
     Painter().drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), out);
 }
 
-bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, uint32_t rop)
+bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, uint32_t rop)
 {
     if (!dest || width == 0 || height == 0 || dest->Kind() == TDeviceContext::dkMeasure)
         return false;
-    const bool destMono = dest->Kind() == TDeviceContext::dkMemory && dest->Bitmap && dest->Bitmap->Monochrome;
+    const bool destMono = dest->Kind() == TDeviceContext::dkMemory && dest->Bitmap &&
+        dest->Bitmap->Monochrome;
     const uint32_t pattern = PatternOf(dest, destMono);
     if (!UsesSource(rop)) {
         Blit(dest, x, y, width, height, nullptr, pattern, rop);
@@ -340,8 +342,7 @@ bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     if (!src || src->Kind() != TDeviceContext::dkMemory || !src->Bitmap || srcWidth == 0 || srcHeight == 0)
         return false;
     // Only the part of the destination that the device can show is made.
-    const QRect logical(std::min(x, x + width), std::min(y, y + height), std::abs(width),
-                        std::abs(height));
+    const QRect logical(std::min(x, x + width), std::min(y, y + height), std::abs(width), std::abs(height));
     const QRect shown = logical & dest->LogicalBounds();
     if (shown.isEmpty())
         return true;
@@ -372,7 +373,8 @@ bool PatBlt(HDC dc, int x, int y, int width, int height, uint32_t rop)
 // operation; used by StretchDIBits.
 bool BlitImage(HDC dest, int x, int y, int width, int height, const QImage& source, uint32_t rop)
 {
-    const bool destMono = dest->Kind() == TDeviceContext::dkMemory && dest->Bitmap && dest->Bitmap->Monochrome;
+    const bool destMono = dest->Kind() == TDeviceContext::dkMemory && dest->Bitmap &&
+        dest->Bitmap->Monochrome;
     QImage s = source;
     if (destMono) {
         const COLORREF bk = ResolveColor(dest, dest->BkColor);

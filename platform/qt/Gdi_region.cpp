@@ -73,7 +73,7 @@ bool TGdiRegion::Contains(int32_t x, int32_t y) const
         return std::any_of(Parts.begin(), Parts.end(), [&](const auto& p) { return p->Contains(x, y); });
     case rsDifference:
         return Parts[0]->Contains(x, y) &&
-               std::none_of(Parts.begin() + 1, Parts.end(), [&](const auto& p) { return p->Contains(x, y); });
+            std::none_of(Parts.begin() + 1, Parts.end(), [&](const auto& p) { return p->Contains(x, y); });
     }
     return false;
 }

@@ -26,7 +26,10 @@ COLORREF SetTextColor(HDC dc, COLORREF color)
     return std::exchange(dc->TextColor, color);
 }
 
-COLORREF GetTextColor(HDC dc) { return dc ? dc->TextColor : CLR_INVALID; }
+COLORREF GetTextColor(HDC dc)
+{
+    return dc ? dc->TextColor : CLR_INVALID;
+}
 
 COLORREF SetBkColor(HDC dc, COLORREF color)
 {
@@ -35,7 +38,10 @@ COLORREF SetBkColor(HDC dc, COLORREF color)
     return std::exchange(dc->BkColor, color);
 }
 
-COLORREF GetBkColor(HDC dc) { return dc ? dc->BkColor : CLR_INVALID; }
+COLORREF GetBkColor(HDC dc)
+{
+    return dc ? dc->BkColor : CLR_INVALID;
+}
 
 int SetBkMode(HDC dc, int mode)
 {
@@ -44,14 +50,20 @@ int SetBkMode(HDC dc, int mode)
     return std::exchange(dc->BkMode, mode);
 }
 
-int GetBkMode(HDC dc) { return dc ? dc->BkMode : 0; }
+int GetBkMode(HDC dc)
+{
+    return dc ? dc->BkMode : 0;
+}
 
 unsigned SetTextAlign(HDC dc, unsigned align)
 {
     return dc ? std::exchange(dc->TextAlign, align) : 0;
 }
 
-unsigned GetTextAlign(HDC dc) { return dc ? dc->TextAlign : 0; }
+unsigned GetTextAlign(HDC dc)
+{
+    return dc ? dc->TextAlign : 0;
+}
 
 int SetStretchBltMode(HDC dc, int mode)
 {
@@ -60,7 +72,10 @@ int SetStretchBltMode(HDC dc, int mode)
     return std::exchange(dc->StretchMode, mode);
 }
 
-int GetStretchBltMode(HDC dc) { return dc ? dc->StretchMode : 0; }
+int GetStretchBltMode(HDC dc)
+{
+    return dc ? dc->StretchMode : 0;
+}
 
 int SetPolyFillMode(HDC dc, int mode)
 {
@@ -83,7 +98,10 @@ int SetMapMode(HDC dc, int mode)
     return old;
 }
 
-int GetMapMode(HDC dc) { return dc ? dc->MapMode : 0; }
+int GetMapMode(HDC dc)
+{
+    return dc ? dc->MapMode : 0;
+}
 
 namespace {
 

@@ -27,7 +27,9 @@ void TGraphicsObject::Changed()
 
 // ---- Font ---------------------------------------------------------------------
 
-TFont::TFont() : FHandle(std::make_unique<TGdiFont>()) {}
+TFont::TFont() : FHandle(std::make_unique<TGdiFont>())
+{
+}
 TFont::~TFont() = default;
 
 void TFont::Assign(const TFont& source)
@@ -98,7 +100,9 @@ HFONT TFont::Handle()
 
 // ---- Pen and brush ------------------------------------------------------------
 
-TPen::TPen() : FHandle(std::make_unique<TGdiPen>()) {}
+TPen::TPen() : FHandle(std::make_unique<TGdiPen>())
+{
+}
 TPen::~TPen() = default;
 
 void TPen::Assign(const TPen& source)
@@ -135,15 +139,17 @@ void TPen::SetStyle(TPenStyle style)
 
 HPEN TPen::Handle()
 {
-    static constexpr int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL,
-                                     PS_INSIDEFRAME};
+    static constexpr int styles[] = {PS_SOLID,      PS_DASH, PS_DOT,        PS_DASHDOT,
+                                     PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
     FHandle->Color = ColorToRGB(FColor);
     FHandle->Width = FWidth;
     FHandle->Style = styles[FStyle];
     return FHandle.get();
 }
 
-TBrush::TBrush() : FHandle(std::make_unique<TGdiBrush>()) {}
+TBrush::TBrush() : FHandle(std::make_unique<TGdiBrush>())
+{
+}
 TBrush::~TBrush() = default;
 
 void TBrush::Assign(const TBrush& source)
@@ -283,8 +289,10 @@ TSize TCanvas::TextExtent(const std::string& text)
     return s;
 }
 
+// clang-format off
 int32_t TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
 int32_t TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
+// clang-format on
 
 void TCanvas::FillRect(const TRect& r)
 {
@@ -355,7 +363,7 @@ void TCanvas::StretchDraw(const TRect& r, TBitmap& bitmap)
         return;
     HDC dc = RequireHandle();
     if (((FCopyMode >> 20) & 0xF) != ((FCopyMode >> 16) & 0xF))
-        RequireBrush();  // the operation uses the pattern
+        RequireBrush(); // the operation uses the pattern
     HDC src = bitmap.Canvas().Handle();
     const int w = bitmap.Width(), h = bitmap.Height();
     if (!bitmap.Transparent()) {

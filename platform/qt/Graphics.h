@@ -37,7 +37,10 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-constexpr TColor SystemColor(int index) { return TColor(0x80000000u | uint32_t(index)); }
+constexpr TColor SystemColor(int index)
+{
+    return TColor(0x80000000u | uint32_t(index));
+}
 constexpr TColor clScrollBar = SystemColor(COLOR_SCROLLBAR);
 constexpr TColor clBackground = SystemColor(COLOR_BACKGROUND);
 constexpr TColor clActiveCaption = SystemColor(COLOR_ACTIVECAPTION);
@@ -60,7 +63,10 @@ constexpr TColor clBtnText = SystemColor(COLOR_BTNTEXT);
 constexpr TColor clInactiveCaptionText = SystemColor(COLOR_INACTIVECAPTIONTEXT);
 constexpr TColor clBtnHighlight = SystemColor(COLOR_BTNHIGHLIGHT);
 
-constexpr TColor PaletteRelative(TColor c) { return TColor(uint32_t(c) | 0x02000000u); }
+constexpr TColor PaletteRelative(TColor c)
+{
+    return TColor(uint32_t(c) | 0x02000000u);
+}
 
 // System colours resolved through the fixed table; other values unchanged.
 COLORREF ColorToRGB(TColor color);

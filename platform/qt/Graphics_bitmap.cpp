@@ -86,9 +86,11 @@ void TBitmap::Assign(const TBitmap& source)
     SetHandle(copy);
 }
 
+// clang-format off
 int32_t TBitmap::Width() const { return FHandle ? FHandle->Image.width() : 0; }
 int32_t TBitmap::Height() const { return FHandle ? FHandle->Image.height() : 0; }
 bool TBitmap::Empty() const { return !FHandle || FHandle->Image.isNull(); }
+// clang-format on
 
 void TBitmap::SetSize(int32_t width, int32_t height)
 {
@@ -116,8 +118,10 @@ void TBitmap::SetSize(int32_t width, int32_t height)
     SetHandle(bmp);
 }
 
+// clang-format off
 void TBitmap::SetWidth(int32_t width) { SetSize(width, Height()); }
 void TBitmap::SetHeight(int32_t height) { SetSize(Width(), height); }
+// clang-format on
 
 TCanvas& TBitmap::Canvas()
 {
@@ -161,7 +165,10 @@ HPALETTE TBitmap::ReleasePalette()
     return std::exchange(FPalette, nullptr);
 }
 
-bool TBitmap::Monochrome() const { return FHandle && FHandle->Monochrome; }
+bool TBitmap::Monochrome() const
+{
+    return FHandle && FHandle->Monochrome;
+}
 
 void TBitmap::SetMonochrome(bool value)
 {
@@ -204,7 +211,7 @@ void TBitmap::LoadFromStream(TStream& stream)
     if (stream.Read(fh, 14) != 14 || fh[0] != 'B' || fh[1] != 'M')
         throw EInvalidGraphic("Bitmap image is not valid");
     const uint32_t offBits = uint32_t(fh[10]) | (uint32_t(fh[11]) << 8) | (uint32_t(fh[12]) << 16) |
-                             (uint32_t(fh[13]) << 24);
+        (uint32_t(fh[13]) << 24);
     // The rest of the stream: header, colour table and pixels.
     std::vector<uint8_t> data;
     uint8_t buf[65536];
@@ -219,7 +226,7 @@ void TBitmap::LoadFromStream(TStream& stream)
     if (data.size() < 12)
         throw EInvalidGraphic("Bitmap image is not valid");
     const uint32_t hsize = uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) |
-                           (uint32_t(data[3]) << 24);
+        (uint32_t(data[3]) << 24);
     if (hsize > data.size() || (hsize != 12 && hsize < 40))
         throw EInvalidGraphic("Bitmap image is not valid");
     // Pixels at the offset the file header gives, else straight after the table.

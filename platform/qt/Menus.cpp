@@ -69,8 +69,7 @@ QMenu* NewSubMenu(QMenu* menu, const std::string& name, const std::string& capti
     return sub;
 }
 
-TMenuItem* NewMenuItem(QMenu* menu, QObject* owner, const std::string& name,
-                       const std::string& caption)
+TMenuItem* NewMenuItem(QMenu* menu, QObject* owner, const std::string& name, const std::string& caption)
 {
     auto* item = new TMenuItem(owner);
     item->setObjectName(ToQString(name));

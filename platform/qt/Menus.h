@@ -42,7 +42,6 @@ QMenu* NewMenu(QMenuBar* bar, const std::string& name, const std::string& captio
 // A submenu of Menu; its action takes the name.
 QMenu* NewSubMenu(QMenu* menu, const std::string& name, const std::string& caption);
 // An item at the end of Menu, named, owned by Owner (the form).
-TMenuItem* NewMenuItem(QMenu* menu, QObject* owner, const std::string& name,
-                       const std::string& caption);
+TMenuItem* NewMenuItem(QMenu* menu, QObject* owner, const std::string& name, const std::string& caption);
 // A separator line, named.
 QAction* NewMenuSeparator(QMenu* menu, const std::string& name);

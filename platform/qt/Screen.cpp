@@ -29,15 +29,17 @@ void TScreen::SetColorDepth(int32_t bits)
 
 int32_t TScreen::Width() const
 {
-    QScreen* s = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                              : nullptr;
+    QScreen* s = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        ? QGuiApplication::primaryScreen()
+        : nullptr;
     return s && s->geometry().width() > 0 ? s->geometry().width() : 1024;
 }
 
 int32_t TScreen::Height() const
 {
-    QScreen* s = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                              : nullptr;
+    QScreen* s = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        ? QGuiApplication::primaryScreen()
+        : nullptr;
     return s && s->geometry().height() > 0 ? s->geometry().height() : 768;
 }
 

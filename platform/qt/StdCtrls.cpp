@@ -31,7 +31,7 @@ void TLabel::SetAlignment(TAlignment value)
 {
     FAlignment = value;
     const Qt::Alignment h = value == taRightJustify ? Qt::AlignRight
-                            : value == taCenter     ? Qt::AlignHCenter
+        : value == taCenter                         ? Qt::AlignHCenter
                                                     : Qt::AlignLeft;
     setAlignment(h | Qt::AlignTop);
 }

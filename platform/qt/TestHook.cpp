@@ -30,12 +30,14 @@ const char* KindOf(TModalKind kind)
 {
     switch (kind) {
     case TModalKind::MessageDlg:
+    // clang-format off
     case TModalKind::MessageBox: return "box";
     case TModalKind::OpenFile: return "open";
     case TModalKind::SelectDirectory: return "folder";
     case TModalKind::Print: return "print";
     case TModalKind::Find: return "find";
     case TModalKind::Form: return "form";
+        // clang-format on
     }
     return "box";
 }
@@ -44,9 +46,12 @@ const char* KindOf(TModalKind kind)
 std::string TextOf(const TModalRequest& r)
 {
     switch (r.Kind) {
-    case TModalKind::OpenFile: return r.FileName;
-    case TModalKind::SelectDirectory: return r.InitialDir;
-    default: return r.Text;
+    case TModalKind::OpenFile:
+        return r.FileName;
+    case TModalKind::SelectDirectory:
+        return r.InitialDir;
+    default:
+        return r.Text;
     }
 }
 
@@ -63,18 +68,19 @@ std::string EscapeField(const std::string& utf8)
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {
+        // clang-format off
         case '\\': out += "\\\\"; break;
         case '\t': out += "\\t"; break;
         case '\r': out += "\\r"; break;
         case '\n': out += "\\n"; break;
         default: out += c;
+            // clang-format on
         }
     }
     return out;
 }
 
-std::vector<std::string> SplitCommand(const std::string& line, std::size_t maxFields,
-                                      std::string* rest)
+std::vector<std::string> SplitCommand(const std::string& line, std::size_t maxFields, std::string* rest)
 {
     std::vector<std::string> fields;
     std::size_t i = 0;
@@ -103,9 +109,8 @@ std::vector<std::string> SplitCommand(const std::string& line, std::size_t maxFi
 bool ResultByName(const std::string& name, int& result)
 {
     static const std::pair<const char*, int> names[] = {
-        {"ok", mrOk},       {"cancel", mrCancel}, {"abort", mrAbort}, {"retry", mrRetry},
-        {"ignore", mrIgnore}, {"yes", mrYes},     {"no", mrNo},       {"all", mrAll},
-        {"none", mrNone},
+        {"ok", mrOk},   {"cancel", mrCancel}, {"abort", mrAbort}, {"retry", mrRetry}, {"ignore", mrIgnore},
+        {"yes", mrYes}, {"no", mrNo},         {"all", mrAll},     {"none", mrNone},
     };
     const std::string lower = LowerCase(name);
     for (auto [text, value] : names)
@@ -203,7 +208,8 @@ bool THookEngine::Read(bool block)
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
         FPending.push_back(std::move(line));
-        QMetaObject::invokeMethod(this, [this] { ProcessNext(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ProcessNext(); }, Qt::QueuedConnection);
     }
     FBuffer.erase(0, start);
     return true;
@@ -221,12 +227,15 @@ void THookEngine::EndOfInput()
     FEof = true;
     FNotifier->setEnabled(false);
     // Cancel for whatever waits, then the program ends.
-    QMetaObject::invokeMethod(this, [] {
-        if (Application && Application->MainForm())
-            Application->MainForm()->Close();
-        if (Application && !Application->Terminated())
-            Application->Terminate();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            if (Application && Application->MainForm())
+                Application->MainForm()->Close();
+            if (Application && !Application->Terminated())
+                Application->Terminate();
+        },
+        Qt::QueuedConnection);
 }
 
 void THookEngine::ProcessNext()
@@ -294,8 +303,8 @@ TModalAnswer THookEngine::Run(const TModalRequest& request)
         answer.FindText = text;
         answer.Options = request.Flags;
     }
-    if (request.Kind == TModalKind::Print && answer.Result == mrOk && !answer.Path.empty()
-        && request.Printer) {
+    if (request.Kind == TModalKind::Print && answer.Result == mrOk && !answer.Path.empty() &&
+        request.Printer) {
         request.Printer->setOutputFormat(QPrinter::PdfFormat);
         request.Printer->setOutputFileName(QString::fromUtf8(answer.Path.c_str()));
     }

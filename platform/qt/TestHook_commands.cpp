@@ -68,13 +68,13 @@ void SendClick(QWidget* target, const QPoint& local)
     }
     QPointer<QWidget> guard(target);
     const QPointF global = target->mapToGlobal(QPointF(local));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     if (!guard)
         return;
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(target, &release);
 }
 
@@ -84,12 +84,12 @@ struct TKeyName {
 };
 
 const TKeyName KeyNames[] = {
-    {"escape", Qt::Key_Escape}, {"esc", Qt::Key_Escape},     {"return", Qt::Key_Return},
-    {"enter", Qt::Key_Return},  {"tab", Qt::Key_Tab},        {"backspace", Qt::Key_Backspace},
-    {"delete", Qt::Key_Delete}, {"insert", Qt::Key_Insert},  {"home", Qt::Key_Home},
-    {"end", Qt::Key_End},       {"pageup", Qt::Key_PageUp},  {"prior", Qt::Key_PageUp},
+    {"escape", Qt::Key_Escape},     {"esc", Qt::Key_Escape},    {"return", Qt::Key_Return},
+    {"enter", Qt::Key_Return},      {"tab", Qt::Key_Tab},       {"backspace", Qt::Key_Backspace},
+    {"delete", Qt::Key_Delete},     {"insert", Qt::Key_Insert}, {"home", Qt::Key_Home},
+    {"end", Qt::Key_End},           {"pageup", Qt::Key_PageUp}, {"prior", Qt::Key_PageUp},
     {"pagedown", Qt::Key_PageDown}, {"next", Qt::Key_PageDown}, {"left", Qt::Key_Left},
-    {"right", Qt::Key_Right},   {"up", Qt::Key_Up},          {"down", Qt::Key_Down},
+    {"right", Qt::Key_Right},       {"up", Qt::Key_Up},         {"down", Qt::Key_Down},
     {"space", Qt::Key_Space},
 };
 
@@ -114,8 +114,8 @@ bool KeyOf(const std::string& name, int& key, QString& text)
             return true;
         }
     }
-    if (name.size() == 1 && static_cast<unsigned char>(name[0]) > ' '
-        && static_cast<unsigned char>(name[0]) < 0x7F) {
+    if (name.size() == 1 && static_cast<unsigned char>(name[0]) > ' ' &&
+        static_cast<unsigned char>(name[0]) < 0x7F) {
         const char c = name[0];
         key = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
         text = QString(QChar(c));
@@ -176,8 +176,7 @@ void THookEngine::State(QWidget* window)
                Cp1252ToUtf8(v.CurrentFile ? v.CurrentFile() : std::string()),
                Cp1252ToUtf8(v.PageTitle ? v.PageTitle() : std::string()),
                std::to_string(v.HistoryCount ? v.HistoryCount() : 0),
-               std::to_string(v.HistoryIndex ? v.HistoryIndex() : 0),
-               Flag(v.Processing && v.Processing()),
+               std::to_string(v.HistoryIndex ? v.HistoryIndex() : 0), Flag(v.Processing && v.Processing()),
                window && window->isMaximized() ? "maximized" : "normal",
                Flag(window && !(window->windowFlags() & Qt::FramelessWindowHint)),
                Flag(bar && bar->isVisible())});
@@ -191,9 +190,8 @@ void THookEngine::Controls(QWidget* window)
         const QPoint at = w->mapTo(window, QPoint(0, 0));
         const auto* button = qobject_cast<QAbstractButton*>(w);
         WriteLine({"control", Utf8(w->objectName()), Flag(w->isVisible()), Flag(w->isEnabled()),
-                   Flag(button && button->isChecked()), std::to_string(at.x()),
-                   std::to_string(at.y()), std::to_string(w->width()),
-                   std::to_string(w->height())});
+                   Flag(button && button->isChecked()), std::to_string(at.x()), std::to_string(at.y()),
+                   std::to_string(w->width()), std::to_string(w->height())});
     }
     QMenuBar* bar = MenuBarOf(window);
     for (QAction* a : window->findChildren<QAction*>()) {

@@ -19,8 +19,7 @@ namespace hook {
 std::string EscapeField(const std::string& utf8);
 // Fields separated by blanks or tabs; after MaxFields fields the rest of the
 // line (from its next non-blank) goes to Rest.
-std::vector<std::string> SplitCommand(const std::string& line, std::size_t maxFields,
-                                      std::string* rest);
+std::vector<std::string> SplitCommand(const std::string& line, std::size_t maxFields, std::string* rest);
 // "OK", "Cancel", "Yes", ... (any case, also with "mr" or "id"), or a number.
 bool ResultByName(const std::string& name, int& result);
 

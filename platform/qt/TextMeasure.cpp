@@ -40,7 +40,10 @@ void RegisterFontSubstitutes()
 namespace {
 
 // A positive (cell) height is taken as this share of the em height.
-int32_t EmFromCell(int32_t cell) { return std::max(1, cell * 8 / 9); }
+int32_t EmFromCell(int32_t cell)
+{
+    return std::max(1, cell * 8 / 9);
+}
 
 int32_t EmOf(const TFontDesc& font)
 {

@@ -30,14 +30,14 @@ struct TFontDesc {
 
 // The text metrics of a font, in logical pixels.
 struct TEXTMETRIC {
-    int32_t tmHeight = 0;           // ascent + descent
+    int32_t tmHeight = 0; // ascent + descent
     int32_t tmAscent = 0;
     int32_t tmDescent = 0;
-    int32_t tmInternalLeading = 0;  // part of the ascent above the character height
-    int32_t tmExternalLeading = 0;  // extra space between lines
+    int32_t tmInternalLeading = 0; // part of the ascent above the character height
+    int32_t tmExternalLeading = 0; // extra space between lines
     int32_t tmAveCharWidth = 0;
     int32_t tmMaxCharWidth = 0;
-    int32_t tmOverhang = 0;         // extra width synthesized styles add to a string
+    int32_t tmOverhang = 0; // extra width synthesized styles add to a string
 };
 
 class TTextMeasurer {
@@ -86,8 +86,8 @@ public:
     ~TQtMeasurer() override;
     int32_t TextWidth(const TFontDesc& font, const char* text, int32_t count) override;
     TEXTMETRIC Metrics(const TFontDesc& font) override;
-    void DrawText(QPainter& painter, const TFontDesc& font, int32_t x, int32_t baseline,
-                  const char* text, int32_t count) override;
+    void DrawText(QPainter& painter, const TFontDesc& font, int32_t x, int32_t baseline, const char* text,
+                  int32_t count) override;
     using TTextMeasurer::TextWidth;
 
     // The family the font actually resolved to (for checks of the aliases).
@@ -117,8 +117,8 @@ class TFixedMeasurer : public TTextMeasurer {
 public:
     int32_t TextWidth(const TFontDesc& font, const char* text, int32_t count) override;
     TEXTMETRIC Metrics(const TFontDesc& font) override;
-    void DrawText(QPainter& painter, const TFontDesc& font, int32_t x, int32_t baseline,
-                  const char* text, int32_t count) override;
+    void DrawText(QPainter& painter, const TFontDesc& font, int32_t x, int32_t baseline, const char* text,
+                  int32_t count) override;
     using TTextMeasurer::TextWidth;
 
     static int32_t EmPixels(const TFontDesc& font);

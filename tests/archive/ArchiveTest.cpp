@@ -16,13 +16,16 @@ struct Listing {
     TStringList list;
     explicit Listing(TCompressor& c) : comp(c) {}
     ~Listing() { comp.ReleaseDirectory(&list); }
-    TCompressedFileInfo& Info(int i) { return *static_cast<TCompressedFileInfo*>(static_cast<TObject*>(list.GetObject(i))); }
+    TCompressedFileInfo& Info(int i)
+    {
+        return *static_cast<TCompressedFileInfo*>(static_cast<TObject*>(list.GetObject(i)));
+    }
 };
 
 // Files of a small site under a temporary folder, named in DOS form.
 struct Site {
     TempFolder dir;
-    std::string root;  // DOS form, ending in a backslash
+    std::string root; // DOS form, ending in a backslash
     Site()
     {
         std::filesystem::create_directories(dir.Path() + "/Img");
@@ -72,7 +75,8 @@ TEST(MultiFile, WriteListAndReadEveryEntry)
 
     for (TCompressionMethod m : {coNone, coRLE, coLZH, coLZH5}) {
         for (int32_t key : {0, 77}) {
-            SCOPED_TRACE(std::string(CompressionMethodIds[static_cast<int>(m)]) + " key " + std::to_string(key));
+            SCOPED_TRACE(std::string(CompressionMethodIds[static_cast<int>(m)]) + " key " +
+                         std::to_string(key));
             TCompressor comp;
             comp.Key = key;
             comp.SetTargetPath(site.root.substr(0, site.root.size() - 1));
@@ -163,13 +167,13 @@ TEST(MultiFile, CheckFileHookSkipsAndStops)
         else if (path == "3.HTM")
             path = "*";
         else
-            path = "C:" + path;  // a drive letter is stripped
+            path = "C:" + path; // a drive letter is stripped
     };
     const Bytes a = Archive(comp, list, coLZH5);
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list[0], "1.HTM");
     EXPECT_EQ(list[1], "2.HTM");
-    EXPECT_EQ(list[2], site.root + "4.HTM");  // not processed
+    EXPECT_EQ(list[2], site.root + "4.HTM"); // not processed
     TMemoryStream src;
     SetStream(src, a);
     Listing l(comp);
@@ -211,11 +215,13 @@ TEST(MultiFile, DamagedArchivesRaiseOrEndTheListing)
         return r.CompressedSize;
     }();
 
-    auto patched = [&](std::size_t at, std::initializer_list<uint8_t> bytes) { return Patched(a, at, bytes); };
+    auto patched = [&](std::size_t at, std::initializer_list<uint8_t> bytes) {
+        return Patched(a, at, bytes);
+    };
     struct Case {
         const char* name;
         Bytes data;
-        int entries;  // -1: EInvalidHeader
+        int entries; // -1: EInvalidHeader
     } cases[] = {
         {"intact", a, 2},
         {"45 bytes", Bytes(a.begin(), a.begin() + 45), 0},
@@ -276,8 +282,9 @@ TEST(MultiFile, FilesPastTheLargestArchiveFailBeforeAnyCoding)
         comp.CompressFileList(dst, files, coLZH5);
         ADD_FAILURE() << "no exception";
     } catch (const EArchiveTooLarge& e) {
-        EXPECT_EQ(e.Message, "The files to archive take 2306867300 bytes, more than the 2147483647 bytes an "
-                             "archive can hold");
+        EXPECT_EQ(e.Message,
+                  "The files to archive take 2306867300 bytes, more than the 2147483647 bytes an "
+                  "archive can hold");
     }
     EXPECT_EQ(dst.Size(), 0);
     EXPECT_EQ(files.Count(), 3);
@@ -300,7 +307,9 @@ TEST(MultiFile, EntriesMustExpandToTheirFullSize)
     const Bytes a = Archive(comp, rle, coRLE);
     const Bytes s = Archive(comp, stored, coNone);
     const Bytes run = {0x00, 0x94, 100};
-    const auto count = static_cast<std::size_t>(std::search(a.begin(), a.end(), run.begin(), run.end()) - a.begin()) + 2;
+    const auto count = static_cast<std::size_t>(std::search(a.begin(), a.end(), run.begin(), run.end()) -
+                                                a.begin()) +
+        2;
     ASSERT_LT(count, a.size());
 
     struct Case {
@@ -313,10 +322,12 @@ TEST(MultiFile, EntriesMustExpandToTheirFullSize)
         {"RLE one zero short", Patched(a, count, {99}), runs.size(), true},
         {"RLE 133 zeros too many", Patched(a, count, {233}), runs.size(), true},
         {"stored intact", s, tail.size(), false},
-        {"stored, full size one less", Patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() - 1), 1}), tail.size() - 1, true},
-        {"stored, full size one more", Patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() + 1), 1}), tail.size() + 1, true},
+        {"stored, full size one less", Patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() - 1), 1}),
+         tail.size() - 1, true},
+        {"stored, full size one more", Patched(s, 21 + 8, {static_cast<uint8_t>(tail.size() + 1), 1}),
+         tail.size() + 1, true},
     };
-    ASSERT_EQ(tail.size(), 300u);  // the patched sizes above are 0x12B and 0x12D
+    ASSERT_EQ(tail.size(), 300u); // the patched sizes above are 0x12B and 0x12D
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TMemoryStream src, out;
@@ -327,7 +338,7 @@ TEST(MultiFile, EntriesMustExpandToTheirFullSize)
             continue;
         }
         EXPECT_THROW(comp.ExpandArchiveEntry(out, src, 21), EBadChecksum);
-        EXPECT_LE(out.Size(), static_cast<int32_t>(c.fullSize));  // never more than declared
+        EXPECT_LE(out.Size(), static_cast<int32_t>(c.fullSize)); // never more than declared
     }
 }
 

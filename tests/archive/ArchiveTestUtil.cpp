@@ -37,10 +37,12 @@ Bytes Run(TCompressionMethod method, const Bytes& input, bool expanding, int32_t
     o.UnscrambleInput = expanding && key != 0;
     TCodecIO io(src, dst, o);
     switch (method) {
+    // clang-format off
     case coRLE: expanding ? RleDecode(io) : RleEncode(io); break;
     case coLZH: expanding ? LzhufDecode(io, destSize) : LzhufEncode(io); break;
     case coLZH5: expanding ? Lh5Decode(io, destSize) : Lh5Encode(io); break;
     default: break;
+        // clang-format on
     }
     io.Flush();
     return StreamBytes(dst);
@@ -93,9 +95,11 @@ Bytes Incompressible(std::size_t n, uint32_t seed)
 
 Bytes TextSample(std::size_t n)
 {
-    static const char* const words[] = {"the ", "archive ", "holds ", "every ", "page ", "and ", "image ",
-                                        "of ", "a ", "site, ", "compressed ", "block ", "by ", "block.\r\n",
-                                        "<P>", "<A HREF=\"INDEX.HTM\">", "</A>", "window ", "code "};
+    static const char* const words[] = {"the ",  "archive ",   "holds ",      "every ",
+                                        "page ", "and ",       "image ",      "of ",
+                                        "a ",    "site, ",     "compressed ", "block ",
+                                        "by ",   "block.\r\n", "<P>",         "<A HREF=\"INDEX.HTM\">",
+                                        "</A>",  "window ",    "code "};
     Bytes b;
     uint32_t x = 12345;
     while (b.size() < n) {

@@ -48,7 +48,8 @@ TEST(Codecs, KnownVectors)
         {coRLE, {7, 7, 7, 0x94, 0x94, 0x94}, "07 94 03 94 00 94 00 94 00"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(CompressionMethodIds[static_cast<int>(c.method)] + (" of " + Hex(c.input).substr(0, 40)));
+        SCOPED_TRACE(CompressionMethodIds[static_cast<int>(c.method)] +
+                     (" of " + Hex(c.input).substr(0, 40)));
         const Bytes coded = EncodeRaw(c.method, c.input);
         EXPECT_EQ(Hex(coded), c.coded);
         EXPECT_EQ(DecodeRaw(c.method, coded, static_cast<int32_t>(c.input.size())), c.input);
@@ -74,7 +75,8 @@ TEST(Codecs, RoundTripsOverInputs)
         {"exactly one first pass", TextSample(7936)},
         {"incompressible", Incompressible(50000)},
         {"mixed", mixed},
-        {"all byte values", [] {
+        {"all byte values",
+         [] {
              Bytes b;
              for (int r = 0; r < 40; ++r)
                  for (int i = 0; i < 256; ++i)
@@ -154,12 +156,14 @@ TEST(Lh5Decoder, SingleSymbolTablesAndMatches)
 {
     // Block of 3 symbols: literal/length code of one symbol, 'Q' repeated
     // without any bits.
-    Bytes oneLiteral = BitString().Put(16, 3).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 'Q').Put(4, 0).Put(4, 0).ToBytes();
+    Bytes oneLiteral =
+        BitString().Put(16, 3).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 'Q').Put(4, 0).Put(4, 0).ToBytes();
     EXPECT_EQ(DecodeRaw(coLZH5, oneLiteral, 3), ToBytes("QQQ"));
 
     // A match of 256 at distance 0 as the only symbol: copies the window's
     // initial spaces, then repeats.
-    Bytes match = BitString().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 509).Put(4, 0).Put(4, 0).ToBytes();
+    Bytes match =
+        BitString().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 509).Put(4, 0).Put(4, 0).ToBytes();
     EXPECT_EQ(DecodeRaw(coLZH5, match, 256), Repeat(' ', 256));
 }
 
@@ -193,8 +197,8 @@ TEST(Lh5Decoder, ExpansionUpToTheLargestSize)
     TCountingStream out;
     TCompressor c;
     const int32_t largest = 0x7FFFFFFF;
-    c.RunExpandMethod(out, src, src.Size(), largest, static_cast<uint32_t>(' ') * static_cast<uint32_t>(largest), coLZH5,
-                      "LH5", 0);
+    c.RunExpandMethod(out, src, src.Size(), largest,
+                      static_cast<uint32_t>(' ') * static_cast<uint32_t>(largest), coLZH5, "LH5", 0);
     EXPECT_EQ(out.Written, largest);
 }
 
@@ -204,20 +208,26 @@ TEST(Lh5Decoder, MalformedTablesAreRejected)
         const char* name;
         Bytes stream;
     } cases[] = {
-        {"literal single symbol above 509", BitString().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 510).Put(4, 0).Put(4, 0).ToBytes()},
-        {"distance single symbol above 13", BitString().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 65).Put(4, 0).Put(4, 14).ToBytes()},
+        {"literal single symbol above 509",
+         BitString().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 510).Put(4, 0).Put(4, 0).ToBytes()},
+        {"distance single symbol above 13",
+         BitString().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 65).Put(4, 0).Put(4, 14).ToBytes()},
         {"code-length single symbol above 18", BitString().Put(16, 1).Put(5, 0).Put(5, 19).ToBytes()},
         {"code-length count above 19", BitString().Put(16, 1).Put(5, 20).Put(24, 0).ToBytes()},
-        {"distance count above 14", BitString().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 65).Put(4, 15).Put(32, 0).ToBytes()},
+        {"distance count above 14",
+         BitString().Put(16, 1).Put(5, 0).Put(5, 0).Put(9, 0).Put(9, 65).Put(4, 15).Put(32, 0).ToBytes()},
         // Three code lengths of 1 over-subscribe the code space.
-        {"over-subscribed", BitString().Put(16, 1).Put(5, 3).Put(3, 1).Put(3, 1).Put(3, 1).Put(2, 0).Put(32, 0).ToBytes()},
+        {"over-subscribed",
+         BitString().Put(16, 1).Put(5, 3).Put(3, 1).Put(3, 1).Put(3, 1).Put(2, 0).Put(32, 0).ToBytes()},
         // One length of 1 leaves half the code space empty.
         {"incomplete", BitString().Put(16, 1).Put(5, 1).Put(3, 1).Put(32, 0).ToBytes()},
         // A length of 17 (7 continued by ten 1 bits).
-        {"length above 16", BitString().Put(16, 1).Put(5, 1).Put(3, 7).Put(10, 0x3FF).Put(1, 0).Put(32, 0).ToBytes()},
+        {"length above 16",
+         BitString().Put(16, 1).Put(5, 1).Put(3, 7).Put(10, 0x3FF).Put(1, 0).Put(32, 0).ToBytes()},
         // Literal/length lengths: code-length code {0: len 1, 1: len 1}; a
         // run of 3 + 15 zeros repeated 29 times passes position 509.
-        {"zero run past 509", [] {
+        {"zero run past 509",
+         [] {
              BitString b;
              b.Put(16, 1).Put(5, 2).Put(3, 1).Put(3, 1).Put(9, 510);
              for (int i = 0; i < 29; ++i)

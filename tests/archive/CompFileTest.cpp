@@ -73,7 +73,7 @@ TEST(CompFileInMem, NamedFileRoundTripsThroughFormData)
         EXPECT_LT(cf->CompressedSize, cf->FullSize);
         data = FormData(form);
         EXPECT_TRUE(Contains(data, "MemStream"));
-        EXPECT_FALSE(Contains(data, dir.Path()));  // no folder in the stored name
+        EXPECT_FALSE(Contains(data, dir.Path())); // no folder in the stored name
     }
 
     TTestForm form;
@@ -109,12 +109,14 @@ TEST(CompFileInMem, RawFilesAreCarriedWithTheirOwnFields)
         {"NOISE.DAT", Incompressible(5000), 0},
         {"EMPTY.DAT", {}, 0},
         // Raw data that begins with the signature travels behind a NON header.
-        {"SIGNED.DAT", [] {
+        {"SIGNED.DAT",
+         [] {
              Bytes b(TStreamHeader::Signature, TStreamHeader::Signature + 5);
              const Bytes n = Incompressible(300);
              b.insert(b.end(), n.begin(), n.end());
              return b;
-         }(), 21},
+         }(),
+         21},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,13 +156,13 @@ TEST(CompFileInMem, LongNamesAndOpenErrors)
     const std::string longName(90, 'n');
     WriteFile(dir.Host(longName), TextSample(3000));
     TCompFileInMem cf(nullptr);
-    cf.SetFileName(Dos(dir.Host(longName)));  // opened by its full path
+    cf.SetFileName(Dos(dir.Host(longName))); // opened by its full path
     EXPECT_EQ(cf.FileName(), std::string(79, 'n'));
     EXPECT_EQ(cf.FullSize, 3000);
 
     EXPECT_THROW(cf.SetFileName(Dos(dir.Host("missing.exe"))), EFOpenError);
     EXPECT_EQ(cf.MemStream().Size(), 0);
-    EXPECT_EQ(cf.FullSize, 0);  // the fields no longer describe a carried file
+    EXPECT_EQ(cf.FullSize, 0); // the fields no longer describe a carried file
     EXPECT_EQ(cf.CompressedSize, 0);
     cf.SetFileName("");
     EXPECT_EQ(cf.MemStream().Size(), 0);
@@ -182,7 +184,7 @@ TEST(CompFileInMem, ExpandToFileLeavesNoPartialFile)
         (void)e;
         ++files;
     }
-    EXPECT_EQ(files, 2);  // lib.dll and target.dll, no temporary left
+    EXPECT_EQ(files, 2); // lib.dll and target.dll, no temporary left
 
     // A good expansion replaces an existing file.
     cf.SetFileName(Dos(dir.Host("lib.dll")));
@@ -210,7 +212,7 @@ TEST(CompFileInMem, ExpandToFileFollowsNoLinkPlantedInTheFolder)
         EXPECT_EQ(e.path().filename().string().rfind("victim", 0), std::string::npos) << e.path();
         ++files;
     }
-    EXPECT_EQ(files, 2 + 4);  // lib.dll, PIXLOADR.DLL and the four links
+    EXPECT_EQ(files, 2 + 4); // lib.dll, PIXLOADR.DLL and the four links
 
     // A program keeps the execute permission it would get when created.
     cf.ExpandToFile(Dos(dir.Host("copy.exe")));

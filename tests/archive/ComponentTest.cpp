@@ -46,7 +46,8 @@ TEST(SingleStream, RoundTripsAndHeaderFields)
     const Bytes input = Compressible(30000);
     for (TCompressionMethod m : {coRLE, coLZH, coLZH5}) {
         for (int32_t key : {0, -559038737}) {
-            SCOPED_TRACE(std::string(CompressionMethodIds[static_cast<int>(m)]) + " key " + std::to_string(key));
+            SCOPED_TRACE(std::string(CompressionMethodIds[static_cast<int>(m)]) + " key " +
+                         std::to_string(key));
             const Bytes s = CompressStream(input, m, key);
             ASSERT_TRUE(HasHeader(s, CompressionMethodIds[static_cast<int>(m)]));
             TStreamHeader h;
@@ -124,7 +125,7 @@ TEST(SingleStream, RawDataBeginningWithTheSignatureGetsANonHeader)
 
 TEST(SingleStream, ExpandCopiesWhatIsNotAHeader)
 {
-    const Bytes shortWithSignature = Concat(Signature(), Bytes(16, 'x'));  // 21 bytes
+    const Bytes shortWithSignature = Concat(Signature(), Bytes(16, 'x')); // 21 bytes
     const Bytes otherStart = Concat(ToBytes("KQDA!"), TextSample(100));
     EXPECT_EQ(ExpandStream(shortWithSignature), shortWithSignature);
     EXPECT_EQ(ExpandStream(otherStart), otherStart);
@@ -180,7 +181,8 @@ TEST(SingleStream, ExpansionWritesExactlyFullSize)
     const Bytes runs = Concat(Concat(TextSample(400), Bytes(100, 0)), TextSample(300));
     const Bytes good = CompressStream(runs, coRLE);
     const Bytes run = {0x00, 0x94, 100};
-    const auto at = static_cast<std::size_t>(std::search(good.begin(), good.end(), run.begin(), run.end()) - good.begin());
+    const auto at = static_cast<std::size_t>(std::search(good.begin(), good.end(), run.begin(), run.end()) -
+                                             good.begin());
     ASSERT_LT(at + 2, good.size());
     for (uint8_t count : {99, 233}) {
         SCOPED_TRACE(int(count));
@@ -267,7 +269,7 @@ TEST(SingleStream, CustomMethodAndRecognize)
         sum = ByteSum(b);
         Bytes r(b.rbegin(), b.rend());
         dest.WriteBuffer(r.data(), static_cast<int32_t>(r.size()));
-        size = static_cast<int32_t>(r.size()) - 21;  // below the source: a gain
+        size = static_cast<int32_t>(r.size()) - 21; // below the source: a gain
         id = "REVERSED";
     };
     TMemoryStream src, dst;

@@ -36,9 +36,9 @@ Bytes LhaArchive(int level, const std::string& method, const std::string& name, 
 {
     Bytes h;
     h.insert(h.end(), method.begin(), method.end());
-    Put32(h, static_cast<uint32_t>(coded.size()));  // level 1: plus the (empty) extension headers
+    Put32(h, static_cast<uint32_t>(coded.size())); // level 1: plus the (empty) extension headers
     Put32(h, static_cast<uint32_t>(original.size()));
-    Put32(h, 0x5A8C0000);  // a DOS date and time
+    Put32(h, 0x5A8C0000); // a DOS date and time
     h.push_back(0x20);
     h.push_back(static_cast<uint8_t>(level));
     h.push_back(static_cast<uint8_t>(name.size()));
@@ -46,7 +46,7 @@ Bytes LhaArchive(int level, const std::string& method, const std::string& name, 
     Put16(h, Crc16(original));
     if (level == 1) {
         h.push_back('U');
-        Put16(h, 0);  // no extension header
+        Put16(h, 0); // no extension header
     }
     uint8_t sum = 0;
     for (uint8_t v : h)
@@ -147,7 +147,8 @@ TEST(Interop, WeExpandJlhaEntries)
         ASSERT_EQ(a[p + 20], 2) << "level-2 header expected";
         const std::string method(a.begin() + static_cast<long>(p) + 2, a.begin() + static_cast<long>(p) + 7);
         auto get32 = [&](std::size_t at) {
-            return uint32_t{a[at]} | uint32_t{a[at + 1]} << 8 | uint32_t{a[at + 2]} << 16 | uint32_t{a[at + 3]} << 24;
+            return uint32_t{a[at]} | uint32_t{a[at + 1]} << 8 | uint32_t{a[at + 2]} << 16 |
+                uint32_t{a[at + 3]} << 24;
         };
         const uint32_t packed = get32(p + 7);
         const uint32_t original = get32(p + 11);

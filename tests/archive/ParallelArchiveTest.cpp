@@ -13,7 +13,7 @@ namespace {
 struct TArchiveRun {
     Bytes Archive;
     std::vector<std::string> List;
-    std::vector<std::string> Offered;   // names the handler saw, in order
+    std::vector<std::string> Offered; // names the handler saw, in order
 };
 
 // A site of many small files of every kind, and the odd ones: missing, a
@@ -27,8 +27,9 @@ protected:
         fs::create_directories(Dir.Path() + "/img");
         for (int i = 0; i < 40; ++i) {
             const std::string name = "PAGE" + std::to_string(i) + ".HTM";
-            Bytes data = i % 3 == 0 ? Incompressible(500 + 97 * static_cast<std::size_t>(i), static_cast<uint32_t>(i + 1))
-                                    : TextSample(2000 + 331 * static_cast<std::size_t>(i));
+            Bytes data = i % 3 == 0
+                ? Incompressible(500 + 97 * static_cast<std::size_t>(i), static_cast<uint32_t>(i + 1))
+                : TextSample(2000 + 331 * static_cast<std::size_t>(i));
             WriteFile(Dir.Host(name), data);
             Files.push_back(Root + name);
             if (i == 5)
@@ -96,7 +97,8 @@ TEST_F(ParallelSite, ByteIdenticalToOneThread)
              else if (n % 7 == 0)
                  path.clear();
          }},
-        {"stops at the 25th", [&n](std::string& path, TCProcessMode) {
+        {"stops at the 25th",
+         [&n](std::string& path, TCProcessMode) {
              if (++n == 25)
                  path = "*";
          }},
@@ -138,7 +140,8 @@ TEST_F(ParallelSite, EntriesReadBackUnderTheirNewNames)
     const int i = dir.IndexOf("Moved\\Three.htm");
     ASSERT_GE(i, 0);
     TMemoryStream out;
-    comp.ExpandArchiveEntry(out, src, static_cast<TCompressedFileInfo*>(static_cast<TObject*>(dir.GetObject(i)))->EntryOffset);
+    comp.ExpandArchiveEntry(
+        out, src, static_cast<TCompressedFileInfo*>(static_cast<TObject*>(dir.GetObject(i)))->EntryOffset);
     EXPECT_EQ(StreamBytes(out), ReadFile(Dir.Host("PAGE3.HTM")));
     comp.ReleaseDirectory(&dir);
 }

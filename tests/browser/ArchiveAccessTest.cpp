@@ -56,18 +56,18 @@ TEST_F(ArchiveAccess, ReferencesMapToStoredNames)
         std::string Link;
         const char* Want;
     } cases[] = {
-        {"SUB\\", "page.htm", "SUB\\PAGE.HTM"},            // relative to the page shown first
+        {"SUB\\", "page.htm", "SUB\\PAGE.HTM"}, // relative to the page shown first
         {"", "page.htm", "PAGE.HTM"},
         {"SUB\\", "../page.htm", "PAGE.HTM"},
         {"SUB\\", "../img/a.gif", "IMG\\A.GIF"},
-        {"SUB\\", "index.htm", "INDEX.HTM"},                // not under SUB: root-relative
+        {"SUB\\", "index.htm", "INDEX.HTM"}, // not under SUB: root-relative
         {"", "file:///C|" + root.substr(2) + "IMG/A.GIF", "IMG\\A.GIF"},
         {"SUB\\", "FILE:page.htm", "SUB\\PAGE.HTM"},
         {"SUB\\", "File:page.htm", "SUB\\PAGE.HTM"},
         {"", "page.html", "PAGE.HTM"},
         {"", "Page.Htm", "PAGE.HTM"},
-        {"", root + "SUB\\PAGE.HTM", "SUB\\PAGE.HTM"},     // a full path inside the root
-        {"SUB\\", "gone.htm", "GONE.HTM"},                  // not stored: the last candidate
+        {"", root + "SUB\\PAGE.HTM", "SUB\\PAGE.HTM"}, // a full path inside the root
+        {"SUB\\", "gone.htm", "GONE.HTM"},             // not stored: the last candidate
         {"SUB\\", "../../gone.htm", "..\\GONE.HTM"},
     };
     for (const auto& c : cases) {
@@ -133,12 +133,15 @@ TEST_F(ArchiveAccess, AfterAFailedOpenEveryNameIsNotAvailable)
          [this] {
              TSiteContents contents;
              contents.Files = {{"INDEX.HTM", HtmlPage("Home", "<a href=\"other.htm\">x</a>")},
-                           {"OTHER.HTM", HtmlPage("Other", "o")}};
+                               {"OTHER.HTM", HtmlPage("Other", "o")}};
              contents.Options = AllOptions();
              contents.Options.StartPage = "MISSING.HTM";
              return WriteSiteProgram(Dir, "SITE.EXE", contents);
          },
-         [this] { return ExpandFileName(Dir.Dos("out/SITE.EXE")) + ": the start page MISSING.HTM is not in the archive"; }},
+         [this] {
+             return ExpandFileName(Dir.Dos("out/SITE.EXE")) +
+                 ": the start page MISSING.HTM is not in the archive";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

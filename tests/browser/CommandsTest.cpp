@@ -19,8 +19,8 @@ namespace {
 std::string Gif(bool transparent)
 {
     const std::vector<int> pixels = {0, 1, 1, 0, 1, 2, 2, 1, 1, 2, 2, 1, 0, 1, 1, 0};
-    const std::vector<uint8_t> b =
-        MakeTestGif(4, 4, pixels, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), 0}, transparent ? 0 : -1);
+    const std::vector<uint8_t> b = MakeTestGif(
+        4, 4, pixels, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), 0}, transparent ? 0 : -1);
     return std::string(b.begin(), b.end());
 }
 
@@ -31,8 +31,8 @@ int CountNear(const QImage& image, QRgb color)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(color)) < 40 && std::abs(qGreen(p) - qGreen(color)) < 40
-                && std::abs(qBlue(p) - qBlue(color)) < 40)
+            if (std::abs(qRed(p) - qRed(color)) < 40 && std::abs(qGreen(p) - qGreen(color)) < 40 &&
+                std::abs(qBlue(p) - qBlue(color)) < 40)
                 ++n;
         }
     return n;
@@ -81,9 +81,9 @@ protected:
         browser::TfrmMain& f = *Form;
         const int i = f.IndexList->IndexOf(stored);
         ASSERT_GE(i, 0);
-        const auto at = static_cast<std::size_t>(site.Config.ArchiveStart
-                                                 + reinterpret_cast<intptr_t>(f.IndexList->Objects(i)) + 25
-                                                 + static_cast<intptr_t>(stored.size()) + 30);
+        const auto at = static_cast<std::size_t>(site.Config.ArchiveStart +
+                                                 reinterpret_cast<intptr_t>(f.IndexList->Objects(i)) + 25 +
+                                                 static_cast<intptr_t>(stored.size()) + 30);
         for (std::size_t k = 0; k < 8; ++k)
             bytes[at + k] = static_cast<char>(bytes[at + k] ^ 0x5A);
         Dir.Write("out/SITE.EXE", bytes);
@@ -101,18 +101,19 @@ TEST_F(Commands, LinkClicks)
     Dir.Write("out/x.exe;touch", "#!/bin/sh\n");
     Dir.Write("out/PROG.EXE", "#!/bin/sh\n");
     for (const char* program : {"out/x.exe;touch", "out/PROG.EXE"})
-        QFile(QString::fromStdString(Dir.Host(program))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QFile(QString::fromStdString(Dir.Host(program)))
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const struct {
         const char* Link;
-        const char* Shown;          // the page shown after the click
+        const char* Shown; // the page shown after the click
         std::vector<std::string> Boxes;
         std::vector<std::string> Started; // program, then its arguments
         int ShellResult = 33;
     } cases[] = {
         {"sub/a.htm", "SUB\\A.HTM", {}, {}},
-        {"index.htm", "INDEX.HTM", {}, {}},      // the page shown at its top: nothing changes, no message
+        {"index.htm", "INDEX.HTM", {}, {}}, // the page shown at its top: nothing changes, no message
         {"#p40", "INDEX.HTM", {}, {}},
-        {"#p40", "INDEX.HTM", {}, {}},           // the view is there already
+        {"#p40", "INDEX.HTM", {}, {}}, // the view is there already
         {"#", "INDEX.HTM", {}, {}},
         {"missing.htm", "INDEX.HTM", {"That link is not available"}, {}},
         {"pic.gif#x", "INDEX.HTM", {"That link is not available"}, {}},
@@ -162,12 +163,9 @@ TEST_F(Commands, ImagesComeOutOfTheArchive)
         bool Picture;
         TColor Color; // as handed back, -1 for none; the request passes -1 in
     } cases[] = {
-        {"img/opaque.gif", true, -1},
-        {"img/clear.gif", true, 0x0000FF},  // red, in Windows order
-        {"img/green.png", true, -1},
-        {"img/red.jpg", true, -1},
-        {"img/missing.gif", false, -1},
-        {"img/bad.gif", false, -1},
+        {"img/opaque.gif", true, -1},   {"img/clear.gif", true, 0x0000FF}, // red, in Windows order
+        {"img/green.png", true, -1},    {"img/red.jpg", true, -1},
+        {"img/missing.gif", false, -1}, {"img/bad.gif", false, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Src);
@@ -186,8 +184,9 @@ TEST_F(Commands, ImagesComeOutOfTheArchive)
     const std::vector<std::string> files = Dir.List("tmp");
     EXPECT_EQ(files.size(), 4u) << testing::PrintToString(files);
     for (const char* ext : {".TMP", ".GIF", ".PNG", ".JPG"})
-        EXPECT_EQ(std::count_if(files.begin(), files.end(),
-                                [&](const std::string& n) { return n.size() > 4 && n.substr(n.size() - 4) == ext; }),
+        EXPECT_EQ(std::count_if(
+                      files.begin(), files.end(),
+                      [&](const std::string& n) { return n.size() > 4 && n.substr(n.size() - 4) == ext; }),
                   1)
             << ext;
     Form.reset();
@@ -346,8 +345,10 @@ TEST_F(Commands, TheAboutBoxIsTheBrowsersOwn)
 
 TEST_F(Commands, APictureIsCachedUnderTheEntryItComesFrom)
 {
-    contents.Files.push_back({"SUB/SAME.HTM", HtmlPage("Same picture", "<img src=\"../img/red.jpg\"> <img src=\"../IMG/Red.Jpg\">"
-                                                                   "<img src=\"file:../img/red.jpg\">")});
+    contents.Files.push_back({"SUB/SAME.HTM",
+                              HtmlPage("Same picture",
+                                       "<img src=\"../img/red.jpg\"> <img src=\"../IMG/Red.Jpg\">"
+                                       "<img src=\"file:../img/red.jpg\">")});
     browser::TfrmMain& f = StartSite();
     int requests = 0;
     Viewer().SetOnBitmapRequest([&](TPageViewer& v, const std::string& src, TBitmap*& bitmap, TColor& color) {

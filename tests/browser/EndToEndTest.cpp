@@ -20,8 +20,10 @@ protected:
         contents.Front = ReadHostFile(StrippedBrowser());
         contents.Options = options;
         contents.Files = {
-            {"INDEX.HTM", HtmlPage("Home page", "<h1>Home</h1><p><a href=\"sub/a.htm\">Go to page A</a>"
-                                                "<p><img src=\"img/red.png\"><p>More text below the picture.")},
+            {"INDEX.HTM",
+             HtmlPage("Home page",
+                      "<h1>Home</h1><p><a href=\"sub/a.htm\">Go to page A</a>"
+                      "<p><img src=\"img/red.png\"><p>More text below the picture.")},
             {"SUB/A.HTM", HtmlPage("Page A", "<h1>Page A</h1><p><a href=\"../index.htm\">Back home</a>")},
             {"IMG/RED.PNG", RedPicture()},
         };
@@ -33,7 +35,8 @@ protected:
     // Waits for the page event of File and its first paint.
     static void ExpectPage(THookChild& child, const std::string& file, const std::string& title)
     {
-        const auto page = child.WaitFor("page", [&](const TFields& f) { return f.size() > 1 && f[1] == file; });
+        const auto page = child.WaitFor("page",
+                                        [&](const TFields& f) { return f.size() > 1 && f[1] == file; });
         ASSERT_TRUE(page) << child.Transcript();
         ASSERT_GE(page->size(), 3u);
         EXPECT_EQ((*page)[2], title);
@@ -89,7 +92,8 @@ TEST_F(EndToEnd, ASiteProgramShowsItsPagesAndPicturesAndCleansUp)
 
     // A real click on the link.
     std::vector<TFields> links = child.Ask("links", "link");
-    const auto link = std::find_if(links.begin(), links.end(), [](const TFields& f) { return f[1] == "sub/a.htm"; });
+    const auto link = std::find_if(links.begin(), links.end(),
+                                   [](const TFields& f) { return f[1] == "sub/a.htm"; });
     ASSERT_NE(link, links.end()) << child.Transcript();
     child.Send("click " + (*link)[2] + " " + (*link)[3]);
     ExpectPage(child, "SUB\\A.HTM", "Page A");
@@ -183,7 +187,8 @@ TEST_F(EndToEnd, ADamagedTailSaysSoAndTheEmptyWindowEndsWithEsc)
     const auto box = child.WaitFor("box");
     ASSERT_TRUE(box) << child.Transcript();
     ASSERT_GE(box->size(), 4u);
-    EXPECT_EQ((*box)[3].rfind(HostToDosPath(site.ExeHost) + " holds no site: The two configuration offsets differ", 0),
+    EXPECT_EQ((*box)[3].rfind(
+                  HostToDosPath(site.ExeHost) + " holds no site: The two configuration offsets differ", 0),
               0u)
         << (*box)[3];
     child.Send("answer box OK");

@@ -88,14 +88,16 @@ TEST_F(Library, TheFileGoesInPlaceWholeAndNeverOverAnother)
                                                 }),
                  EWriteError);
     EXPECT_EQ(Dir.List("place"), std::vector<std::string>{"LIB.DLL"});
-    EXPECT_THROW(browser::WriteNewFileNoReplace(Dir.Host("no/such/folder"), "LIB.DLL", writes("x")), EFCreateError);
+    EXPECT_THROW(browser::WriteNewFileNoReplace(Dir.Host("no/such/folder"), "LIB.DLL", writes("x")),
+                 EFCreateError);
 }
 
 TEST_F(Library, ALibraryThatFailsToExpandIsNotWrittenAndNoSiteOpens)
 {
     const TSiteProgram site = Site();
     std::string bytes = ReadHostFile(site.ExeHost);
-    const auto at = static_cast<std::size_t>(site.Config.DllInfo.Position + site.Config.DllInfo.CompressedSize / 2);
+    const auto at = static_cast<std::size_t>(site.Config.DllInfo.Position +
+                                             site.Config.DllInfo.CompressedSize / 2);
     for (std::size_t k = 0; k < 16; ++k)
         bytes[at + k] = static_cast<char>(bytes[at + k] ^ 0x33);
     Dir.Write("out/SITE.EXE", bytes);

@@ -11,8 +11,8 @@ std::string LongPage(const std::string& title, int n, const std::string& extra =
 {
     std::string body = extra;
     for (int i = 1; i <= n; ++i)
-        body += "<p><a name=\"p" + std::to_string(i) + "\">Paragraph " + std::to_string(i)
-                + "</a> with some words of text in it.";
+        body += "<p><a name=\"p" + std::to_string(i) + "\">Paragraph " + std::to_string(i) +
+            "</a> with some words of text in it.";
     return HtmlPage(title, body);
 }
 
@@ -62,10 +62,10 @@ TEST_F(Navigation, TheResultSaysWhetherPageTitleOrPlaceChanged)
         std::size_t Entries;
     } steps[] = {
         {"sub/a.htm", true, "SUB\\A.HTM", 2},
-        {"b.htm", true, "SUB\\B.HTM", 3},          // relative to SUB\ first
-        {"b.htm", false, "SUB\\B.HTM", 3},         // the page shown, at its top
+        {"b.htm", true, "SUB\\B.HTM", 3},  // relative to SUB\ first
+        {"b.htm", false, "SUB\\B.HTM", 3}, // the page shown, at its top
         {"missing.htm", false, "SUB\\B.HTM", 3},
-        {"../empty.htm", false, "SUB\\B.HTM", 3},  // an empty entry loads nothing
+        {"../empty.htm", false, "SUB\\B.HTM", 3}, // an empty entry loads nothing
         {"../c.htm", true, "C.HTM", 4},
         {"#nowhere", false, "C.HTM", 4},
         {"", false, "C.HTM", 4},
@@ -159,7 +159,10 @@ TEST_F(Navigation, RefreshRebuildsThePageInPlaceAndRecordsNothing)
     const std::vector<std::string> before = History();
     int changes = 0;
     const auto old = Viewer().OnHistoryChange;
-    Viewer().OnHistoryChange = [&](TPageViewer& v) { ++changes; old(v); };
+    Viewer().OnHistoryChange = [&](TPageViewer& v) {
+        ++changes;
+        old(v);
+    };
     f.ControlClick(f.btnRefresh);
     EXPECT_EQ(Shown(), "SUB\\A.HTM");
     EXPECT_EQ(Viewer().GetViewPosition(), pos);
@@ -219,9 +222,10 @@ TEST_F(Navigation, NothingIsFollowedWhileAPageIsBuilt)
 
 TEST_F(Navigation, APageEndingInsideACommentIsShownWithWhatItHolds)
 {
-    browser::TfrmMain& f = StartSite({{"INDEX.HTM", LongPage("Home", 3)},
-                                      {"SUB/OPEN.HTM", HtmlPage("Open", "<p>kept text") + "<!-- never closed"},
-                                      {"SUB/NEXT.HTM", LongPage("Next", 3)}});
+    browser::TfrmMain& f = StartSite(
+        {{"INDEX.HTM", LongPage("Home", 3)},
+         {"SUB/OPEN.HTM", HtmlPage("Open", "<p>kept text") + "<!-- never closed"},
+         {"SUB/NEXT.HTM", LongPage("Next", 3)}});
     TDialogScript script;
     EXPECT_TRUE(f.Navigate("sub/open.htm", false));
     Pump();

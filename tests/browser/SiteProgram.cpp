@@ -39,8 +39,9 @@ const std::string& StrippedBrowser()
         const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/browser-stripped");
         QFile::remove(out);
         const QString strip = QStandardPaths::findExecutable(QStringLiteral("strip"));
-        if (!strip.isEmpty()
-            && QProcess::execute(strip, {QStringLiteral("-o"), out, QString::fromStdString(BuiltBrowserPath())}) == 0)
+        if (!strip.isEmpty() &&
+            QProcess::execute(strip,
+                              {QStringLiteral("-o"), out, QString::fromStdString(BuiltBrowserPath())}) == 0)
             return out.toStdString();
         QFile::copy(QString::fromStdString(BuiltBrowserPath()), out);
         return out.toStdString();
@@ -77,8 +78,9 @@ const std::string& LibraryStream(const std::string& library)
 
 } // namespace
 
-TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName, const TSiteContents& contents,
-                              const std::string& out, const std::string& siteFolder)
+TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName,
+                              const TSiteContents& contents, const std::string& out,
+                              const std::string& siteFolder)
 {
     TSiteProgram s;
     for (const TSiteFile& f : contents.Files)
@@ -90,7 +92,8 @@ TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName,
     const std::string archiveDos = contents.Separate ? ChangeFileExt(exeDos, SiteDbExtension) : exeDos;
 
     // Program image and the image-library stream.
-    const std::string& library = LibraryStream(contents.Library.empty() ? ReadHostFile(BuiltLibraryPath()) : contents.Library);
+    const std::string& library = LibraryStream(contents.Library.empty() ? ReadHostFile(BuiltLibraryPath())
+                                                                        : contents.Library);
     TStreamHeader header;
     header.FromBytes(reinterpret_cast<const uint8_t*>(library.data()));
     TBrowserConfig c = contents.Options;
@@ -112,7 +115,8 @@ TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName,
     for (const TSiteFile& f : contents.Files)
         list.Add(ExpandFileName(HostToDosPath(dir.Host(siteFolder + "/" + f.Rel))));
     {
-        TqrvMultiFileStream archive(archiveDos, contents.Separate ? fmCreate : fmOpenReadWrite | fmShareExclusive);
+        TqrvMultiFileStream archive(archiveDos,
+                                    contents.Separate ? fmCreate : fmOpenReadWrite | fmShareExclusive);
         arc.CompressFileList(archive, list, contents.Method);
     }
     s.StoredNames = LinesOf(list);
@@ -130,9 +134,9 @@ TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName,
         WriteConfigOffset(exe, s.ConfigOffset);
         WriteConfigOffset(exe, s.ConfigOffset);
     }
-    QFile::setPermissions(QString::fromStdString(s.ExeHost), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                             | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                             | QFileDevice::ExeGroup);
+    QFile::setPermissions(QString::fromStdString(s.ExeHost),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ExeGroup);
     s.Config = c;
     return s;
 }

@@ -14,14 +14,14 @@
 #include "TempFolder.h"
 
 struct TSiteFile {
-    std::string Rel;   // relative to the site's root folder, '/' between folders
+    std::string Rel; // relative to the site's root folder, '/' between folders
     std::string Bytes;
 };
 
 struct TSiteContents {
-    std::string Front = std::string(64, 'P');  // the program image
-    std::vector<TSiteFile> Files;               // the first is the start page
-    TBrowserConfig Options;                     // its nine flags are used
+    std::string Front = std::string(64, 'P'); // the program image
+    std::vector<TSiteFile> Files;             // the first is the start page
+    TBrowserConfig Options;                   // its nine flags are used
     bool Separate = false;
     TCompressionMethod Method = coLZH5;
     // Library bytes packed as cfDLL packs them; empty: the built PIXLOADR.DLL.
@@ -30,17 +30,18 @@ struct TSiteContents {
 
 // What was written.
 struct TSiteProgram {
-    std::string ExeHost;    // host path of the site program
-    std::string Folder;     // host folder of the program (and of its DB)
-    TBrowserConfig Config;  // the record written
+    std::string ExeHost;   // host path of the site program
+    std::string Folder;    // host folder of the program (and of its DB)
+    TBrowserConfig Config; // the record written
     std::vector<std::string> StoredNames;
     int32_t ConfigOffset = 0;
 };
 
 // Writes <Dir>/<Out>/<ExeName> (and its .DB) from the site's files, which go
 // to <Dir>/<SiteFolder>/ first.
-TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName, const TSiteContents& contents,
-                              const std::string& out = "out", const std::string& siteFolder = "site");
+TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName,
+                              const TSiteContents& contents, const std::string& out = "out",
+                              const std::string& siteFolder = "site");
 
 // Host paths of the built programs the tests run.
 std::string BuiltBrowserPath();

@@ -45,12 +45,14 @@ TEST_F(Startup, WindowAndButtonsFollowTheNineFlags)
         {"everything on", true, true, true, {1, 1, 1, 1, 1, 1}, {2, 49, 96, 143, 190, 237}, true, bvLowered},
         {"everything off", false, false, false, {0, 0, 0, 0, 0, 0}, {-1, -1, -1, -1, -1, -1}, false, bvNone},
         {"only Font", true, true, true, {0, 0, 0, 0, 0, 1}, {-1, -1, -1, -1, -1, 2}, true, bvLowered},
+        // clang-format off
         {"Back, Home and Font packed in their order", false, true, true, {1, 0, 1, 0, 0, 1},
          {2, -1, -1, 49, -1, 96}, true, bvLowered},
         {"Refresh before Home", true, true, true, {0, 0, 1, 1, 0, 0}, {-1, -1, 2, 49, -1, -1}, true, bvLowered},
         {"no button, menus shown", true, true, false, {0, 0, 0, 0, 0, 0}, {-1, -1, -1, -1, -1, -1}, false, bvLowered},
         {"no button, frame shown", true, false, true, {0, 0, 0, 0, 0, 0}, {-1, -1, -1, -1, -1, -1}, false, bvLowered},
         {"buttons without menus and frame", true, false, false, {0, 1, 0, 0, 1, 0}, {-1, 2, -1, -1, 49, -1}, true,
+         // clang-format on
          bvLowered},
     };
     for (const TCase& c : cases) {
@@ -140,8 +142,8 @@ TEST_F(Startup, OnlyTheExactWordTestingSelectsTheDeveloperConfiguration)
     EXPECT_EQ(c.DllInfo.Position, -1);
     EXPECT_EQ(c.DllInfo.CompressedSize, 0);
     EXPECT_EQ(c.StartPage, "vkso\\index.htm");
-    EXPECT_TRUE(c.MaximizedWindow && c.ShowMenus && c.ShowWindowFrame && c.BackButton && c.ForwardButton
-                && c.HomeButton && c.RefreshButton && c.PrintButton && c.FontButton);
+    EXPECT_TRUE(c.MaximizedWindow && c.ShowMenus && c.ShowWindowFrame && c.BackButton && c.ForwardButton &&
+                c.HomeButton && c.RefreshButton && c.PrintButton && c.FontButton);
     EXPECT_TRUE(f.DllPath.empty());
     // Its archive is not here: one box, and no site.
     ASSERT_EQ(Boxes(script).size(), 1u);
@@ -211,7 +213,8 @@ TEST_F(Startup, ARawRecordReadsLikeACodedOne)
     options.PrintButton = false;
     const TSiteProgram site = WriteSiteProgram(Dir, "SITE.EXE", Contents(options));
     std::string bytes = ReadHostFile(site.ExeHost);
-    ASSERT_EQ(bytes.compare(static_cast<std::size_t>(site.ConfigOffset), 5, "KQDA\x1A"), 0) << "written coded";
+    ASSERT_EQ(bytes.compare(static_cast<std::size_t>(site.ConfigOffset), 5, "KQDA\x1A"), 0)
+        << "written coded";
     const TBrowserConfigBytes r = EncodeBrowserConfig(site.Config);
     bytes.resize(static_cast<std::size_t>(site.ConfigOffset));
     bytes.append(reinterpret_cast<const char*>(r.data()), r.size());

@@ -143,7 +143,8 @@ public:
     // past the time limit.
     std::optional<TFields> ReadLine(int timeLimitMs = -1)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs < 0 ? TimeLimitMs : timeLimitMs);
+        const auto deadline = Clock::now() +
+            std::chrono::milliseconds(timeLimitMs < 0 ? TimeLimitMs : timeLimitMs);
         for (;;) {
             const std::size_t nl = FBuffer.find('\n');
             if (nl != std::string::npos) {
@@ -154,7 +155,8 @@ public:
             }
             if (FOut < 0)
                 return std::nullopt;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                            .count();
             if (left < 0)
                 left = 0;
             pollfd p{FOut, POLLIN, 0};
@@ -180,9 +182,11 @@ public:
                                    const std::function<bool(const TFields&)>& match = {},
                                    int timeLimitMs = -1)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs < 0 ? TimeLimitMs : timeLimitMs);
+        const auto deadline = Clock::now() +
+            std::chrono::milliseconds(timeLimitMs < 0 ? TimeLimitMs : timeLimitMs);
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                                  .count();
             if (left <= 0)
                 return std::nullopt;
             std::optional<TFields> f = ReadLine(static_cast<int>(left));
@@ -232,7 +236,8 @@ public:
     {
         if (FPid <= 0)
             return FStatus;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs < 0 ? TimeLimitMs : timeLimitMs);
+        const auto deadline = Clock::now() +
+            std::chrono::milliseconds(timeLimitMs < 0 ? TimeLimitMs : timeLimitMs);
         for (;;) {
             // Output still coming is kept, so the child never blocks on it.
             while (ReadLine(0)) {

@@ -39,6 +39,7 @@ TEST(IsSiteFileType, ExtensionsCutToFourCharacters)
         const char* name;
         bool want;
     } cases[] = {
+        // clang-format off
         {"C:\\SITE\\INDEX.HTML", true}, {"index.htm", true},   {"PIC.JPEG", true},
         {"a.png", true},                {"A.BMP", true},       {"b.gif", true},
         {"c.jpg", true},                {"d.JPE", true},       {"PAGE.HTM#TOP", true},
@@ -46,6 +47,7 @@ TEST(IsSiteFileType, ExtensionsCutToFourCharacters)
         {"README", false},              {"A.HTM\\B", false},   {"C:\\DIR.HTM\\FILE", false},
         {"", false},                    {".HTM", true},        {"X.HT", false},
         {"X.H", false},                 {"SUB.GIF/PAGE", false},
+        // clang-format on
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSiteFileType(c.name), c.want) << c.name;

@@ -24,14 +24,16 @@ protected:
         for (int i = 0; i < extraPages; ++i) {
             const std::string name = "p" + std::to_string(i) + ".htm";
             index += "<a href=\"more/" + name + "\">" + name + "</a> ";
-            Tmp.Write("site/more/" + name, "<p>" + std::string(4000, static_cast<char>('a' + i % 26)) +
-                                               "<img src=\"../img/pic" + std::to_string(i) + ".gif\">");
+            Tmp.Write("site/more/" + name,
+                      "<p>" + std::string(4000, static_cast<char>('a' + i % 26)) + "<img src=\"../img/pic" +
+                          std::to_string(i) + ".gif\">");
             Tmp.Write("site/img/pic" + std::to_string(i) + ".gif",
                       SampleBytes(6000, static_cast<uint32_t>(i + 9), TSampleKind::HalfNoise));
         }
         Tmp.Write("site/index.htm", index + "</body></html>");
-        Tmp.Write("site/page2.htm", "<p>Second page<img src=\"img/logo.gif\"><img src=\"folder.gif\">"
-                                    "<img src=\"dangling.gif\"><a href=\"index.htm\">home</a>");
+        Tmp.Write("site/page2.htm",
+                  "<p>Second page<img src=\"img/logo.gif\"><img src=\"folder.gif\">"
+                  "<img src=\"dangling.gif\"><a href=\"index.htm\">home</a>");
         Tmp.Write("site/a;b$c.htm", "<p>a page with an odd name");
         Tmp.Write("site/img/bg.gif", SampleBytes(500, 3, TSampleKind::HalfNoise));
         Tmp.Write("site/img/logo.gif", SampleBytes(1200, 4, TSampleKind::HalfNoise));
@@ -87,7 +89,8 @@ TEST_F(Build, EverythingReadsBackThroughTheContainerReaders)
     EXPECT_EQ(c.DllInfo.CompressID, "LH5");
     EXPECT_EQ(r.Library, DllBytes);
     EXPECT_EQ(c.ArchiveStart, browserLength + 21 + Dll->CompressedSize);
-    EXPECT_EQ(exe.substr(static_cast<std::size_t>(browserLength), static_cast<std::size_t>(21 + Dll->CompressedSize)),
+    EXPECT_EQ(exe.substr(static_cast<std::size_t>(browserLength),
+                         static_cast<std::size_t>(21 + Dll->CompressedSize)),
               StreamText(Dll->MemStream()));
     EXPECT_TRUE(c.MaximizedWindow && c.ShowMenus && c.ShowWindowFrame && c.BackButton && c.FontButton);
     // The program may run at once; the bar ended at names + 4.
@@ -124,7 +127,8 @@ TEST_F(Build, OptionsReachTheRecordAndTheArchive)
         BuildOK();
         const TSiteReadBack r = ReadBack("SITE.EXE");
         EXPECT_EQ(r.Config.ArchiveName, k.Seperate ? "SITE.DB" : "SITE.EXE");
-        EXPECT_EQ(r.Config.ArchiveStart, k.Seperate ? 0 : static_cast<int32_t>(BrowserBytes.size()) + 21 + Dll->CompressedSize);
+        EXPECT_EQ(r.Config.ArchiveStart,
+                  k.Seperate ? 0 : static_cast<int32_t>(BrowserBytes.size()) + 21 + Dll->CompressedSize);
         EXPECT_EQ(r.Index.Names, Stored());
         EXPECT_FALSE(r.Config.ShowMenus);
         EXPECT_EQ(r.Config.BackButton, k.NavButtons);
@@ -233,24 +237,27 @@ TEST_F(Build, FailuresGiveOnlyTheirMessageAndKeepTheOldOutput)
     struct Case {
         const char* Name;
         std::function<void()> Break;
-        std::string Message;     // part of the one box's text
+        std::string Message; // part of the one box's text
         std::function<void()> Mend;
     };
     std::string savedStream;
     const Case cases[] = {
         {"missing output folder", [&] { Form->OutputDir = Tmp.Dos("nowhere") + "\\"; },
-         "Cannot create file " + Tmp.Dos("nowhere") + "\\SITE.EXE", [&] { Form->OutputDir = Tmp.Dos(OutFolder) + "\\"; }},
+         "Cannot create file " + Tmp.Dos("nowhere") + "\\SITE.EXE",
+         [&] { Form->OutputDir = Tmp.Dos(OutFolder) + "\\"; }},
         {"damaged packed browser",
          [&] {
              TMemoryStream& m = Browser->MemStream();
              savedStream = StreamText(m);
              m.Memory()[m.Length() / 2] ^= 0x5A;
          },
-         "", [&] {
+         "",
+         [&] {
              TMemoryStream& m = Browser->MemStream();
              m.Memory()[m.Length() / 2] ^= 0x5A;
          }},
-        {"missing start page", [&] { std::filesystem::rename(Tmp.Host("site/index.htm"), Tmp.Host("site/gone")); },
+        {"missing start page",
+         [&] { std::filesystem::rename(Tmp.Host("site/index.htm"), Tmp.Host("site/gone")); },
          "Could not store the start page " + Start(),
          [&] { std::filesystem::rename(Tmp.Host("site/gone"), Tmp.Host("site/index.htm")); }},
     };
@@ -293,7 +300,8 @@ TEST_F(Build, CancelWhileGatheringOrCompressingLeavesTheOldOutput)
         {"gathering", [this] { return Form->FileList->Count() >= 20 && Form->gSpin->isVisible(); }},
         {"compressing",
          [this, &during] {
-             if (!Form->pnlText->text().startsWith(QStringLiteral("Compiling ")) || Form->gBar->Progress() < 20)
+             if (!Form->pnlText->text().startsWith(QStringLiteral("Compiling ")) ||
+                 Form->gBar->Progress() < 20)
                  return false;
              during = Form->grab().toImage();
              return true;

@@ -31,17 +31,20 @@ protected:
         Tmp.Write("prog/.keep", "");
         for (const auto& e : fs::directory_iterator(built)) {
             const std::string name = e.path().filename().string();
-            if (e.is_regular_file() && (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
+            if (e.is_regular_file() &&
+                (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
                 fs::copy_file(e.path(), Tmp.Host("prog/" + name));
         }
         Program = Tmp.Host("prog/korvanix");
 
-        Tmp.Write("site/index.htm", "<html><head><title>Home page</title></head><body><h1>Home</h1>"
-                                    "<p><a href=\"sub/a.htm\">Go to page A</a><p><img src=\"img/red.png\">"
-                                    "<p>More text below the picture.</body></html>");
-        Tmp.Write("site/sub/a.htm", "<html><head><title>Page A</title></head><body><h1>Page A</h1>"
-                                    "<p><a href=\"../index.htm\">Back home</a><p><img src=\"../img/red.png\">"
-                                    "</body></html>");
+        Tmp.Write("site/index.htm",
+                  "<html><head><title>Home page</title></head><body><h1>Home</h1>"
+                  "<p><a href=\"sub/a.htm\">Go to page A</a><p><img src=\"img/red.png\">"
+                  "<p>More text below the picture.</body></html>");
+        Tmp.Write("site/sub/a.htm",
+                  "<html><head><title>Page A</title></head><body><h1>Page A</h1>"
+                  "<p><a href=\"../index.htm\">Back home</a><p><img src=\"../img/red.png\">"
+                  "</body></html>");
         Tmp.Write("site/img/red.png", RedPicture());
         Tmp.Write("broken/index.htm", "<p><a href=\"gone.htm\">gone</a>");
         Tmp.Write(OutFolder + "/.keep", "");
@@ -98,8 +101,10 @@ protected:
 
     static void ExpectPage(THookChild& child, const std::string& file)
     {
-        ASSERT_TRUE(child.WaitFor("page", [&](const TFields& f) { return Is(f, 1, file); })) << child.Transcript();
-        ASSERT_TRUE(child.WaitFor("painted", [&](const TFields& f) { return Is(f, 1, file); })) << child.Transcript();
+        ASSERT_TRUE(child.WaitFor("page", [&](const TFields& f) { return Is(f, 1, file); }))
+            << child.Transcript();
+        ASSERT_TRUE(child.WaitFor("painted", [&](const TFields& f) { return Is(f, 1, file); }))
+            << child.Transcript();
     }
 
     // The site program as a child: start page, a link clicked, the picture
@@ -112,7 +117,8 @@ protected:
         ExpectPage(site, "INDEX.HTM");
         EXPECT_GT(RedPixels(Grab(site, name + "-home")), 50 * 30);
         const std::vector<TFields> links = site.Ask("links", "link");
-        const auto link = std::find_if(links.begin(), links.end(), [](const TFields& f) { return Is(f, 1, "sub/a.htm"); });
+        const auto link = std::find_if(links.begin(), links.end(),
+                                       [](const TFields& f) { return Is(f, 1, "sub/a.htm"); });
         ASSERT_NE(link, links.end()) << site.Transcript();
         site.Send("click " + (*link)[2] + " " + (*link)[3]);
         ExpectPage(site, "SUB\\A.HTM");
@@ -181,7 +187,8 @@ TEST_F(CompileEndToEnd, CheckOfASiteWithAMissingPageShowsTheMessages)
     const QImage shot = Grab(Korvanix, "messages");
     EXPECT_FALSE(shot.isNull());
     const std::vector<TFields> controls = Korvanix.Ask("controls", "control");
-    const auto run = std::find_if(controls.begin(), controls.end(), [](const TFields& f) { return Is(f, 1, "btnRun"); });
+    const auto run = std::find_if(controls.begin(), controls.end(),
+                                  [](const TFields& f) { return Is(f, 1, "btnRun"); });
     ASSERT_NE(run, controls.end()) << Korvanix.Transcript();
     EXPECT_EQ((*run)[3], "0") << "Run stays disabled after a check";
     Korvanix.Send("click btnOK");

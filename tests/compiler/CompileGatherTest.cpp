@@ -14,19 +14,22 @@ class Gather : public CompileFixture {
 protected:
     void WriteSite()
     {
-        Tmp.Write("site/index.htm",
-                  "<html><body background=\"img/bg.gif\"><img src=\"img/logo.gif\">"
-                  "<a href=\"#top\">top</a> <a href=\"page2.htm#part\">two</a> <a href=\"PAGE2.HTM\">again</a> "
-                  "<a href=\"sub/three.htm\">three</a> <a href=\"http://example.com/web.htm\">web</a> "
-                  "<a href=\"mailto:ann@example.com.gif\">mail</a> <a href=\"missing.htm\">gone</a> "
-                  "<a href=\"notes.txt\">notes</a></body></html>");
+        Tmp.Write(
+            "site/index.htm",
+            "<html><body background=\"img/bg.gif\"><img src=\"img/logo.gif\">"
+            "<a href=\"#top\">top</a> <a href=\"page2.htm#part\">two</a> <a href=\"PAGE2.HTM\">again</a> "
+            "<a href=\"sub/three.htm\">three</a> <a href=\"http://example.com/web.htm\">web</a> "
+            "<a href=\"mailto:ann@example.com.gif\">mail</a> <a href=\"missing.htm\">gone</a> "
+            "<a href=\"notes.txt\">notes</a></body></html>");
         Tmp.Write("site/page2.htm",
                   "<p><img src=\"img/Logo.GIF\"><a href=\"index.htm\">home</a> <a href=\"doc.HTML\">doc</a>"
                   "<p><img src=\"img/two.png\">");
-        Tmp.Write("site/sub/three.htm", "<img src=\"../img/three.jpg\"><a href=\"../page2.htm\">two</a>"
-                                        "<a href=\"../lost/four.htm\">four</a>");
+        Tmp.Write("site/sub/three.htm",
+                  "<img src=\"../img/three.jpg\"><a href=\"../page2.htm\">two</a>"
+                  "<a href=\"../lost/four.htm\">four</a>");
         Tmp.Write("site/doc.HTML", "<a href=\"never.htm\">never opened</a>");
-        for (const char* f : {"site/img/bg.gif", "site/img/logo.gif", "site/img/two.png", "site/img/three.jpg"})
+        for (const char* f :
+             {"site/img/bg.gif", "site/img/logo.gif", "site/img/two.png", "site/img/three.jpg"})
             Tmp.Write(f, f);
     }
     std::string S(const std::string& rel) const { return Tmp.Dos("site") + "\\" + rel; }
@@ -39,15 +42,17 @@ TEST_F(Gather, EntireSiteBreadthFirstEachNameOnce)
     WriteSite();
     Compile(S("INDEX.HTM"), true, true, [](TDialogScript& s) { s.Form(mrOk); });
     const std::vector<std::string> expected = {
-        S("INDEX.HTM"),     S("IMG\\BG.GIF"), S("IMG\\LOGO.GIF"), S("PAGE2.HTM"),     S("SUB\\THREE.HTM"),
-        S("MISSING.HTM"),   S("DOC.HTML"),    S("IMG\\TWO.PNG"),  S("IMG\\THREE.JPG"), S("LOST\\FOUR.HTM"),
+        S("INDEX.HTM"),   S("IMG\\BG.GIF"), S("IMG\\LOGO.GIF"), S("PAGE2.HTM"),      S("SUB\\THREE.HTM"),
+        S("MISSING.HTM"), S("DOC.HTML"),    S("IMG\\TWO.PNG"),  S("IMG\\THREE.JPG"), S("LOST\\FOUR.HTM"),
     };
     EXPECT_EQ(Names(), expected);
     // Each failure stands under the page holding the link, not under the
     // last page the viewer showed.
     const std::vector<std::string> messages = {
-        S("INDEX.HTM"), "Could not find file " + S("MISSING.HTM"),
-        S("SUB\\THREE.HTM"), "Could not find file " + S("LOST\\FOUR.HTM"),
+        S("INDEX.HTM"),
+        "Could not find file " + S("MISSING.HTM"),
+        S("SUB\\THREE.HTM"),
+        "Could not find file " + S("LOST\\FOUR.HTM"),
     };
     EXPECT_EQ(Messages(), messages);
     EXPECT_EQ(Form->lblCount->text(), QStringLiteral("10 unique links"));
@@ -128,7 +133,8 @@ TEST_F(Gather, StartPageThatIsNoPageWritesNothing)
         SCOPED_TRACE(c.Name);
         for (bool check : {true, false}) {
             Compile(c.Start, true, check, [](TDialogScript& s) { s.Form(mrOk); });
-            EXPECT_EQ(Messages(), (std::vector<std::string>{c.Start, "Start page is not an HTML page: " + c.Start}));
+            EXPECT_EQ(Messages(),
+                      (std::vector<std::string>{c.Start, "Start page is not an HTML page: " + c.Start}));
             EXPECT_FALSE(Form->CompiledOK);
             EXPECT_TRUE(Boxes().empty());
             EXPECT_EQ(Out("SITE.EXE"), "old program");
@@ -149,12 +155,15 @@ TEST_F(Gather, TablesNestedAndTheirCaptionsAreWalked)
         Tmp.Write(f, "<p>page");
     const std::string t = Tmp.Dos("t") + "\\";
     Compile(t + "INDEX.HTM", true, true, [](TDialogScript& s) { s.Box(IDOK); });
-    const std::vector<std::string> expected = {t + "INDEX.HTM", t + "A.GIF",  t + "CAP.GIF", t + "CAPT.HTM", t + "C1.GIF",
-                                               t + "T1.HTM",    t + "N.GIF",  t + "N.HTM",   t + "AFTER.HTM"};
+    const std::vector<std::string> expected = {t + "INDEX.HTM", t + "A.GIF",  t + "CAP.GIF",
+                                               t + "CAPT.HTM",  t + "C1.GIF", t + "T1.HTM",
+                                               t + "N.GIF",     t + "N.HTM",  t + "AFTER.HTM"};
     EXPECT_EQ(Names(), expected);
     // This page only: the tables' pictures, no links.
     Compile(t + "INDEX.HTM", false, true, [](TDialogScript& s) { s.Box(IDOK); });
-    EXPECT_EQ(Names(), (std::vector<std::string>{t + "INDEX.HTM", t + "A.GIF", t + "CAP.GIF", t + "C1.GIF", t + "N.GIF"}));
+    EXPECT_EQ(
+        Names(),
+        (std::vector<std::string>{t + "INDEX.HTM", t + "A.GIF", t + "CAP.GIF", t + "C1.GIF", t + "N.GIF"}));
 }
 
 TEST_F(Gather, ImageMapAreasAreFollowedForTheEntireSite)
@@ -169,8 +178,9 @@ TEST_F(Gather, ImageMapAreasAreFollowedForTheEntireSite)
     Tmp.Write("m/two.htm", "<p>two");
     const std::string m = Tmp.Dos("m") + "\\";
     Compile(m + "INDEX.HTM", true, true, [](TDialogScript& s) { s.Box(IDOK); });
-    EXPECT_EQ(Names(), (std::vector<std::string>{m + "INDEX.HTM", m + "MAP.GIF", m + "ONE.HTM", m + "TWO.HTM",
-                                                 m + "PIC1.GIF"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{m + "INDEX.HTM", m + "MAP.GIF", m + "ONE.HTM", m + "TWO.HTM",
+                                        m + "PIC1.GIF"}));
     Compile(m + "INDEX.HTM", false, true, [](TDialogScript& s) { s.Box(IDOK); });
     EXPECT_EQ(Names(), (std::vector<std::string>{m + "INDEX.HTM", m + "MAP.GIF"}));
 }

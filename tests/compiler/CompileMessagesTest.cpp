@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "C_webbtn.h"
 #include "Clipbrd.h"
 #include "Dialogs.h"
 #include "F_compil.h"
 #include "F_errorl.h"
-#include "C_webbtn.h"
 #include "Gauges.h"
 #include "PrintToFile.h"
 #include "Printers.h"
@@ -44,9 +44,11 @@ TEST(CompileMessages, GroupedByPage)
         std::vector<std::string> Lines;
     };
     const Case cases[] = {
-        {"two pages", {"A", "message 1", "A", "message 2", "B", "message 3"},
+        {"two pages",
+         {"A", "message 1", "A", "message 2", "B", "message 3"},
          {"In A:", "    message 1", "    message 2", "", "In B:", "    message 3"}},
-        {"first page empty", {"", "first missing", "C:\\S\\X.HTM", "other"},
+        {"first page empty",
+         {"", "first missing", "C:\\S\\X.HTM", "other"},
          {"    first missing", "", "In C:\\S\\X.HTM:", "    other"}},
         {"odd item left out", {"A", "one", "B"}, {"In A:", "    one"}},
     };
@@ -125,8 +127,9 @@ TEST(CompileMessages, PrintsEveryLineAsAJob)
     TfrmCompile compile;
     TfrmCompErrs form(compile);
     TStringList messages;
-    Pairs(messages, {"C:\\SITE\\INDEX.HTM", "Could not find file C:\\SITE\\GONE.HTM", "C:\\SITE\\B.HTM",
-                     "Could not find file C:\\SITE\\LOST.HTM"});
+    Pairs(messages,
+          {"C:\\SITE\\INDEX.HTM", "Could not find file C:\\SITE\\GONE.HTM", "C:\\SITE\\B.HTM",
+           "Could not find file C:\\SITE\\LOST.HTM"});
     form.FillList(messages);
     {
         TDialogScript script;
@@ -150,8 +153,8 @@ TEST(CompileMessages, PrintsEveryLineAsAJob)
             text.append(buf, n);
         ::pclose(p);
     }
-    for (const char* line : {"In C:\\SITE\\INDEX.HTM:", "Could not find file C:\\SITE\\GONE.HTM", "In C:\\SITE\\B.HTM:",
-                             "Could not find file C:\\SITE\\LOST.HTM"})
+    for (const char* line : {"In C:\\SITE\\INDEX.HTM:", "Could not find file C:\\SITE\\GONE.HTM",
+                             "In C:\\SITE\\B.HTM:", "Could not find file C:\\SITE\\LOST.HTM"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_LT(text.find("INDEX.HTM:"), text.find("B.HTM:"));
 }

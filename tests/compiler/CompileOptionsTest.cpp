@@ -147,8 +147,10 @@ TEST_F(CompileOptions, FolderAndNameNormalisedAfterEveryAnswer)
 
 TEST_F(CompileOptions, BuildRefusesANameThatIsNoFileInTheFolder)
 {
+    // clang-format off
     const char* const refused[] = {"",     ".htm", "a\\b",  "a/b", "c:x", "a*b", "a?b",
                                    "a\"b", "a<b",  "a>b",   "a|b", "a\x01" "b"};
+    // clang-format on
     for (const char* name : refused) {
         TfrmCompOpts f;
         f.edtFileName->setText(ToQString(name));
@@ -162,7 +164,8 @@ TEST_F(CompileOptions, BuildRefusesANameThatIsNoFileInTheFolder)
         EXPECT_EQ(f.ModalResult(), mrNone) << name;
         ASSERT_FALSE(script.Asked().empty());
         const TModalRequest& box = script.Asked().back();
-        EXPECT_EQ(box.Text, "Enter an output filename without a folder or any of \\ / : * ? \" < > |.") << name;
+        EXPECT_EQ(box.Text, "Enter an output filename without a folder or any of \\ / : * ? \" < > |.")
+            << name;
         EXPECT_EQ(box.DlgType, mtInformation);
         EXPECT_EQ(box.Buttons, TMsgDlgButtons{mbOK});
         EXPECT_EQ(f.edtFileName->text(), normalised) << "the choices stay: " << name;
@@ -226,8 +229,8 @@ TEST_F(CompileOptions, EscapeAndAClickOnTheFolderOpenTheFolderDialog)
     const QPointF at(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, at, f.edtDir->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, f.edtDir->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, f.edtDir->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(f.edtDir, &press);
     QApplication::sendEvent(f.edtDir, &release);
     ASSERT_EQ(script.Asked().size(), 3u);

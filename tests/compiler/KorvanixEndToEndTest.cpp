@@ -23,11 +23,13 @@ protected:
         // A copy, not a link: the program folder is where /proc/self/exe leads.
         for (const char* name : {"korvanix", "Readme.htm", "readme2.htm", "korvanix.gif"})
             fs::copy_file(built.parent_path() / name, tmp.Host("prog") + "/" + name);
-        tmp.Write("site/home.htm", "<html><head><title>Fixture home</title></head>"
-                                   "<body bgcolor=\"#FFE0C0\"><p><a href=\"next.htm\">The next page</a></p>"
-                                   "<p>Some words below the link.</p></body></html>");
-        tmp.Write("site/next.htm", "<html><head><title>Fixture next</title></head>"
-                                   "<body bgcolor=\"#C0E0FF\"><p>The second page.</p></body></html>");
+        tmp.Write("site/home.htm",
+                  "<html><head><title>Fixture home</title></head>"
+                  "<body bgcolor=\"#FFE0C0\"><p><a href=\"next.htm\">The next page</a></p>"
+                  "<p>Some words below the link.</p></body></html>");
+        tmp.Write("site/next.htm",
+                  "<html><head><title>Fixture next</title></head>"
+                  "<body bgcolor=\"#C0E0FF\"><p>The second page.</p></body></html>");
     }
 
     void Start(THookChild& child)
@@ -40,8 +42,8 @@ protected:
     static auto PageOf(const std::string& suffix)
     {
         return [suffix](const TFields& f) {
-            return f.size() >= 2 && f[1].size() >= suffix.size()
-                   && f[1].compare(f[1].size() - suffix.size(), suffix.size(), suffix) == 0;
+            return f.size() >= 2 && f[1].size() >= suffix.size() &&
+                f[1].compare(f[1].size() - suffix.size(), suffix.size(), suffix) == 0;
         };
     }
 
@@ -54,7 +56,8 @@ TEST_F(KorvanixEndToEnd, FirstRunReadmeOpenFollowBackAndExit)
     Start(child);
     auto question = child.WaitFor("box");
     ASSERT_TRUE(question) << child.Transcript();
-    EXPECT_EQ(*question, (TFields{"box", "box", "Confirmation", "Do You want to add KORVANIX to your start menu?"}));
+    EXPECT_EQ(*question,
+              (TFields{"box", "box", "Confirmation", "Do You want to add KORVANIX to your start menu?"}));
     child.Send("answer box No");
     auto readme = child.WaitFor("page");
     ASSERT_TRUE(readme) << child.Transcript();

@@ -26,12 +26,11 @@ namespace {
 
 using korvanix::TfrmMain;
 
-const char* const HomePageText =
-    "<html><head><title>Home</title></head><body>"
-    "<p><a href=\"next.htm\">Next page</a></p>"
-    "<p><a href=\"Tool.EXE Arg\">Run the tool</a></p>"
-    "<p><a href=\"x.exe;touch y\">Odd link</a></p>"
-    "</body></html>";
+const char* const HomePageText = "<html><head><title>Home</title></head><body>"
+                                 "<p><a href=\"next.htm\">Next page</a></p>"
+                                 "<p><a href=\"Tool.EXE Arg\">Run the tool</a></p>"
+                                 "<p><a href=\"x.exe;touch y\">Odd link</a></p>"
+                                 "</body></html>";
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -39,8 +38,9 @@ protected:
     {
         tmp.Write("prog/KORVANIX", "");
         tmp.Write("site/home.htm", HomePageText);
-        tmp.Write("site/next.htm", "<html><head><title>Next</title></head><body><p>Next.</p>"
-                                   "<p><a href=\"home.htm\">Home</a></p></body></html>");
+        tmp.Write("site/next.htm",
+                  "<html><head><title>Next</title></head><body><p>Next.</p>"
+                  "<p><a href=\"home.htm\">Home</a></p></body></html>");
         ComputeProgramPaths(tmp.Dos("prog/KORVANIX"));
         ChDirToProgramFolder();
         IniFileName = tmp.Dos("prog") + "\\KORVANIX.INI";
@@ -74,7 +74,8 @@ protected:
     {
         const std::filesystem::path from = FixturePath("../../resources/program");
         for (const auto& entry : std::filesystem::directory_iterator(from))
-            std::filesystem::copy_file(entry.path(), tmp.Host("prog") + "/" + entry.path().filename().string(),
+            std::filesystem::copy_file(entry.path(),
+                                       tmp.Host("prog") + "/" + entry.path().filename().string(),
                                        std::filesystem::copy_options::overwrite_existing);
     }
     void OpenHome() { Form().OpenHomePage(tmp.Dos("site/home.htm")); }
@@ -111,9 +112,9 @@ TEST_F(MainWindow, AsDesigned)
         TqrvWebBtn* Button;
         const char* Caption;
         QSize Size;
-    } buttons[] = {{f.btnBack, "Back", {47, 40}},        {f.btnForward, "Forward", {47, 40}},
-                   {f.btnRefresh, "Refresh", {47, 40}},  {f.btnHome, "Home", {47, 40}},
-                   {f.btnPrint, "Print", {47, 40}},      {f.btnFont, "Font", {47, 40}},
+    } buttons[] = {{f.btnBack, "Back", {47, 40}},         {f.btnForward, "Forward", {47, 40}},
+                   {f.btnRefresh, "Refresh", {47, 40}},   {f.btnHome, "Home", {47, 40}},
+                   {f.btnPrint, "Print", {47, 40}},       {f.btnFont, "Font", {47, 40}},
                    {f.btnCompile, "Compile..", {47, 40}}, {f.btnShowImages, "", {24, 22}}};
     for (const auto& b : buttons) {
         EXPECT_EQ(b.Button->Caption(), b.Caption);
@@ -141,8 +142,8 @@ TEST_F(MainWindow, ToolButtonsFollowTheHistory)
 {
     struct Case {
         const char* Name;
-        int Links;  // links followed after opening home
-        int Backs;  // then Back presses
+        int Links; // links followed after opening home
+        int Backs; // then Back presses
         bool Back, Forward;
     };
     const Case cases[] = {
@@ -391,8 +392,9 @@ TEST_F(MainWindow, FirstRunQuestionForEachWindowsVersion)
         Form();
         ASSERT_FALSE(script.Asked().empty());
         const TModalRequest& asked = script.Asked().back();
-        EXPECT_EQ(asked.Text, std::string("Do You want to add KORVANIX to your ")
-                                  + (win31 ? "progam manager?" : "start menu?"));
+        EXPECT_EQ(asked.Text,
+                  std::string("Do You want to add KORVANIX to your ") +
+                      (win31 ? "progam manager?" : "start menu?"));
         EXPECT_EQ(asked.DlgType, mtConfirmation);
         EXPECT_EQ(asked.Buttons, (TMsgDlgButtons{mbYes, mbNo}));
         EXPECT_TRUE(Installed);

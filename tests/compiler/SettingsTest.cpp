@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QEventLoop>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
-#include <QMenu>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -64,8 +64,8 @@ TEST_F(SettingsTest, DefaultsWithoutAFile)
     EXPECT_FALSE(SeperateEXE);
     EXPECT_FALSE(CompileEntireSite);
     EXPECT_EQ(CompressionType, 4);
-    for (bool b : {MaximizedWindow, ShowNavigationButtons, ShowMenus, ShowWindowFrame, BackButton, ForwardButton,
-                   HomeButton, RefreshButton, PrintButton, FontButton})
+    for (bool b : {MaximizedWindow, ShowNavigationButtons, ShowMenus, ShowWindowFrame, BackButton,
+                   ForwardButton, HomeButton, RefreshButton, PrintButton, FontButton})
         EXPECT_TRUE(b);
     EXPECT_EQ(RecentPages->Count(), 0);
 
@@ -133,14 +133,14 @@ TEST_F(SettingsTest, ValuesAsTheFileHoldsThem)
         bool separate; // default false
         bool menus;    // default true
     } cases[] = {
-        {"0x10", 16, true, true}, {"abc", 4, false, true}, {"1", 1, true, true}, {"7", 7, true, true},
-        {"300", 4, true, true},   {"-1", 4, true, true},   {"0", 0, false, false}, {"255", 255, true, true},
-        {"", 4, false, true},
+        {"0x10", 16, true, true}, {"abc", 4, false, true},  {"1", 1, true, true},
+        {"7", 7, true, true},     {"300", 4, true, true},   {"-1", 4, true, true},
+        {"0", 0, false, false},   {"255", 255, true, true}, {"", 4, false, true},
     };
     for (const auto& c : cases) {
         const std::string v = c.value;
-        WriteIni("[compiler defaults]\r\nCompressionType=" + v + "\r\nSeperateEXE=" + v + "\r\nShowMenus=" + v
-                 + "\r\n");
+        WriteIni("[compiler defaults]\r\nCompressionType=" + v + "\r\nSeperateEXE=" + v +
+                 "\r\nShowMenus=" + v + "\r\n");
         ReadSettings();
         EXPECT_EQ(CompressionType, c.compression) << v;
         EXPECT_EQ(SeperateEXE, c.separate) << v;
@@ -153,14 +153,16 @@ TEST_F(SettingsTest, RecentListKeepsFiveNewestWithoutDuplicates)
     QMenu menu("Home Pages");
     for (const char* p : {"C:\\P1.HTM", "C:\\P2.HTM", "C:\\P3.HTM", "C:\\P4.HTM", "C:\\P5.HTM", "C:\\P6.HTM"})
         AddRecentPage(&menu, p);
-    EXPECT_EQ(Pages(), (std::vector<std::string>{"C:\\P6.HTM", "C:\\P5.HTM", "C:\\P4.HTM", "C:\\P3.HTM",
-                                                 "C:\\P2.HTM"}));
+    EXPECT_EQ(
+        Pages(),
+        (std::vector<std::string>{"C:\\P6.HTM", "C:\\P5.HTM", "C:\\P4.HTM", "C:\\P3.HTM", "C:\\P2.HTM"}));
     EXPECT_EQ(menu.actions().size(), 5);
 
     // Opened again in other letter case: moved to the top, not repeated.
     AddRecentPage(&menu, "c:\\p3.htm");
-    EXPECT_EQ(Pages(), (std::vector<std::string>{"c:\\p3.htm", "C:\\P6.HTM", "C:\\P5.HTM", "C:\\P4.HTM",
-                                                 "C:\\P2.HTM"}));
+    EXPECT_EQ(
+        Pages(),
+        (std::vector<std::string>{"c:\\p3.htm", "C:\\P6.HTM", "C:\\P5.HTM", "C:\\P4.HTM", "C:\\P2.HTM"}));
     EXPECT_EQ(FromQString(menu.actions()[0]->text()), "c:\\p3.htm");
 }
 

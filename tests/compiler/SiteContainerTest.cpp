@@ -67,9 +67,11 @@ protected:
         s.BrowserLength = static_cast<int32_t>(browser.size());
         s.LibraryStreamLength = libraryStream.Size();
         TBrowserConfig& c = s.Config;
+        // clang-format off
         c.DllInfo = {s.BrowserLength + TStreamHeader::Size, s.LibraryStreamLength - TStreamHeader::Size,
                      header.FullSize, static_cast<int32_t>(header.CheckSum), static_cast<uint8_t>(coLZH5),
                      header.Id(), header.Locked};
+        // clang-format on
         {
             TMemoryStream image;
             image.WriteBuffer(browser.data(), s.BrowserLength);
@@ -132,7 +134,8 @@ protected:
 TEST_F(SiteContainerTest, ArchiveInsideTheProgram)
 {
     const BuiltSite s = Build(false);
-    EXPECT_EQ(s.StoredNames, (std::vector<std::string>{"INDEX.HTM", "IMG\\A.GIF", "EMPTY.HTM", "SUB\\PAGE.HTM"}));
+    EXPECT_EQ(s.StoredNames,
+              (std::vector<std::string>{"INDEX.HTM", "IMG\\A.GIF", "EMPTY.HTM", "SUB\\PAGE.HTM"}));
     EXPECT_EQ(s.Config.ArchiveName, "MYSITE.EXE");
     EXPECT_EQ(s.Config.StartPage, "INDEX.HTM");
     EXPECT_EQ(s.Config.SiteRoot, tmp.Dos("site") + "\\");
@@ -168,8 +171,8 @@ TEST_F(SiteContainerTest, SeparateDataFile)
     // The data file is the archive and the index, nothing after it.
     const std::string db = tmp.Read("out/MYSITE.DB");
     EXPECT_EQ(db.compare(0, 5, "KQDA\x1A"), 0);
-    const std::size_t indexLength = 4 + 4 * s.StoredNames.size() + 4
-                                    + std::string("INDEX.HTM\r\nIMG\\A.GIF\r\nEMPTY.HTM\r\nSUB\\PAGE.HTM\r\n").size();
+    const std::size_t indexLength = 4 + 4 * s.StoredNames.size() + 4 +
+        std::string("INDEX.HTM\r\nIMG\\A.GIF\r\nEMPTY.HTM\r\nSUB\\PAGE.HTM\r\n").size();
     EXPECT_EQ(db.size(), static_cast<std::size_t>(s.Config.IndexOffset) + indexLength);
 
     ExpectSite(s.ExePath, s);

@@ -136,8 +136,8 @@ TEST(ArchiveIndex, GoldenBlockAndRoundTrip)
     TArchiveIndex index;
     index.EntryOffsets = {21, 60, 1000};
     index.Names = {"INDEX.HTM", "IMG\\A.GIF", "B.HTM"};
-    const Bytes want = Cat({Le32(3), Le32(21), Le32(60), Le32(1000),
-                            Text("INDEX.HTM\r\nIMG\\A.GIF\r\nB.HTM\r\n"), Le32(0)});
+    const Bytes want = Cat(
+        {Le32(3), Le32(21), Le32(60), Le32(1000), Text("INDEX.HTM\r\nIMG\\A.GIF\r\nB.HTM\r\n"), Le32(0)});
     EXPECT_EQ(EncodeArchiveIndex(index), want);
 
     // In a site program the record stream and the offsets follow the index.
@@ -184,7 +184,8 @@ TEST(ArchiveIndex, DamagedBlocksRaise)
         {"fewer names than offsets", Cat({Le32(2), Le32(21), Le32(40), Text("A.HTM\r\n"), Le32(0)}), 100},
         {"more names than offsets", Cat({Le32(1), Le32(21), names, Le32(0)}), 100},
         {"name without CR LF", Cat({Le32(2), Le32(21), Le32(40), Text("A.HTM\r\nB.HTM"), Le32(0)}), 100},
-        {"name ended by LF alone", Cat({Le32(2), Le32(21), Le32(40), Text("A.HTM\nB.HTM\r\n"), Le32(0)}), 100},
+        {"name ended by LF alone", Cat({Le32(2), Le32(21), Le32(40), Text("A.HTM\nB.HTM\r\n"), Le32(0)}),
+         100},
         {"empty name", Cat({Le32(2), Le32(21), Le32(40), Text("\r\nB.HTM\r\n"), Le32(0)}), 100},
         {"offset inside the header", Cat({Le32(2), Le32(20), Le32(40), names, Le32(0)}), 100},
         {"offsets out of order", Cat({Le32(2), Le32(40), Le32(21), names, Le32(0)}), 100},

@@ -179,10 +179,8 @@ TEST(WebBtn, PictureAboveTheCaptionBothCentred)
         bool Pressed;
     };
     const Case cases[] = {
-        {"centred", -1, 4, "Back", false},
-        {"margin 4", 4, 4, "Back", false},
-        {"spacing -1", -1, -1, "Back", false},
-        {"empty caption", -1, 4, "", false},
+        {"centred", -1, 4, "Back", false},     {"margin 4", 4, 4, "Back", false},
+        {"spacing -1", -1, -1, "Back", false}, {"empty caption", -1, 4, "", false},
         {"pressed", 4, 4, "Forward", true},
     };
     for (const Case& c : cases) {

@@ -13,9 +13,9 @@
 #include <stdexcept>
 
 #include "Dialogs.h"
-#include "TitleFor.h"
 #include "Forms.h"
 #include "Messages.h"
+#include "TitleFor.h"
 
 namespace {
 
@@ -82,10 +82,10 @@ TEST(HandleException, EveryKindOfHandlerReachesTheErrorBoxAfterTheEvent)
                  ran = true;
                  throw Exception("plain click failed");
              });
-             QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2),
-                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
-                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                                 Qt::NoButton, Qt::NoModifier);
              QCoreApplication::sendEvent(&b, &press);
              QCoreApplication::sendEvent(&b, &release);
              return true;

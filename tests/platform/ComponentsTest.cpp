@@ -24,7 +24,7 @@ public:
     TShade Shade = TShade::shLight;
     TMemoryStream Data;
     bool WriteExtra = false;
-    std::vector<std::string> SeenWhileLoading;  // properties read while csLoading was set
+    std::vector<std::string> SeenWhileLoading; // properties read while csLoading was set
     int LoadedCalls = 0;
     static int Destroyed;
 
@@ -59,8 +59,8 @@ public:
     void DefineProperties(TFiler& filer) override
     {
         filer.DefineBinaryProperty(
-            "Data", [this](TStream& s) { Data.LoadFromStream(s); }, [this](TStream& s) { Data.SaveToStream(s); },
-            Data.Length() > 0);
+            "Data", [this](TStream& s) { Data.LoadFromStream(s); },
+            [this](TStream& s) { Data.SaveToStream(s); }, Data.Length() > 0);
     }
     void Loaded() override
     {
@@ -92,7 +92,7 @@ TEST(Component, OwnerFreesWhatItOwns)
     auto* owner = new TComponent(nullptr);
     auto* a = new TCarrier(owner);
     auto* b = new TCarrier(owner);
-    new TCarrier(b);  // owned by b
+    new TCarrier(b); // owned by b
     a->SetName("cfBrowser");
     b->SetName("cfDLL");
     EXPECT_EQ(owner->ComponentCount(), 2);
@@ -105,7 +105,7 @@ TEST(Component, OwnerFreesWhatItOwns)
     EXPECT_EQ(b->Name(), "cfDLL");
     EXPECT_THROW(owner->Components(2), EListError);
 
-    delete a;  // leaves its owner's list
+    delete a; // leaves its owner's list
     EXPECT_EQ(TCarrier::Destroyed, 1);
     EXPECT_EQ(owner->ComponentCount(), 1);
     EXPECT_EQ(owner->Components(0), b);
@@ -141,7 +141,7 @@ TEST(StoredData, RoundTripWithChildrenAndBinary)
     first2->SetName("CFBROWSER");
     auto* second2 = new TCarrier(&copy);
     second2->SetName("cfDLL");
-    second2->Data.WriteBuffer("old", 3);  // replaced only when the data holds a value
+    second2->Data.WriteBuffer("old", 3); // replaced only when the data holds a value
     data.SetPosition(0);
     data.ReadComponent(copy);
     EXPECT_EQ(data.Position(), data.Size());
@@ -186,11 +186,13 @@ TEST(StoredData, FormatIsLittleEndianAndDocumented)
     TMemoryStream m;
     m.WriteComponent(small);
     const std::string expected("KVXF"
+                               // clang-format off
                                "\x06TSmall" "\x02s1"
                                "\x01N" "\x01\x04\x03\x02\x01"
                                "\x01" "B" "\x03"
                                "\x01S" "\x02\x02\x00\x00\x00hi"
                                "\x01" "D" "\x05\x01\x00\x00\x00\xFF"
+                               // clang-format on
                                "\x00"
                                "\x00",
                                4 + 7 + 3 + 7 + 3 + 9 + 8 + 2);
@@ -204,7 +206,7 @@ TEST(StoredData, EmptyBinaryIsNotWritten)
     without.WriteComponent(a);
     a.Data.WriteBuffer("xyz", 3);
     with.WriteComponent(a);
-    EXPECT_EQ(with.Size() - without.Size(), 1 + 4 + 1 + 4 + 3);  // name, type, length, bytes
+    EXPECT_EQ(with.Size() - without.Size(), 1 + 4 + 1 + 4 + 3); // name, type, length, bytes
     EXPECT_EQ(StreamText(without).find("Data"), std::string::npos);
     with.SetPosition(0);
     with.ReadComponent(b);
@@ -228,8 +230,11 @@ TEST(StoredData, BadDataRaisesReadError)
         s.replace(at, bytes.size(), bytes);
         return s;
     };
-    const std::size_t aboutValue = 4 + 9 + 1 + 6;  // signature, class, name, "About"
-    struct Case { const char* what; std::string data; };
+    const std::size_t aboutValue = 4 + 9 + 1 + 6; // signature, class, name, "About"
+    struct Case {
+        const char* what;
+        std::string data;
+    };
     const Case cases[] = {
         {"unknown property", StreamText(extra)},
         {"signature", patched(0, "KVXG")},

@@ -25,10 +25,8 @@ TEST(Controls, AlignedChildrenShareThePanelInsideItsBevels)
         QRect Expected;
     };
     const Case cases[] = {
-        {alTop, 10, 20, QRect(4, 4, 192, 20)},
-        {alBottom, 10, 15, QRect(4, 81, 192, 15)},
-        {alLeft, 30, 5, QRect(4, 24, 30, 57)},
-        {alRight, 25, 5, QRect(171, 24, 25, 57)},
+        {alTop, 10, 20, QRect(4, 4, 192, 20)},    {alBottom, 10, 15, QRect(4, 81, 192, 15)},
+        {alLeft, 30, 5, QRect(4, 24, 30, 57)},    {alRight, 25, 5, QRect(171, 24, 25, 57)},
         {alClient, 1, 1, QRect(34, 24, 137, 57)},
     };
     std::vector<QWidget*> children;

@@ -129,7 +129,7 @@ TEST_F(DdeConversation, OtherServicesCommandsAndNamesDoNothing)
     ASSERT_TRUE(conv.OpenLink());
     EXPECT_FALSE(conv.ExecuteMacro("[AddItem(\"" + dos + "\",\"korvanix\")]", false)) << "no group yet";
     const char* refused[] = {"[ShowGroup(\"Q.R.V\",1)]", "[CreateGroup(\"../x\")]", "[CreateGroup(\"\")]",
-                             "[CreateGroup(\"a/b\")]", "[AddItem(\")]", "[CreateGroup(\")]"};
+                             "[CreateGroup(\"a/b\")]",   "[AddItem(\")]",           "[CreateGroup(\")]"};
     for (const char* macro : refused)
         EXPECT_FALSE(conv.ExecuteMacro(macro, false)) << macro;
     EXPECT_TRUE(conv.ExecuteMacro("[CreateGroup(\"G\")]", false));

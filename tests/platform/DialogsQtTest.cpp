@@ -2,10 +2,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QLineEdit>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -96,12 +96,14 @@ TEST(QtDialogs, MessageBoxButtonsIconsAndAnswers)
         int Result;
     };
     const Case cases[] = {
+        // clang-format off
         {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {"&No", "&Yes"}, QMessageBox::Question, "&No", "&Yes", IDYES},
         {MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2, {"&No", "&Yes"}, QMessageBox::Information, "&No", "&No", IDNO},
         {MB_OK | MB_ICONSTOP, {"OK"}, QMessageBox::Critical, "OK", nullptr, IDOK},
         {MB_OKCANCEL | MB_ICONWARNING, {"Cancel", "OK"}, QMessageBox::Warning, "OK", nullptr, IDCANCEL},
         {MB_ABORTRETRYIGNORE, {"&Abort", "&Ignore", "&Retry"}, QMessageBox::NoIcon, "&Abort", "&Ignore", IDIGNORE},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, {"&No", "&Yes", "Cancel"}, QMessageBox::NoIcon, "Cancel", nullptr, IDCANCEL},
+        // clang-format on
     };
     RealDialogs real;
     for (const Case& c : cases) {
@@ -172,8 +174,7 @@ TEST(QtDialogs, OpenDialogGivesTheChosenFileInDosForm)
     bool acted = false;
     WhenShown<QFileDialog>(
         [&](QFileDialog* fd) {
-            EXPECT_EQ(fd->nameFilters(),
-                      (QStringList{"HTML (*.htm *.html)", "All files (*.*)"}));
+            EXPECT_EQ(fd->nameFilters(), (QStringList{"HTML (*.htm *.html)", "All files (*.*)"}));
             EXPECT_EQ(fd->selectedNameFilter(), QStringLiteral("All files (*.*)"));
             EXPECT_EQ(QDir(fd->directory()).canonicalPath(), QDir(tmp.path()).canonicalPath());
             fd->selectFile(file);

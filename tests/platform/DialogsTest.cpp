@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Dialogs.h"
-#include "TitleFor.h"
 #include "DosPath.h"
+#include "TitleFor.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(DialogScript, MessageBoxAndShowMessage)
     script.Box(mrOk);
     script.Box(IDRETRY);
     EXPECT_EQ(Application->MessageBox("Compiled OK.  Run your site?", "Compile Results",
-                         MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2),
+                                      MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2),
               IDNO);
     ShowMessage("Just so you know");
     EXPECT_EQ(MessageBox("Again?", "Retry", MB_RETRYCANCEL), IDRETRY);
@@ -124,8 +124,7 @@ TEST(DialogScript, AnswersOfAnotherKindOrButtonFail)
         TDialogScript script;
         script.Box(mrYes);
         int result = 0;
-        EXPECT_NONFATAL_FAILURE(result = MessageDlg("Only OK", mtInformation, {mbOK}, 0),
-                                "is not a button");
+        EXPECT_NONFATAL_FAILURE(result = MessageDlg("Only OK", mtInformation, {mbOK}, 0), "is not a button");
         EXPECT_EQ(result, mrCancel);
     }
     {
@@ -233,7 +232,7 @@ TEST(SelectDirectory, ExistingAndNewFolders)
         const char* Name;
         const char* Folder; // under the temporary root
         uint32_t Options;
-        int Prompt;         // answer to the creation prompt, 0 when none is expected
+        int Prompt; // answer to the creation prompt, 0 when none is expected
         bool Ok;
         bool ExistsAfter;
     };

@@ -27,10 +27,10 @@ protected:
         SavedDir = GetCurrentDir();
         for (const char* d : {"Site", "Site/Pics", "site2", "Other"})
             fs::create_directory(Root + "/" + d);
-        for (const char* f : {"Site/Index.htm", "Site/index.HTM", "Site/page.html", "Site/two.html",
-                              "Site/two.htmx", "Site/long.htm", "Site/long.html", "Site/Pics/Logo.GIF",
-                              "Site/caf\xC3\xA9.txt", "Site/\xE6\x97\xA5\xE6\x9C\xAC.txt", "Other/readme.TXT",
-                              "Site/.hidden"})
+        for (const char* f :
+             {"Site/Index.htm", "Site/index.HTM", "Site/page.html", "Site/two.html", "Site/two.htmx",
+              "Site/long.htm", "Site/long.html", "Site/Pics/Logo.GIF", "Site/caf\xC3\xA9.txt",
+              "Site/\xE6\x97\xA5\xE6\x9C\xAC.txt", "Other/readme.TXT", "Site/.hidden"})
             Write(f, f);
     }
     void TearDown() override { ChDir(SavedDir); }
@@ -49,26 +49,26 @@ protected:
 TEST_F(DosTree, ResolvesComponentsWithoutCase)
 {
     struct Case {
-        const char* dos;   // below the tree's DOS root
-        const char* host;  // below the host root; nullptr: not found
+        const char* dos;  // below the tree's DOS root
+        const char* host; // below the host root; nullptr: not found
     };
     const Case cases[] = {
-        {"Site\\index.HTM", "Site/index.HTM"},          // exact match wins
+        {"Site\\index.HTM", "Site/index.HTM"}, // exact match wins
         {"Site\\Index.htm", "Site/Index.htm"},
-        {"SITE\\INDEX.HTM", "Site/Index.htm"},          // first in byte order
+        {"SITE\\INDEX.HTM", "Site/Index.htm"}, // first in byte order
         {"site\\index.htm", "Site/Index.htm"},
-        {"SITE\\PAGE.HTM", "Site/page.html"},           // 8.3 alias
+        {"SITE\\PAGE.HTM", "Site/page.html"}, // 8.3 alias
         {"Site\\page.html", "Site/page.html"},
-        {"SITE\\TWO.HTM", nullptr},                     // alias not unique
-        {"SITE\\LONG.HTM", "Site/long.htm"},            // a real match beats the alias
-        {"site/pics/logo.gif", "Site/Pics/Logo.GIF"},   // slashes accepted
+        {"SITE\\TWO.HTM", nullptr},                   // alias not unique
+        {"SITE\\LONG.HTM", "Site/long.htm"},          // a real match beats the alias
+        {"site/pics/logo.gif", "Site/Pics/Logo.GIF"}, // slashes accepted
         {"Site\\Pics\\..\\..\\OTHER\\.\\README.txt", "Other/readme.TXT"},
         {"SITE2", "site2"},
-        {"Site\\caf\xE9.txt", "Site/caf\xC3\xA9.txt"},  // host UTF-8 seen in Windows-1252
-        {"Site\\CAF\xC9.TXT", nullptr},                 // only A to Z fold
-        {"Site\\\xE6\x97\xA5\xE6\x9C\xAC.txt", nullptr},// no Windows-1252 form
-        {"Site\\Index.ht?", nullptr},                   // wildcards never resolve
-        {"Site\\Nope\\..\\Index.htm", "Site/Index.htm"},// ".." is lexical
+        {"Site\\caf\xE9.txt", "Site/caf\xC3\xA9.txt"},   // host UTF-8 seen in Windows-1252
+        {"Site\\CAF\xC9.TXT", nullptr},                  // only A to Z fold
+        {"Site\\\xE6\x97\xA5\xE6\x9C\xAC.txt", nullptr}, // no Windows-1252 form
+        {"Site\\Index.ht?", nullptr},                    // wildcards never resolve
+        {"Site\\Nope\\..\\Index.htm", "Site/Index.htm"}, // ".." is lexical
         {"Site\\Missing.htm", nullptr},
         {"Site\\Index.htm\\x", nullptr},
     };
@@ -145,7 +145,10 @@ TEST_F(DosTree, ExpandFileName)
 {
     ChDir(Dos("Site"));
     const std::string wd = UpperCase(Dos("Site"));
-    struct Case { const char* in; std::string out; };
+    struct Case {
+        const char* in;
+        std::string out;
+    };
     const Case cases[] = {
         {"page.htm", wd + "\\PAGE.HTM"},
         {".\\a\\..\\b.htm", wd + "\\B.HTM"},
@@ -164,7 +167,9 @@ TEST_F(DosTree, ExpandFileName)
 
 TEST(FileNames, PartsOfANames)
 {
+    // clang-format off
     struct Case { const char* name; const char* path; const char* dir; const char* file; const char* ext; };
+    // clang-format on
     const Case cases[] = {
         {"C:\\SITE\\INDEX.HTM", "C:\\SITE\\", "C:\\SITE", "INDEX.HTM", ".HTM"},
         {"C:\\INDEX.HTM", "C:\\", "C:\\", "INDEX.HTM", ".HTM"},
@@ -204,12 +209,12 @@ TEST_F(DosTree, FileOperations)
     EXPECT_TRUE(fs::is_directory(Root + "/Site/NewDir"));
     EXPECT_FALSE(CreateDir(Dos("site\\newdir")));
     EXPECT_TRUE(RemoveDir(Dos("SITE\\NEWDIR")));
-    EXPECT_FALSE(RemoveDir(Dos("SITE")));  // not empty
+    EXPECT_FALSE(RemoveDir(Dos("SITE"))); // not empty
 
     EXPECT_TRUE(RenameFile(Dos("OTHER\\README.TXT"), Dos("Other\\Read.Me")));
     EXPECT_TRUE(fs::exists(Root + "/Other/Read.Me"));
-    EXPECT_FALSE(RenameFile(Dos("Other\\read.me"), Dos("Site\\INDEX.HTM")));  // target exists
-    EXPECT_TRUE(RenameFile(Dos("Other\\read.me"), Dos("Other\\READ.ME")));    // same file
+    EXPECT_FALSE(RenameFile(Dos("Other\\read.me"), Dos("Site\\INDEX.HTM"))); // target exists
+    EXPECT_TRUE(RenameFile(Dos("Other\\read.me"), Dos("Other\\READ.ME")));   // same file
     EXPECT_FALSE(RenameFile(Dos("Other\\gone"), Dos("Other\\x")));
 
     EXPECT_TRUE(DeleteFile(Dos("SITE\\PAGE.HTM")));
@@ -227,9 +232,9 @@ TEST_F(DosTree, SymbolicLinks)
     fs::create_symlink("Loop1.htm", Root + "/Site/Loop2.htm");
     struct Case {
         const char* dos;
-        const char* host;     // resolution below the host root; nullptr: none
-        bool file, folder;    // FileExists, DirectoryExists
-        const char* created;  // the host file fmCreate writes; nullptr: EFCreateError
+        const char* host;    // resolution below the host root; nullptr: none
+        bool file, folder;   // FileExists, DirectoryExists
+        const char* created; // the host file fmCreate writes; nullptr: EFCreateError
     };
     const Case cases[] = {
         // A link to a file is that file; writing goes through to it.
@@ -274,7 +279,9 @@ TEST_F(DosTree, ExeFilesAreExecutable)
     EXPECT_EQ(st.st_mode & 0111, 0u);
     // An existing plain file rewritten, or renamed, as .EXE becomes executable too.
     ::chmod((Root + "/Site/Out.EXE").c_str(), 0644);
-    { TFileStream f(Dos("site\\out.exe"), fmCreate); }
+    {
+        TFileStream f(Dos("site\\out.exe"), fmCreate);
+    }
     ASSERT_EQ(::stat((Root + "/Site/Out.EXE").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
     EXPECT_TRUE(RenameFile(Dos("Site\\Out.txt"), Dos("Site\\Prog.exe")));
@@ -300,8 +307,8 @@ TEST_F(DosTree, DatesAndAttributes)
     EXPECT_EQ(FileAge(Dos("SITE\\PAGE.HTM")), expected);
     EXPECT_EQ(FileAge(Dos("SITE\\GONE.HTM")), -1);
     EXPECT_EQ(FileAge(Dos("SITE")), -1);
-    EXPECT_EQ(UnixTimeOfDos(expected), t - 1);  // two-second steps
-    EXPECT_EQ(DosDateTimeOf(0), (1 << 21) | (1 << 16));  // before 1980
+    EXPECT_EQ(UnixTimeOfDos(expected), t - 1);          // two-second steps
+    EXPECT_EQ(DosDateTimeOf(0), (1 << 21) | (1 << 16)); // before 1980
 
     {
         TFileStream f(Dos("Site\\Index.htm"), fmOpenReadWrite);
@@ -312,12 +319,13 @@ TEST_F(DosTree, DatesAndAttributes)
     EXPECT_EQ(FileGetDate(-1), -1);
 
     ::chmod((Root + "/Other/readme.TXT").c_str(), 0444);
-    struct Case { const char* dos; int attr; };
+    struct Case {
+        const char* dos;
+        int attr;
+    };
     const Case cases[] = {
-        {"Site\\page.htm", faArchive},
-        {"Other\\README.TXT", faArchive | faReadOnly},
-        {"SITE\\PICS", faDirectory},
-        {"Site\\.HIDDEN", faArchive | faHidden},
+        {"Site\\page.htm", faArchive}, {"Other\\README.TXT", faArchive | faReadOnly},
+        {"SITE\\PICS", faDirectory},   {"Site\\.HIDDEN", faArchive | faHidden},
         {"Site\\nothing", -1},
     };
     for (const Case& c : cases)
@@ -326,12 +334,16 @@ TEST_F(DosTree, DatesAndAttributes)
 
 TEST_F(DosTree, FindFirstWithMasks)
 {
+    // clang-format off
     struct Case { const char* pattern; int attr; const char* names; };
+    // clang-format on
     const Case cases[] = {
         {"Site\\*.HTM*", faArchive, "Index.htm,index.HTM,long.htm,long.html,page.html,two.html,two.htmx"},
         {"Site\\t?o.*", faArchive, "two.html,two.htmx"},
-        {"Site\\*.*", faArchive, "Index.htm,caf\xE9.txt,index.HTM,long.htm,long.html,page.html,two.html,two.htmx"},
-        {"Site\\*.*", faAnyFile, ".hidden,Index.htm,Pics,caf\xE9.txt,index.HTM,long.htm,long.html,page.html,two.html,two.htmx"},
+        {"Site\\*.*", faArchive,
+         "Index.htm,caf\xE9.txt,index.HTM,long.htm,long.html,page.html,two.html,two.htmx"},
+        {"Site\\*.*", faAnyFile,
+         ".hidden,Index.htm,Pics,caf\xE9.txt,index.HTM,long.htm,long.html,page.html,two.html,two.htmx"},
         {"Site\\pics", faDirectory, "Pics"},
         {"Site\\*.gif", faArchive, ""},
     };
@@ -351,10 +363,14 @@ TEST_F(DosTree, FindFirstWithMasks)
     EXPECT_EQ(r.Attr, faArchive);
     EXPECT_EQ(FindNext(r), 18);
 
+    // clang-format off
     struct MaskCase { const char* name; const char* mask; bool match; };
+    // clang-format on
     const MaskCase masks[] = {
+        // clang-format off
         {"QRV12AB.TMP", "QRV12AB.*", true}, {"QRV12AB", "QRV12AB.*", true}, {"README", "*.*", true},
         {"a.b.c", "*.c", true}, {"abc", "a?c", true}, {"ac", "a?c", false}, {"Page.HTML", "*.htm", false},
+        // clang-format on
     };
     for (const MaskCase& m : masks)
         EXPECT_EQ(MatchesMask(m.name, m.mask), m.match) << m.name << " " << m.mask;
@@ -362,7 +378,10 @@ TEST_F(DosTree, FindFirstWithMasks)
 
 TEST(HostBoundary, HostPathsInDosForm)
 {
-    struct Case { const char* host; const char* dos; };
+    struct Case {
+        const char* host;
+        const char* dos;
+    };
     const Case cases[] = {
         {"/home/ann/site/index.htm", "C:\\home\\ann\\site\\index.htm"},
         {"/", "C:\\"},
@@ -373,11 +392,13 @@ TEST(HostBoundary, HostPathsInDosForm)
         {"/tmp/\xFF", ""},
         {"/tmp/\xC2\x81", "C:\\tmp\\\x81"},
         // Overlong forms, surrogates and code points past U+10FFFF are invalid.
+        // clang-format off
         {"/tmp/a\xC0\xAF" "b", ""},
         {"/tmp/a\xC0\x80" "b", ""},
         {"/tmp/a\xC1\xBF", ""},
         {"/tmp/a\xE0\x80\xAF" "b", ""},
         {"/tmp/a\xF0\x80\x80\xAF" "b", ""},
+        // clang-format on
         {"/tmp/\xED\xA0\x80", ""},
         {"/tmp/\xF4\x90\x80\x80", ""},
     };

@@ -25,13 +25,13 @@ TEST(Gauge, ProgressStaysInsideItsRange)
     EXPECT_EQ(g.MaxValue(), 100);
     struct Step {
         const char* Name;
-        int32_t Set;        // SetProgress, or AddProgress when Add
+        int32_t Set; // SetProgress, or AddProgress when Add
         bool Add;
         int32_t Progress;
         int32_t Percent;
     };
     const Step steps[] = {
-        {"set 40", 40, false, 40, 40}, {"add 30", 30, true, 70, 70}, {"add past max", 50, true, 100, 100},
+        {"set 40", 40, false, 40, 40},  {"add 30", 30, true, 70, 70}, {"add past max", 50, true, 100, 100},
         {"below min", -5, false, 0, 0}, {"add 1", 1, true, 1, 1},
     };
     for (const Step& s : steps) {
@@ -44,7 +44,7 @@ TEST(Gauge, ProgressStaysInsideItsRange)
         EXPECT_EQ(g.PercentDone(), s.Percent);
     }
     g.SetProgress(150);
-    g.SetMaxValue(50);   // a smaller maximum pulls the progress down
+    g.SetMaxValue(50); // a smaller maximum pulls the progress down
     EXPECT_EQ(g.Progress(), 50);
     g.SetMaxValue(200);
     EXPECT_EQ(g.PercentDone(), 25);
@@ -83,12 +83,12 @@ TEST(Gauge, PieFillsClockwiseFromTwelve)
     g.SetForeColor(clWhite);
     g.SetBackColor(clNavy);
     g.SetMaxValue(200);
-    g.SetProgress(50);   // a quarter: the top-right quadrant
+    g.SetProgress(50); // a quarter: the top-right quadrant
     QImage img = Shot(g);
     TVisualGuard guard([&] { return img; });
-    EXPECT_EQ(img.pixel(20, 9), Rgb(clWhite));    // top right
-    EXPECT_EQ(img.pixel(9, 9), Rgb(clNavy));      // top left
-    EXPECT_EQ(img.pixel(20, 21), Rgb(clNavy));    // bottom right
+    EXPECT_EQ(img.pixel(20, 9), Rgb(clWhite)); // top right
+    EXPECT_EQ(img.pixel(9, 9), Rgb(clNavy));   // top left
+    EXPECT_EQ(img.pixel(20, 21), Rgb(clNavy)); // bottom right
     g.SetProgress(150);
     img = Shot(g);
     EXPECT_EQ(img.pixel(20, 21), Rgb(clWhite));

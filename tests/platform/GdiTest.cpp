@@ -102,8 +102,8 @@ TEST(RasterOp, ColourToMonochromeGoesThroughTheSourceBackground)
     SetPixel(src.DC, 2, 0, RGB(10, 20, 31));
     SetBkColor(src.DC, RGB(10, 20, 30));
     BitBlt(mono.DC, 0, 0, 3, 1, src.DC, 0, 0, SRCCOPY);
-    EXPECT_EQ(mono.At(0, 0), RGB(255, 255, 255));  // the background colour becomes white
-    EXPECT_EQ(mono.At(1, 0), RGB(0, 0, 0));        // all others black, white too
+    EXPECT_EQ(mono.At(0, 0), RGB(255, 255, 255)); // the background colour becomes white
+    EXPECT_EQ(mono.At(1, 0), RGB(0, 0, 0));       // all others black, white too
     EXPECT_EQ(mono.At(2, 0), RGB(0, 0, 0));
 }
 
@@ -160,7 +160,7 @@ TEST(Drawing, RectanglesAndFillsLeaveOutRightAndBottomEdges)
     EXPECT_EQ(dc.At(3, 4), RGB(255, 255, 255));
 
     HGDIOBJ oldBrush = SelectObject(dc.DC, red);
-    Rectangle(dc.DC, 5, 5, 9, 9);  // black outline, red inside
+    Rectangle(dc.DC, 5, 5, 9, 9); // black outline, red inside
     EXPECT_EQ(dc.At(5, 5), RGB(0, 0, 0));
     EXPECT_EQ(dc.At(8, 8), RGB(0, 0, 0));
     EXPECT_EQ(dc.At(6, 6), RGB(255, 0, 0));
@@ -175,8 +175,8 @@ TEST(Drawing, LinesLeaveOutTheirEndPoint)
     struct Case {
         TPoint From, To;
     };
-    const std::vector<Case> cases = {{{1, 1}, {6, 1}}, {{6, 2}, {1, 2}}, {{2, 0}, {2, 6}}, {{0, 0}, {5, 5}},
-                                     {{7, 7}, {1, 4}}};
+    const std::vector<Case> cases = {
+        {{1, 1}, {6, 1}}, {{6, 2}, {1, 2}}, {{2, 0}, {2, 6}}, {{0, 0}, {5, 5}}, {{7, 7}, {1, 4}}};
     for (const Case& c : cases) {
         TMemDC dc(8, 8);
         dc.Fill(RGB(255, 255, 255));
@@ -207,14 +207,21 @@ TEST(Regions, PixelMembershipIsExact)
     // A star drawn in one stroke: its centre is wound twice.
     const TPoint star[] = {{5, 0}, {8, 10}, {0, 3}, {10, 3}, {2, 10}};
     std::vector<Case> cases = {
-        {"rect", CreateRectRgn(2, 3, 6, 8), {{2, 3, true}, {5, 7, true}, {6, 7, false}, {5, 8, false}, {1, 3, false}}},
+        {"rect",
+         CreateRectRgn(2, 3, 6, 8),
+         {{2, 3, true}, {5, 7, true}, {6, 7, false}, {5, 8, false}, {1, 3, false}}},
         {"reversed rect", CreateRectRgn(6, 8, 2, 3), {{2, 3, true}, {6, 8, false}}},
+        // clang-format off
         {"ellipse", CreateEllipticRgn(0, 0, 10, 6), {{5, 3, true}, {0, 3, true}, {9, 2, true}, {0, 0, false},
                                                      {9, 5, false}, {10, 3, false}, {5, 6, false}}},
+        // clang-format on
         {"circle of radius 0", CreateEllipticRgn(4, 4, 5, 5), {{4, 4, true}, {5, 4, false}, {3, 4, false}}},
-        {"triangle", CreatePolygonRgn(tri, 3, WINDING), {{0, 0, true}, {8, 0, true}, {4, 4, true}, {5, 5, false},
-                                                         {9, 1, false}, {0, 10, false}}},
-        {"star winding", CreatePolygonRgn(star, 5, WINDING), {{5, 5, true}, {5, 2, true}, {5, 1, false}, {0, 0, false}}},
+        {"triangle",
+         CreatePolygonRgn(tri, 3, WINDING),
+         {{0, 0, true}, {8, 0, true}, {4, 4, true}, {5, 5, false}, {9, 1, false}, {0, 10, false}}},
+        {"star winding",
+         CreatePolygonRgn(star, 5, WINDING),
+         {{5, 5, true}, {5, 2, true}, {5, 1, false}, {0, 0, false}}},
         {"star alternate", CreatePolygonRgn(star, 5, ALTERNATE), {{5, 5, false}, {5, 2, true}}},
     };
     for (Case& c : cases) {
@@ -243,8 +250,8 @@ TEST(Regions, DifferenceCutsHolesAndFillRgnPaintsWhatIsLeft)
     const struct {
         int X, Y;
         bool Inside;
-    } probes[] = {{1, 1, true}, {8, 1, true}, {2, 4, true}, {3, 3, false}, {4, 4, false}, {5, 3, true},
-                  {7, 7, false}, {8, 8, true}, {9, 9, false}, {0, 4, false}};
+    } probes[] = {{1, 1, true}, {8, 1, true},  {2, 4, true}, {3, 3, false}, {4, 4, false},
+                  {5, 3, true}, {7, 7, false}, {8, 8, true}, {9, 9, false}, {0, 4, false}};
     TMemDC dc(10, 10), moved(10, 10);
     dc.Fill(RGB(255, 255, 255));
     moved.Fill(RGB(255, 255, 255));
@@ -322,7 +329,7 @@ TEST(Mapping, WindowAndViewportMapLogicalUnits)
     EXPECT_EQ(p, Point(12, 10));
     DPtoLP(dc.DC, &p, 1);
     EXPECT_EQ(p, Point(4, 5));
-    FillRect(dc.DC, {5, 5, 6, 6}, b);  // device 15..17 x 10..11
+    FillRect(dc.DC, {5, 5, 6, 6}, b); // device 15..17 x 10..11
     EXPECT_EQ(GetPixel(dc.DC, 5, 5), RGB(0, 128, 0));
     SetMapMode(dc.DC, MM_TEXT);
     EXPECT_EQ(dc.At(15, 10), RGB(0, 128, 0));
@@ -365,13 +372,13 @@ TEST(Dibs, GetDIBitsThenStretchDIBitsReproducesTheBitmap)
 {
     TMemDC src(3, 2);
     src.Fill(RGB(10, 20, 30));
-    SetPixel(src.DC, 0, 0, RGB(255, 0, 0));   // top-left
-    SetPixel(src.DC, 2, 1, RGB(0, 0, 255));   // bottom-right
+    SetPixel(src.DC, 0, 0, RGB(255, 0, 0)); // top-left
+    SetPixel(src.DC, 2, 1, RGB(0, 0, 255)); // bottom-right
     int32_t infoSize = 0;
     uint32_t imageSize = 0;
     GetDIBSizes(src.Bitmap, infoSize, imageSize);
     EXPECT_EQ(infoSize, 40);
-    EXPECT_EQ(imageSize, 24u);  // rows of 9 bytes padded to 12
+    EXPECT_EQ(imageSize, 24u); // rows of 9 bytes padded to 12
     std::vector<uint8_t> info(static_cast<size_t>(infoSize)), bits(imageSize);
     BITMAPINFOHEADER h;
     h.biWidth = 3;
@@ -385,7 +392,8 @@ TEST(Dibs, GetDIBitsThenStretchDIBitsReproducesTheBitmap)
     // Drawn twice as large.
     TMemDC dst(8, 6);
     dst.Fill(RGB(255, 255, 255));
-    ASSERT_EQ(StretchDIBits(dst.DC, 1, 1, 6, 4, 0, 0, 3, 2, bits.data(), info.data(), DIB_RGB_COLORS, SRCCOPY), 2);
+    ASSERT_EQ(
+        StretchDIBits(dst.DC, 1, 1, 6, 4, 0, 0, 3, 2, bits.data(), info.data(), DIB_RGB_COLORS, SRCCOPY), 2);
     EXPECT_EQ(dst.At(1, 1), RGB(255, 0, 0));
     EXPECT_EQ(dst.At(2, 2), RGB(255, 0, 0));
     EXPECT_EQ(dst.At(3, 1), RGB(10, 20, 30));
@@ -405,7 +413,7 @@ TEST(Dibs, GetDIBitsThenStretchDIBitsReproducesTheBitmap)
     WriteBitmapInfoHeader(info.data(), h);
     ASSERT_EQ(GetDIBits(mask.DC, mask.Bitmap, 0, 1, bits.data(), info.data(), DIB_RGB_COLORS), 1);
     EXPECT_EQ(bits[0], 0x40);
-    SetTextColor(dst.DC, RGB(255, 0, 0));  // no effect: colours come from the table
+    SetTextColor(dst.DC, RGB(255, 0, 0)); // no effect: colours come from the table
     StretchDIBits(dst.DC, 0, 0, 2, 1, 0, 0, 2, 1, bits.data(), info.data(), DIB_RGB_COLORS, SRCCOPY);
     EXPECT_EQ(dst.At(0, 0), RGB(0, 0, 0));
     EXPECT_EQ(dst.At(1, 0), RGB(255, 255, 255));
@@ -430,7 +438,7 @@ TEST(Palettes, KeptAsData)
     TMemDC dc(1, 1);
     HPALETTE old = SelectPalette(dc.DC, pal, false);
     EXPECT_NE(old, nullptr);
-    EXPECT_EQ(RealizePalette(dc.DC), 0u);  // a 24-bit display maps nothing
+    EXPECT_EQ(RealizePalette(dc.DC), 0u); // a 24-bit display maps nothing
     EXPECT_EQ(ResolveColor(dc.DC, PALETTEINDEX(2)), RGB(1, 2, 3));
     SetPixel(dc.DC, 0, 0, PALETTEINDEX(2));
     EXPECT_EQ(dc.At(0, 0), RGB(1, 2, 3));
@@ -461,13 +469,13 @@ TEST(Objects, SelectionAndDeletionRules)
     HBITMAP bmp = CreateCompatibleBitmap(TMemDC::ScreenDC(), 2, 2);
     HGDIOBJ old = SelectObject(a, bmp);
     ASSERT_NE(old, nullptr);
-    EXPECT_EQ(SelectObject(b, bmp), nullptr);  // already in a
-    EXPECT_FALSE(DeleteObject(bmp));           // selected
+    EXPECT_EQ(SelectObject(b, bmp), nullptr); // already in a
+    EXPECT_FALSE(DeleteObject(bmp));          // selected
     EXPECT_FALSE(DeleteObject(GetStockObject(WHITE_BRUSH)));
     EXPECT_EQ(SelectObject(a, old), bmp);
     EXPECT_TRUE(DeleteObject(bmp));
     EXPECT_EQ(GetDeviceCaps(a, PLANES), 1);
-    EXPECT_EQ(GetDeviceCaps(a, HORZRES), 1);  // the default 1x1 bitmap
+    EXPECT_EQ(GetDeviceCaps(a, HORZRES), 1); // the default 1x1 bitmap
     DeleteDC(a);
     DeleteDC(b);
 }
@@ -547,7 +555,7 @@ TEST(RasterOp, ComposedOnADeviceWithoutReadablePixels)
     EXPECT_EQ(at(5, 1), 0xFFFF00u);
     EXPECT_EQ(at(9, 2), 0x0CC863u);
     EXPECT_EQ(at(9, 3), 0xFFFF00u);
-    EXPECT_EQ(at(0, 3), 0x000063u);  // (12, 200, 99) AND blue
+    EXPECT_EQ(at(0, 3), 0x000063u); // (12, 200, 99) AND blue
     EXPECT_EQ(at(1, 3), 0x000000u);
 }
 
@@ -589,7 +597,7 @@ TEST(RasterOp, HugeStretchMakesOnlyTheVisiblePart)
     WriteBitmapInfoHeader(info.data(), h);
     ASSERT_EQ(GetDIBits(src.DC, src.Bitmap, 0, 3, bits.data(), info.data(), DIB_RGB_COLORS), 3);
     small.Fill(RGB(255, 255, 255));
-    StretchDIBits(small.DC, 0, 0, 32767, 32767, 0, 0, 3, 3, bits.data(), info.data(),
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(small.DC, 0, 0, 32767, 32767, 0, 0, 3, 3, bits.data(), info.data(), DIB_RGB_COLORS,
+                  SRCCOPY);
     EXPECT_EQ(small.At(15, 15), RGB(255, 0, 0));
 }

@@ -1,13 +1,13 @@
 // Colours, fonts, measuring, the canvas and bitmaps.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
-#include <QPixmap>
 #include <QPaintEvent>
-#include <QWidget>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -19,7 +19,10 @@
 
 namespace {
 
-QRgb Px(const TBitmap& b, int x, int y) { return b.Image().pixel(x, y) & 0xFFFFFF; }
+QRgb Px(const TBitmap& b, int x, int y)
+{
+    return b.Image().pixel(x, y) & 0xFFFFFF;
+}
 
 void Fill(TBitmap& b, TColor c)
 {
@@ -60,10 +63,7 @@ struct TBmpWriter {
         U32(colors);
         U32(0);
     }
-    void Color(uint8_t r, uint8_t g, uint8_t b)
-    {
-        Data.insert(Data.end(), {b, g, r, 0});
-    }
+    void Color(uint8_t r, uint8_t g, uint8_t b) { Data.insert(Data.end(), {b, g, r, 0}); }
     void Bytes(std::initializer_list<uint8_t> b) { Data.insert(Data.end(), b); }
     void Into(TMemoryStream& s)
     {
@@ -81,12 +81,14 @@ TEST(Colors, SystemColoursResolveThroughTheFixedTable)
         COLORREF Rgb;
     };
     const std::vector<Case> cases = {
+        // clang-format off
         {clBtnFace, RGB(192, 192, 192)},   {clBtnShadow, RGB(128, 128, 128)},
         {clBtnHighlight, RGB(255, 255, 255)}, {clWindow, RGB(255, 255, 255)},
         {clWindowText, RGB(0, 0, 0)},      {clHighlight, RGB(0, 0, 128)},
         {clHighlightText, RGB(255, 255, 255)}, {clBtnText, RGB(0, 0, 0)},
         {clGrayText, RGB(128, 128, 128)},  {clNavy, RGB(0, 0, 128)},
         {clRed, RGB(255, 0, 0)},           {PaletteRelative(clRed), 0x020000FFu},
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(ColorToRGB(c.Color), c.Rgb) << std::hex << c.Color;
@@ -103,12 +105,12 @@ TEST(Fonts, SizeAndHeightFollowPixelsPerInch)
     EXPECT_EQ(f.Height(), -16);
     EXPECT_EQ(f.Size(), 12);
     f.SetPixelsPerInch(300);
-    EXPECT_EQ(f.Height(), -16);  // kept
-    EXPECT_EQ(f.Size(), 4);      // 16 pixels at 300 per inch
+    EXPECT_EQ(f.Height(), -16); // kept
+    EXPECT_EQ(f.Size(), 4);     // 16 pixels at 300 per inch
     f.SetSize(12);
     EXPECT_EQ(f.Height(), -50);
     f.SetStyle(fsBold | fsItalic);
-    f.SetStyle(fsBold | fsItalic);  // no change, no notification
+    f.SetStyle(fsBold | fsItalic); // no change, no notification
     EXPECT_EQ(changes, 3);
     TFont g;
     g.Assign(f);
@@ -143,7 +145,7 @@ TEST(QtMeasurer, WidthIsTheSumOfCharacterAdvances)
 {
     TQtMeasurer m;
     TFontDesc f{"Arial", -16, fsBold, fpDefault};
-    const std::string s = "AVAWAY To.";  // kerning pairs would change a shaped width
+    const std::string s = "AVAWAY To."; // kerning pairs would change a shaped width
     int32_t sum = 0;
     for (char c : s)
         sum += m.TextWidth(f, &c, 1);
@@ -189,7 +191,7 @@ TEST(Canvas, FixedMetricTextLandsAtExactPixels)
     c.Font().SetHeight(-16);
     c.Font().SetColor(clBlue);
     c.Brush().SetStyle(bsClear);
-    c.TextOut(5, 2, "ab");  // top-left at (5, 2): ascent 14, character top 2 + 2
+    c.TextOut(5, 2, "ab"); // top-left at (5, 2): ascent 14, character top 2 + 2
     // 'a' covers x 5..13 (advance 10, less 1) and y 4..15; 'b' starts at 15.
     EXPECT_EQ(Px(b, 5, 4), 0x0000FFu);
     EXPECT_EQ(Px(b, 13, 15), 0x0000FFu);
@@ -204,10 +206,10 @@ TEST(Canvas, FixedMetricTextLandsAtExactPixels)
     SetTextAlign(c.Handle(), TA_BASELINE);
     c.Brush().SetColor(clYellow);
     c.TextOut(30, 20, "a");
-    EXPECT_EQ(Px(b, 30, 19), 0x0000FFu);   // last row above the baseline
-    EXPECT_EQ(Px(b, 30, 20), 0xFFFF00u);   // descent: background
-    EXPECT_EQ(Px(b, 39, 19), 0xFFFF00u);   // the gap column
-    EXPECT_EQ(Px(b, 30, 6), 0xFFFF00u);    // top of the cell: 20 - 14
+    EXPECT_EQ(Px(b, 30, 19), 0x0000FFu); // last row above the baseline
+    EXPECT_EQ(Px(b, 30, 20), 0xFFFF00u); // descent: background
+    EXPECT_EQ(Px(b, 39, 19), 0xFFFF00u); // the gap column
+    EXPECT_EQ(Px(b, 30, 6), 0xFFFF00u);  // top of the cell: 20 - 14
     EXPECT_EQ(Px(b, 30, 5), 0xFFFFFFu);
     EXPECT_EQ(Px(b, 40, 10), 0xFFFFFFu);
 }
@@ -222,11 +224,11 @@ TEST(Canvas, HandleCallsHoldUntilTheBrushChanges)
     TCanvas& c = b.Canvas();
     c.Font().SetHeight(-16);
     c.Brush().SetColor(clRed);
-    c.FillRect({0, 0, 1, 1});       // brush now selected: opaque, red background
+    c.FillRect({0, 0, 1, 1}); // brush now selected: opaque, red background
     SetBkMode(c.Handle(), TRANSPARENT);
-    c.TextOut(0, 0, " ");           // a blank paints only background
+    c.TextOut(0, 0, " "); // a blank paints only background
     EXPECT_EQ(Px(b, 2, 5), 0xFFFFFFu);
-    c.Brush().SetColor(clLime);     // a new brush sets the mode again
+    c.Brush().SetColor(clLime); // a new brush sets the mode again
     c.TextOut(0, 0, " ");
     EXPECT_EQ(Px(b, 2, 5), 0x00FF00u);
 }
@@ -272,7 +274,7 @@ TEST(Canvas, MeasuringCanvasMeasuresButDoesNotDraw)
     EXPECT_EQ(c.TextWidth("aa"), 10);
     EXPECT_THROW(c.TextOut(0, 0, "a"), EInvalidGraphicOperation);
     EXPECT_THROW(c.FillRect({0, 0, 2, 2}), EInvalidGraphicOperation);
-    DeleteDC(dc);  // before the canvas lets go of it: the canvas must not touch it
+    DeleteDC(dc); // before the canvas lets go of it: the canvas must not touch it
     EXPECT_FALSE(IsValidDC(dc));
     c.SetHandle(nullptr);
     TCanvas none;
@@ -368,42 +370,54 @@ TEST(Bitmaps, ReadsEachBitDepthAndCompression)
     };
     const QRgb R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0;
     const std::vector<Case> cases = {
-        {"1-bit", [](TBmpWriter& w) {
+        {"1-bit",
+         [](TBmpWriter& w) {
              w.Header(3, 2, 1, BI_RGB, 2, 8);
              w.Color(0, 0, 0);
              w.Color(255, 255, 255);
-             w.Bytes({0xA0, 0, 0, 0, 0x40, 0, 0, 0});  // bottom row first
-         }, {{K, W, K}, {W, K, W}}},
-        {"4-bit", [](TBmpWriter& w) {
+             w.Bytes({0xA0, 0, 0, 0, 0x40, 0, 0, 0}); // bottom row first
+         },
+         {{K, W, K}, {W, K, W}}},
+        {"4-bit",
+         [](TBmpWriter& w) {
              w.Header(3, 1, 4, BI_RGB, 3, 4);
              w.Color(255, 0, 0);
              w.Color(0, 255, 0);
              w.Color(0, 0, 255);
              w.Bytes({0x01, 0x20, 0, 0});
-         }, {{R, G, B}}},
-        {"8-bit", [](TBmpWriter& w) {
+         },
+         {{R, G, B}}},
+        {"8-bit",
+         [](TBmpWriter& w) {
              w.Header(2, 2, 8, BI_RGB, 2, 8);
              w.Color(255, 0, 0);
              w.Color(0, 0, 255);
              w.Bytes({0, 1, 0, 0, 1, 1, 0, 0});
-         }, {{B, B}, {R, B}}},
-        {"24-bit", [](TBmpWriter& w) {
+         },
+         {{B, B}, {R, B}}},
+        {"24-bit",
+         [](TBmpWriter& w) {
              w.Header(2, 1, 24, BI_RGB, 0, 8);
              w.Bytes({0, 0, 255, 255, 0, 0, 0, 0});
-         }, {{R, B}}},
-        {"RLE8", [](TBmpWriter& w) {
+         },
+         {{R, B}}},
+        {"RLE8",
+         [](TBmpWriter& w) {
              w.Header(4, 2, 8, BI_RLE8, 2, 0);
              w.Color(255, 0, 0);
              w.Color(0, 255, 0);
              // Bottom: 3 x colour 1, then absolute run of 1 pixel... use encoded runs only.
              w.Bytes({3, 1, 1, 0, 0, 0, 2, 0, 2, 1, 0, 1});
-         }, {{R, R, G, G}, {G, G, G, R}}},
-        {"RLE4", [](TBmpWriter& w) {
+         },
+         {{R, R, G, G}, {G, G, G, R}}},
+        {"RLE4",
+         [](TBmpWriter& w) {
              w.Header(4, 1, 4, BI_RLE4, 2, 0);
              w.Color(255, 0, 0);
              w.Color(0, 0, 255);
-             w.Bytes({0, 4, 0x01, 0x10, 0, 1});  // absolute run of 4: 0 1 1 0
-         }, {{R, B, B, R}}},
+             w.Bytes({0, 4, 0x01, 0x10, 0, 1}); // absolute run of 4: 0 1 1 0
+         },
+         {{R, B, B, R}}},
     };
     for (const Case& c : cases) {
         TBmpWriter w;
@@ -424,22 +438,24 @@ TEST(Bitmaps, ReadsEachBitDepthAndCompression)
 TEST(Bitmaps, MalformedFilesRaiseInvalidGraphic)
 {
     const std::vector<std::pair<const char*, std::function<void(TBmpWriter&)>>> cases = {
+        // clang-format off
         {"not BM", [](TBmpWriter& w) { w.Bytes({'X', 'Y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); }},
         {"truncated header", [](TBmpWriter& w) { w.Bytes({'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0}); }},
         {"truncated pixels", [](TBmpWriter& w) {
+             // clang-format on
              w.Header(100, 100, 24, BI_RGB, 0, 0);
              w.Bytes({1, 2, 3});
          }},
-        {"huge size", [](TBmpWriter& w) {
-             w.Header(0x7FFFFFFF, 0x7FFFFFFF, 24, BI_RGB, 0, 0);
-         }},
+        {"huge size", [](TBmpWriter& w) { w.Header(0x7FFFFFFF, 0x7FFFFFFF, 24, BI_RGB, 0, 0); }},
         {"zero width", [](TBmpWriter& w) { w.Header(0, 1, 24, BI_RGB, 0, 0); }},
-        {"bad bit count", [](TBmpWriter& w) {
+        {"bad bit count",
+         [](TBmpWriter& w) {
              w.Header(1, 1, 7, BI_RGB, 0, 0);
              w.Bytes({0, 0, 0, 0});
          }},
         {"missing colour table", [](TBmpWriter& w) { w.Header(1, 1, 8, BI_RGB, 200, 0); }},
-        {"RLE run past the data", [](TBmpWriter& w) {
+        {"RLE run past the data",
+         [](TBmpWriter& w) {
              w.Header(4, 1, 8, BI_RLE8, 1, 0);
              w.Color(1, 2, 3);
              w.Bytes({0, 200, 1});
@@ -502,7 +518,7 @@ TEST(Screen, DepthCursorAndRegisteredCursors)
 
     Screen.SetCursor(crHourGlass);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    Screen.SetCursor(crIBeam);  // replaces, does not stack
+    Screen.SetCursor(crIBeam); // replaces, does not stack
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
     Screen.SetCursor(crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -586,14 +602,14 @@ TEST(Bitmaps, CanvasLendsItsBitmapToAnotherDC)
 {
     TBitmap b;
     b.SetSize(4, 4);
-    Fill(b, clWhite);  // the canvas DC holds the bitmap now
+    Fill(b, clWhite); // the canvas DC holds the bitmap now
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, b.Handle());
     ASSERT_NE(old, nullptr);
     SetPixel(dc, 1, 1, RGB(255, 0, 0));
-    EXPECT_EQ(b.Canvas().Pixel(1, 1), clRed);  // the canvas takes it back
+    EXPECT_EQ(b.Canvas().Pixel(1, 1), clRed); // the canvas takes it back
     b.Canvas().SetPixel(2, 2, clBlue);
-    EXPECT_EQ(GetPixel(dc, 2, 2), CLR_INVALID);  // dc holds its 1x1 default again
+    EXPECT_EQ(GetPixel(dc, 2, 2), CLR_INVALID); // dc holds its 1x1 default again
     SelectObject(dc, old);
     DeleteDC(dc);
     EXPECT_EQ(b.Canvas().Pixel(2, 2), clBlue);
@@ -651,10 +667,10 @@ TEST(ControlCanvas, RepaintComposedInAMemoryBitmapOfTheClip)
     TVisualGuard guard([&] { return part; });
     EXPECT_EQ(w.Seen, Rect(15, 5, 35, 25));
     ASSERT_EQ(part.size(), QSize(20, 20));
-    EXPECT_EQ(part.pixelColor(0, 0), QColor(0, 255, 255));       // widget (15, 5)
-    EXPECT_EQ(part.pixelColor(5, 5), QColor(128, 0, 128));       // widget (20, 10)
-    EXPECT_EQ(part.pixelColor(14, 14), QColor(128, 0, 128));     // widget (29, 19)
-    EXPECT_EQ(part.pixelColor(15, 15), QColor(0, 255, 255));     // widget (30, 20)
+    EXPECT_EQ(part.pixelColor(0, 0), QColor(0, 255, 255));   // widget (15, 5)
+    EXPECT_EQ(part.pixelColor(5, 5), QColor(128, 0, 128));   // widget (20, 10)
+    EXPECT_EQ(part.pixelColor(14, 14), QColor(128, 0, 128)); // widget (29, 19)
+    EXPECT_EQ(part.pixelColor(15, 15), QColor(0, 255, 255)); // widget (30, 20)
 }
 
 namespace {

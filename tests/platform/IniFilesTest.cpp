@@ -19,7 +19,7 @@ protected:
     {
         Dir = Folder.Path();
         Host = Dir + "/Test.ini";
-        Name = HostToDosPath(Dir) + "\\TEST.INI";  // resolved without regard to case
+        Name = HostToDosPath(Dir) + "\\TEST.INI"; // resolved without regard to case
     }
 
     void Put(const std::string& text) { std::ofstream(Host, std::ios::binary) << text; }
@@ -127,12 +127,14 @@ TEST_F(IniFileTest, ReadsValuesAndDefaults)
         "[s]\n"
         "Later=1\n");
     TIniFile ini(Name);
+    // clang-format off
     struct Case { const char* key; int32_t integer; const char* text; };
+    // clang-format on
     const Case cases[] = {
-        {"Dec", 42, "42"},       {"SPACED", -12, "-12"}, {"hex", 31, "0x1f"},     {"HexUpper", 255, "0XFF"},
-        {"Dollar", 99, "$10"},   {"Mixed", 99, "12abc"}, {"Empty", 99, ""},       {"Quoted", 99, "  x "},
-        {"DUP", 99, "first"},    {"Comment", 99, "def"}, {";Comment", 99, "def"}, {"Word", 99, "yes"},
-        {"Missing", 99, "def"},  {"Later", 99, "def"},   // only the first [S] counts
+        {"Dec", 42, "42"},      {"SPACED", -12, "-12"}, {"hex", 31, "0x1f"},     {"HexUpper", 255, "0XFF"},
+        {"Dollar", 99, "$10"},  {"Mixed", 99, "12abc"}, {"Empty", 99, ""},       {"Quoted", 99, "  x "},
+        {"DUP", 99, "first"},   {"Comment", 99, "def"}, {";Comment", 99, "def"}, {"Word", 99, "yes"},
+        {"Missing", 99, "def"}, {"Later", 99, "def"}, // only the first [S] counts
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ini.ReadInteger("s", c.key, 99), c.integer) << c.key;

@@ -78,8 +78,8 @@ TEST(StringList, SortedAddFindAndDuplicates)
 {
     struct Case {
         TDuplicates dup;
-        const char* after;   // list after adding the words below
-        bool raises;         // adding "beta" a second time raises
+        const char* after; // list after adding the words below
+        bool raises;       // adding "beta" a second time raises
     };
     const Case cases[] = {
         {dupIgnore, "alpha,Beta,delta,Gamma", false},
@@ -146,7 +146,10 @@ TEST(StringList, SortedListRefusesPlacedEdits)
 
 TEST(StringList, TextSplitsAtEveryLineEnd)
 {
-    struct Case { const char* text; const char* lines; };
+    struct Case {
+        const char* text;
+        const char* lines;
+    };
     const Case cases[] = {
         {"a\r\nb\r\n", "a,b"},
         {"a\nb", "a,b"},

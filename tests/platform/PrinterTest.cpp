@@ -37,7 +37,8 @@ int PdfPages(const QString& file)
 QImage RenderPage(const QString& file, int dpi, const QString& dir)
 {
     const QString base = dir + "/page";
-    RunTool("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png", file, base});
+    RunTool("pdftoppm",
+            {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png", file, base});
     return QImage(base + ".png");
 }
 
@@ -105,7 +106,7 @@ TEST_F(TPrinterFixture, MaskedDrawOnAPageThroughTheMapping)
     TCanvas& c = Prn.Canvas();
     c.Brush().SetColor(clYellow);
     c.FillRect({0, 0, 40, 40});
-    c.StretchDraw({10, 10, 26, 26}, pic);  // twice the picture's size, logical
+    c.StretchDraw({10, 10, 26, 26}, pic); // twice the picture's size, logical
     Prn.EndDoc();
 
     QImage page = RenderPage(Pdf, 192, Dir.path());
@@ -114,7 +115,7 @@ TEST_F(TPrinterFixture, MaskedDrawOnAPageThroughTheMapping)
     auto at = [&](int lx, int ly) { return page.pixelColor(lx * 2 + 1, ly * 2 + 1); };
     auto near = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-               std::abs(a.blue() - b.blue()) < 40;
+            std::abs(a.blue() - b.blue()) < 40;
     };
     // The red block covers logical 14..21 (picture 2..5 doubled, from 10).
     EXPECT_TRUE(near(at(15, 15), Qt::red)) << at(15, 15).name().toStdString();

@@ -95,7 +95,7 @@ TEST(FileStream, ErrorCases)
     std::ofstream(root + "/locked.bin") << "secret";
     std::filesystem::permissions(root + "/locked.bin", std::filesystem::perms::none);
     std::filesystem::create_directory(root + "/Folder");
-    const bool rightsApply = ::geteuid() != 0;  // no file is closed to root
+    const bool rightsApply = ::geteuid() != 0; // no file is closed to root
 
     const auto open = [&](const char* name, uint16_t mode) { TFileStream(dos + "\\" + name, mode); };
     const struct {
@@ -113,15 +113,17 @@ TEST(FileStream, ErrorCases)
         {"read past the end", Raises<EReadError>([&] {
              TFileStream f(dos + "\\DATA.BIN", fmOpenRead);
              char buf[16];
-             EXPECT_EQ(f.Read(buf, 16), 10);  // a short read is no error
+             EXPECT_EQ(f.Read(buf, 16), 10); // a short read is no error
              f.SetPosition(8);
              f.ReadBuffer(buf, 3);
-         }), false},
+         }),
+         false},
         {"write to a read-only stream", Raises<EWriteError>([&] {
              TFileStream f(dos + "\\DATA.BIN", fmOpenRead);
              EXPECT_EQ(f.Write("x", 1), 0);
              f.WriteBuffer("x", 1);
-         }), false},
+         }),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,7 +16,10 @@ TEST(Cp1252, EveryByteRoundTripsThroughQString)
 
 TEST(Cp1252, HighControlRangeIsTheCodePagesOwn)
 {
-    struct Case { unsigned char byte; char16_t unicode; };
+    struct Case {
+        unsigned char byte;
+        char16_t unicode;
+    };
     const Case cases[] = {
         {0x80, 0x20AC}, {0x81, 0x0081}, {0x85, 0x2026}, {0x8A, 0x0160}, {0x8D, 0x008D},
         {0x8F, 0x008F}, {0x90, 0x0090}, {0x91, 0x2018}, {0x93, 0x201C}, {0x96, 0x2013},
@@ -66,19 +69,19 @@ TEST(StringRoutines, MarkupTextWritesTheMarkupCharactersAsReferences)
 
 TEST(MulDivTest, RoundsHalfAwayFromZero)
 {
-    struct Case { int32_t a, b, c, want; };
+    struct Case {
+        int32_t a, b, c, want;
+    };
     const Case cases[] = {
-        {10, 96, 72, 13},   // 13.33
-        {9, 96, 72, 12},    // exactly 12
-        {3, 1, 2, 2},       // 1.5 -> 2
-        {-3, 1, 2, -2},     // -1.5 -> -2
-        {3, -1, 2, -2},
-        {-3, -1, 2, 2},
-        {5, 1, 4, 1},       // 1.25
-        {7, 1, 4, 2},       // 1.75
-        {1, 1, 0, -1},      // division by zero
-        {0x7FFFFFFF, 2, 1, -1},
-        {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+        {10, 96, 72, 13}, // 13.33
+        {9, 96, 72, 12},  // exactly 12
+        {3, 1, 2, 2},     // 1.5 -> 2
+        {-3, 1, 2, -2},   // -1.5 -> -2
+        {3, -1, 2, -2},         {-3, -1, 2, 2},
+        {5, 1, 4, 1},  // 1.25
+        {7, 1, 4, 2},  // 1.75
+        {1, 1, 0, -1}, // division by zero
+        {0x7FFFFFFF, 2, 1, -1}, {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;

@@ -24,15 +24,9 @@ protected:
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         Child.Env["XDG_RUNTIME_DIR"] = runtime;
     }
-    void TearDown() override
-    {
-        Child.Kill();
-    }
+    void TearDown() override { Child.Kill(); }
 
-    void Start(const std::vector<std::string>& args = {})
-    {
-        Child.Start(KVX_HOOK_APP, args);
-    }
+    void Start(const std::vector<std::string>& args = {}) { Child.Start(KVX_HOOK_APP, args); }
 
     // The control line of that name.
     TFields Control(const std::string& name)
@@ -53,8 +47,9 @@ TEST_F(TestHookChild, StateControlsAndLinksDescribeTheActiveWindow)
     Start();
     const std::vector<TFields> state = Child.Ask("state", "state");
     ASSERT_EQ(state.size(), 1u) << Child.Transcript();
-    const TFields expected{"state", "frmHook", "Hook fixture", "C:\\SITE\\P\xC3\x84GE.HTM", "A page",
-                           "3", "1", "0", "normal", "1", "1"};
+    const TFields expected{
+        "state", "frmHook", "Hook fixture", "C:\\SITE\\P\xC3\x84GE.HTM", "A page", "3", "1", "0", "normal",
+        "1",     "1"};
     EXPECT_EQ(state[0], expected);
 
     const TFields box = Control("btnBox");
@@ -72,7 +67,8 @@ TEST_F(TestHookChild, StateControlsAndLinksDescribeTheActiveWindow)
     EXPECT_GT(std::stoi(file[7]), 0) << "the menu title has its place in the bar";
 
     const std::vector<TFields> links = Child.Ask("links", "link");
-    EXPECT_EQ(links, (std::vector<TFields>{{"link", "next.htm", "15", "25"}, {"link", "http://x/y z", "5", "6"}}));
+    EXPECT_EQ(links,
+              (std::vector<TFields>{{"link", "next.htm", "15", "25"}, {"link", "http://x/y z", "5", "6"}}));
     EXPECT_EQ(Child.Finish(), 0);
 }
 
@@ -101,7 +97,8 @@ TEST_F(TestHookChild, QueuedAndAwaitedAnswersReachTheBoxes)
     const TFields box = Control("btnBox");
     ASSERT_EQ(box.size(), 9u);
     Child.Send("answer box yes");
-    Child.Send("click " + std::to_string(std::stoi(box[5]) + 5) + " " + std::to_string(std::stoi(box[6]) + 5));
+    Child.Send("click " + std::to_string(std::stoi(box[5]) + 5) + " " +
+               std::to_string(std::stoi(box[6]) + 5));
     result = Child.WaitFor("result");
     ASSERT_TRUE(result);
     EXPECT_EQ((*result)[1], "6");
@@ -173,14 +170,9 @@ TEST_F(TestHookChild, CommandsThatCannotBeCarriedOutSaySo)
         const char* Command;
         const char* Reply;
     } cases[] = {
-        {"click nosuch", "click"},
-        {"click btnOff", "click"},
-        {"click mnuHidden", "click"},
-        {"click 5000 5", "click"},
-        {"key NoSuchKey", "key"},
-        {"answer dialog OK", "answer"},
-        {"answer box Maybe", "answer"},
-        {"jump", "jump"},
+        {"click nosuch", "click"},      {"click btnOff", "click"}, {"click mnuHidden", "click"},
+        {"click 5000 5", "click"},      {"key NoSuchKey", "key"},  {"answer dialog OK", "answer"},
+        {"answer box Maybe", "answer"}, {"jump", "jump"},
     };
     for (const auto& c : cases) {
         Child.Send(c.Command);
@@ -234,7 +226,8 @@ TEST(TestHookParsing, CommandLinesSplitAtBlanksAndKeepTheRest)
     EXPECT_EQ(hook::SplitCommand("answer  open\tOK /a b/c d.htm", 3, &rest),
               (std::vector<std::string>{"answer", "open", "OK"}));
     EXPECT_EQ(rest, "/a b/c d.htm");
-    EXPECT_EQ(hook::SplitCommand("  click btnBack  ", 3, &rest), (std::vector<std::string>{"click", "btnBack"}));
+    EXPECT_EQ(hook::SplitCommand("  click btnBack  ", 3, &rest),
+              (std::vector<std::string>{"click", "btnBack"}));
     EXPECT_EQ(rest, "");
     EXPECT_TRUE(hook::SplitCommand(" \t ", 3, &rest).empty());
 }

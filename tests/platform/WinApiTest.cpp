@@ -108,7 +108,7 @@ TEST(Libraries, LoadedFromTheWindowsFolderOnly)
     TempDir t;
     TEnvFor w("QRV_WINDOWS_DIR", t.Path + "/win");
     GetWindowsDirectory();
-    Dl_info info {};
+    Dl_info info{};
     ASSERT_NE(::dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &info), 0);
     fs::copy_file(info.dli_fname, t.Path + "/win/MathLib.dll");
     fs::create_directory(t.Path + "/work");
@@ -124,13 +124,16 @@ TEST(Libraries, LoadedFromTheWindowsFolderOnly)
     EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
     EXPECT_EQ(GetProcAddress(h, "no_such_symbol"), nullptr);
     FreeLibrary(h);
-    h = LoadLibrary("mathlib");  // ".DLL" added
+    h = LoadLibrary("mathlib"); // ".DLL" added
     EXPECT_GE(h, 32u);
     FreeLibrary(h);
 
-    struct Case { std::string name; HINSTANCE result; };
+    struct Case {
+        std::string name;
+        HINSTANCE result;
+    };
     const Case failures[] = {
-        {"ONLYHERE.DLL", 2},  // the working folder is not searched
+        {"ONLYHERE.DLL", 2}, // the working folder is not searched
         {"MISSING.DLL", 2},
         {"BROKEN.DLL", 11},
     };
@@ -146,7 +149,10 @@ TEST(Libraries, LoadedFromTheWindowsFolderOnly)
 TEST(Shell, ParametersSplitAtBlanksWithQuotes)
 {
     using V = std::vector<std::string>;
-    struct Case { const char* text; V args; };
+    struct Case {
+        const char* text;
+        V args;
+    };
     const Case cases[] = {
         {"", {}},
         {"  a  b\tc ", {"a", "b", "c"}},
@@ -168,7 +174,7 @@ TEST(Shell, ExecutablesStartDirectlyAndDocumentsThroughTheDesktop)
         fs::permissions(t.Path + "/Prog/" + rel, perms);
     };
     const auto rwx = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                     fs::perms::others_read | fs::perms::others_exec;  // 0755, as on FAT or CIFS
+        fs::perms::others_read | fs::perms::others_exec; // 0755, as on FAT or CIFS
     const auto rw = fs::perms::owner_read | fs::perms::owner_write;
     write("Help.exe", "x", rwx);
     write("tool", "x", rwx);
@@ -185,15 +191,17 @@ TEST(Shell, ExecutablesStartDirectlyAndDocumentsThroughTheDesktop)
     struct Case {
         std::string file, params, dir;
         HINSTANCE result;
-        std::string program;             // empty: nothing launched
+        std::string program; // empty: nothing launched
         std::vector<std::string> args;
         std::string workDir;
     };
     const std::string prog = t.Path + "/Prog";
     const Case cases[] = {
         {"HELP.EXE", "", "", 42, prog + "/Help.exe", {}, prog},
+        // clang-format off
         {"help.exe", "\"caf\xE9 page.htm\" -x", "", 42, prog + "/Help.exe", {"caf\xC3\xA9 page.htm", "-x"}, prog},
         {"RUN.BAT", "a b", t.Dos, 2, "", {}, ""},  // relative to the given folder
+        // clang-format on
         {"PROG\\RUN.BAT", "a b", t.Dos, 42, prog + "/Run.BAT", {"a", "b"}, t.Path},
         {"Tool.Com", "", "", 42, prog + "/tool.com", {}, prog},
         {"readme.htm", "ignored", "", 42, "xdg-open", {prog + "/Readme.htm"}, prog},

@@ -63,15 +63,16 @@ int PrintPage(const std::string& file, const std::string& pdf, int from, int to)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const bool print = argc >= 2 && std::string(argv[1]) == "--print";
     if (print ? (argc != 4 && argc != 6) : argc < 3) {
-        std::fprintf(stderr, "usage: RenderPage FILE OUT.PNG [WIDTH HEIGHT [SCROLLY [SCROLLX]]]\n"
-                             "       RenderPage --print FILE OUT.PDF [FROM TO]\n");
+        std::fprintf(stderr,
+                     "usage: RenderPage FILE OUT.PNG [WIDTH HEIGHT [SCROLLY [SCROLLX]]]\n"
+                     "       RenderPage --print FILE OUT.PDF [FROM TO]\n");
         return 2;
     }
     TApplication app(argc, argv);

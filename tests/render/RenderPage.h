@@ -14,11 +14,11 @@
 #include "DosPath.h"
 
 struct TRenderRequest {
-    std::string HostFile;   // the page, a host path
+    std::string HostFile; // the page, a host path
     int Width = 640;
     int Height = 480;
-    int ScrollY = 0;        // document row at the top of the view
-    int ScrollX = 0;        // horizontal position in pixels
+    int ScrollY = 0; // document row at the top of the view
+    int ScrollX = 0; // horizontal position in pixels
 };
 
 // The viewer with the page and its picture; a page that cannot be loaded
@@ -32,8 +32,7 @@ public:
         QApplication::processEvents();
         const std::string dosName = HostToDosPath(request.HostFile);
         try {
-            if (QString::fromStdString(request.HostFile).endsWith(QLatin1String(".txt"),
-                                                                  Qt::CaseInsensitive))
+            if (QString::fromStdString(request.HostFile).endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
                 Viewer.OpenTextFile(dosName);
             else
                 Viewer.OpenHtmlFile(dosName);

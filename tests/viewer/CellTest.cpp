@@ -37,10 +37,7 @@ public:
         url->Href = "at " + IntToStr(y);
         return true;
     }
-    void CopySelection() override
-    {
-        WriteTextLine(*Document->ClipBuffer, "b", 1);
-    }
+    void CopySelection() override { WriteTextLine(*Document->ClipBuffer, "b", 1); }
     int32_t LaidOutAt = -1;
 
 private:
@@ -134,12 +131,12 @@ TEST_F(Cell, UrlAtCountsBlocksByTheirHeight)
 TEST_F(Cell, FindBlockAtYAndUrlAtSkipZeroHeightBlocks)
 {
     Add(10, 0);
-    Add(0, 0);      // a page break
+    Add(0, 0); // a page break
     Add(20, 0);
     LayOut();
     struct Case {
         int32_t y;
-        int index;      // -1: none
+        int index; // -1: none
         int32_t top;
     } cases[] = {{0, 0, 0}, {9, 0, 0}, {10, 2, 10}, {29, 2, 10}, {30, -1, 0}, {100, -1, 0}};
     for (const Case& c : cases) {
@@ -313,7 +310,7 @@ TEST_F(Cell, RuleDrawsAGrooveCentredInTheWidth)
         int x, y;
         TColor color;
     } pixels[] = {
-        {100, 9, shadow}, {200, 9, shadow}, {100, 11, shadow}, {300, 10, clSilver},
+        {100, 9, shadow},    {200, 9, shadow}, {100, 11, shadow},  {300, 10, clSilver},
         {200, 13, clSilver}, {99, 9, clWhite}, {200, 11, clWhite}, {301, 10, clWhite},
     };
     for (auto p : pixels)
@@ -337,8 +334,7 @@ TEST_F(Cell, RuleDrawsAGrooveCentredInTheWidth)
 class PaletteProbe : public TSectionBase {
 public:
     TSectionBase* Clone(TSectionList*) const override { return new PaletteProbe; }
-    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x,
-                 int32_t y) override
+    int32_t Draw(TCanvas& canvas, const TRect& clip, IndentManager& indents, int16_t x, int32_t y) override
     {
         Seen = canvas.Handle()->Palette;
         return TSectionBase::Draw(canvas, clip, indents, x, y);
@@ -363,4 +359,4 @@ TEST_F(Cell, DrawSelectsTheSharedPaletteAndPutsTheOldOneBack)
     InitViewerBase();
 }
 
-}  // namespace
+} // namespace

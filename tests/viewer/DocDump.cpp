@@ -125,7 +125,7 @@ std::string BlockLine(const TSectionList& doc, const TSectionBase& b)
         return "hspace" + std::to_string(h->Level);
     if (const auto* hr = dynamic_cast<const THorzLine*>(&b))
         return "hr " + std::to_string(hr->Thickness) + " " + std::to_string(hr->RuleWidth) +
-               (hr->WidthIsPercent ? "%" : "");
+            (hr->WidthIsPercent ? "%" : "");
     if (dynamic_cast<const TPage*>(&b))
         return "page";
     return std::string("? ") + typeid(b).name();
@@ -141,8 +141,8 @@ std::string WidthText(int16_t value, bool percent)
 // A table, its caption and its rows, each body indented under its cell.
 void AddTable(const TSectionList& doc, const ThtmlTable& t, const std::string& indent, std::string& out)
 {
-    out += indent + "table" + (t.HasBorder ? " border" : "") + " a" + CodeText(t.Alignment) +
-           " sp" + std::to_string(t.Spacing) + " in" + std::to_string(t.Inset);
+    out += indent + "table" + (t.HasBorder ? " border" : "") + " a" + CodeText(t.Alignment) + " sp" +
+        std::to_string(t.Spacing) + " in" + std::to_string(t.Inset);
     if (t.WidthValue != 0 || t.WidthIsPercent)
         out += " w" + WidthText(t.WidthValue, t.WidthIsPercent);
     if (t.HasBackground)
@@ -200,8 +200,7 @@ std::string ControlLine(const TFormControlObj& c)
         return "hidden" + pair;
     if (const auto* e = dynamic_cast<const TEditFormControlObj*>(&c))
         return "edit" + pair + " size" + std::to_string(e->CharWidth) +
-               (e->MaxLength ? " max" + std::to_string(e->MaxLength) : "") +
-               (e->Password ? " password" : "");
+            (e->MaxLength ? " max" + std::to_string(e->MaxLength) : "") + (e->Password ? " password" : "");
     if (const auto* b = dynamic_cast<const TButtonFormControlObj*>(&c))
         return (b->IsReset ? "reset" : "submit") + pair;
     if (const auto* r = dynamic_cast<const TRadioButtonFormControlObj*>(&c))
@@ -225,7 +224,7 @@ std::string ControlLine(const TFormControlObj& c)
     }
     if (const auto* m = dynamic_cast<const TTextAreaFormControlObj*>(&c)) {
         std::string out = "memo " + Quoted(c.Name) + " " + std::to_string(m->Rows) + "x" +
-                          std::to_string(m->Cols) + ":";
+            std::to_string(m->Cols) + ":";
         for (int i = 0; i < m->InitialText.Count(); ++i)
             out += " " + Quoted(m->InitialText[i]);
         return out;

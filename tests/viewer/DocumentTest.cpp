@@ -240,6 +240,7 @@ TEST_F(Document, ImageBoxSizes)
     } cases[] = {
         {"off, sized", false, true, {{atWidth, 100, ""}, {atHeight, 50, ""}}, false, 32, 32, false},
         {"picture", true, true, {{atSrc, 0, "p.gif"}}, false, 4, 3, false},
+        // clang-format off
         {"picture, sized", true, true, {{atSrc, 0, "p.gif"}, {atWidth, 100, ""}, {atHeight, 50, ""}},
          false, 100, 50, false},
         {"picture in a link", true, true, {{atSrc, 0, "p.gif"}}, true, 6, 5, true},
@@ -249,6 +250,7 @@ TEST_F(Document, ImageBoxSizes)
         {"no SRC", true, true, {}, false, 27, 30, false},
         {"failed with ALT", true, false, {{atSrc, 0, "q.gif"}, {atAlt, 0, "Logo"}}, false,
          int16_t(27 + 2 + altWidth + 4), int16_t(std::max(32, altHeight)), true},
+        // clang-format on
         {"off with empty ALT", false, true, {{atAlt, 0, ""}}, false, 32 + 2 + 4, 34, true},
     };
     for (const Case& c : cases) {
@@ -282,12 +284,12 @@ TEST_F(Document, PageBreakEndsAPrintedPageBelowItsTop)
 {
     TBitmap paper;
     paper.SetSize(100, 100);
-    auto* gap = new THeadingSpace(1);   // 16 pixels
+    auto* gap = new THeadingSpace(1); // 16 pixels
     auto* early = new TPage;
-    Doc.AppendSection(new TParagraphSpace);     // 14 pixels: a break at 14
+    Doc.AppendSection(new TParagraphSpace); // 14 pixels: a break at 14
     Doc.AppendSection(early);
     Doc.AppendSection(gap);
-    Doc.AppendSection(new TPage);               // a break at 30
+    Doc.AppendSection(new TPage); // a break at 30
     int32_t maxWidth = 0, cursor = 0;
     Doc.Layout(paper.Canvas(), 0, 100, maxWidth, cursor);
     struct Case {
@@ -317,4 +319,4 @@ TEST_F(Document, ScrollChangeMarksControlsPending)
     EXPECT_FALSE(Doc.ControlsPending);
 }
 
-}  // namespace
+} // namespace

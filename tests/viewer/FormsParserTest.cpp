@@ -25,16 +25,13 @@ TEST(FormsParser, SelectOptions)
         {"<select><option><option>b</option>lost<option> c  d </select>",
          CTL IMPLICIT "  combo \"\": \"b\" \"c d\"\n"},
         // The value and SELECTED of a dropped option do not pass to the next.
-        {"<select><option value=x selected><option>b</select>",
-         CTL IMPLICIT "  combo \"\": \"b\"\n"},
-        {"<select><option value=x></option><option>b</select>",
-         CTL IMPLICIT "  combo \"\": \"b\"\n"},
+        {"<select><option value=x selected><option>b</select>", CTL IMPLICIT "  combo \"\": \"b\"\n"},
+        {"<select><option value=x></option><option>b</select>", CTL IMPLICIT "  combo \"\": \"b\"\n"},
         // Tags inside SELECT are dropped; an option's text is cut at 80.
-        {"<select><option><b>a</b>&amp;b</select>z", "S0 a1: [12]\"{ctl}z\"\n" IMPLICIT
-                                                    "  combo \"\": \"a&b\"\n"},
+        {"<select><option><b>a</b>&amp;b</select>z",
+         "S0 a1: [12]\"{ctl}z\"\n" IMPLICIT "  combo \"\": \"a&b\"\n"},
         // SIZE above 1 or MULTIPLE give a list box.
-        {"<select size=2 multiple><option>a</select>",
-         CTL IMPLICIT "  list \"\" rows2 multiple: \"a\"\n"},
+        {"<select size=2 multiple><option>a</select>", CTL IMPLICIT "  list \"\" rows2 multiple: \"a\"\n"},
         // Unclosed: up to the end of input.
         {"<select><option>a<option>b", CTL IMPLICIT "  combo \"\": \"a\" \"b\"\n"},
     };
@@ -57,8 +54,7 @@ TEST(FormsParser, TextAreaContentIsLiteral)
         {"<textarea>\na\n</textarea>", CTL IMPLICIT "  memo \"\" 5x30: \"\" \"a\"\n"},
         {"<textarea>a<!-- gone -->b\tc</textarea>", CTL IMPLICIT "  memo \"\" 5x30: \"ab c\"\n"},
         // The end tag in any case; the rest of its tag is skipped.
-        {"<textarea>a</TextArea junk>b", "S0 a1: [12]\"{ctl}b\"\n" IMPLICIT
-                                          "  memo \"\" 5x30: \"a\"\n"},
+        {"<textarea>a</TextArea junk>b", "S0 a1: [12]\"{ctl}b\"\n" IMPLICIT "  memo \"\" 5x30: \"a\"\n"},
         {"<textarea>a</textareax>b</TEXTAREA>", CTL IMPLICIT "  memo \"\" 5x30: \"a</textareax>b\"\n"},
         // A '<' that runs to the end of input ends the content there.
         {"<textarea>a<bcd", CTL IMPLICIT "  memo \"\" 5x30: \"a<bcd\"\n"},
@@ -81,11 +77,10 @@ TEST(FormsParser, FormsAndTheirControls)
         {"<form method=POST></form><form method=DELETE></form><form method=post action=\"a b\">",
          "S0 a1: [12]\"\"\nform \"POST\" \"\"\nform \"DELE\" \"\"\nform \"post\" \"a b\"\n"},
         // In a list item the control joins the item's block.
-        {"<ul><li>a<input name=i></ul>", "S0 a1: [12]\"\"\nul1: [12]\"a{ctl}\"\n" IMPLICIT
-                                         "  edit \"i\"=\"\" size20\n"},
+        {"<ul><li>a<input name=i></ul>",
+         "S0 a1: [12]\"\"\nul1: [12]\"a{ctl}\"\n" IMPLICIT "  edit \"i\"=\"\" size20\n"},
         // Hidden inputs take no place.
-        {"a<input type=hidden name=h value=v>b", "S0 a1: [12]\"ab\"\n" IMPLICIT
-                                                 "  hidden \"h\"=\"v\"\n"},
+        {"a<input type=hidden name=h value=v>b", "S0 a1: [12]\"ab\"\n" IMPLICIT "  hidden \"h\"=\"v\"\n"},
         {"<input type=submit><input type=reset><input type=checkbox checked name=c>"
          "<input type=radio name=r value=1><input type=password maxlength=4 size=3>",
          "S0 a1: [12]\"{ctl}{ctl}{ctl}{ctl}{ctl}\"\n" IMPLICIT "  submit \"\"=\"Submit\"\n"
@@ -132,8 +127,8 @@ TEST(FormsParser, ControlsInTableCells)
         // A FORM between cells is dropped as markup there is; a MAP in a cell
         // joins the page's maps.
         {"<table><tr><form><td><input><map name=m><area coords=0,0,1,1></map></table>",
-         "S0 a1: [12]\"\"\ntable a1 sp3 in1\n  row\n    cell v1\n      S0 a1: [12]\"{ctl}\"\n"
-         IMPLICIT "  edit \"\"=\"\" size20\nmap \"M\" 1\n"},
+         "S0 a1: [12]\"\"\ntable a1 sp3 in1\n  row\n    cell v1\n      S0 a1: [12]\"{ctl}\"\n" IMPLICIT
+         "  edit \"\"=\"\" size20\nmap \"M\" 1\n"},
     };
     RunCases(cases);
 }

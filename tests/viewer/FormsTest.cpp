@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "DocModel.h"
-#include "FormWindows.h"
 #include "DocModelTestUtil.h"
+#include "FormWindows.h"
 #include "HtmlParser.h"
 #include "PageViewer.h"
 #include "TextMeasure.h"
@@ -50,10 +50,7 @@ class FormsDoc : public ::testing::Test {
 protected:
     FormsDoc() : Scope(Measurer), Doc(std::make_unique<TSectionList>(&Host, nullptr)) { Style(); }
 
-    void Style()
-    {
-        Doc->SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
-    }
+    void Style() { Doc->SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite); }
     void Parse(const std::string& html)
     {
         Parser.ParseBufferAsHtml(Doc.get(), nullptr, html.data(), int32_t(html.size()));
@@ -123,7 +120,7 @@ TEST_F(FormsDoc, KindsAndSizes)
     const struct {
         std::string Html;
         const std::type_info& Kind;
-        bool Place;     // takes a character place
+        bool Place; // takes a character place
         int Width, Height;
     } cases[] = {
         {"<input>", typeid(TEditFormControlObj), true, 165, 20},
@@ -140,14 +137,14 @@ TEST_F(FormsDoc, KindsAndSizes)
         {"<input type=hidden>", typeid(THiddenFormControlObj), false, 0, 0},
         {"<select><option>abcd</select>", typeid(TComboFormControlObj), true, 8 * 4 + 30, -1},
         {"<select size=1><option>a</select>", typeid(TComboFormControlObj), true, 8 * 3 + 30, -1},
-        {"<select size=2><option>a</select>", typeid(TListBoxFormControlObj), true,
-         8 * 3 + 15 + frame, 2 * 14 + frame},
+        {"<select size=2><option>a</select>", typeid(TListBoxFormControlObj), true, 8 * 3 + 15 + frame,
+         2 * 14 + frame},
         {"<select multiple>" + Options(12) + "</select>", typeid(TListBoxFormControlObj), true,
          8 * 3 + 15 + frame + BarExtent(), 8 * 14 + frame},
-        {"<select multiple size=0>" + Options(3) + "</select>", typeid(TListBoxFormControlObj),
-         true, 8 * 3 + 15 + frame, 3 * 14 + frame},
-        {"<select multiple size=0></select>", typeid(TListBoxFormControlObj), true,
-         8 * 3 + 15 + frame, 1 * 14 + frame},
+        {"<select multiple size=0>" + Options(3) + "</select>", typeid(TListBoxFormControlObj), true,
+         8 * 3 + 15 + frame, 3 * 14 + frame},
+        {"<select multiple size=0></select>", typeid(TListBoxFormControlObj), true, 8 * 3 + 15 + frame,
+         1 * 14 + frame},
         {"<textarea></textarea>", typeid(TTextAreaFormControlObj), true, 8 * 30 + 5 + memoOut,
          14 * 5 + 5 + memoOut},
         // Sizes from the page below 1 count as absent, above 1,000 as 1,000.
@@ -155,12 +152,12 @@ TEST_F(FormsDoc, KindsAndSizes)
         {"<input size=-9>", typeid(TEditFormControlObj), true, 165, 20},
         {"<input size=40000>", typeid(TEditFormControlObj), true, 8005, 20},
         {"<select size=-9><option>a</select>", typeid(TComboFormControlObj), true, 54, -1},
-        {"<select size=40000><option>a</select>", typeid(TListBoxFormControlObj), true,
-         8 * 3 + 15 + frame, 1000 * 14 + frame},
-        {"<textarea rows=0 cols=0></textarea>", typeid(TTextAreaFormControlObj), true,
-         8 * 30 + 5 + memoOut, 14 * 5 + 5 + memoOut},
-        {"<textarea rows=-9 cols=-9></textarea>", typeid(TTextAreaFormControlObj), true,
-         8 * 30 + 5 + memoOut, 14 * 5 + 5 + memoOut},
+        {"<select size=40000><option>a</select>", typeid(TListBoxFormControlObj), true, 8 * 3 + 15 + frame,
+         1000 * 14 + frame},
+        {"<textarea rows=0 cols=0></textarea>", typeid(TTextAreaFormControlObj), true, 8 * 30 + 5 + memoOut,
+         14 * 5 + 5 + memoOut},
+        {"<textarea rows=-9 cols=-9></textarea>", typeid(TTextAreaFormControlObj), true, 8 * 30 + 5 + memoOut,
+         14 * 5 + 5 + memoOut},
         {"<textarea rows=40000 cols=40000></textarea>", typeid(TTextAreaFormControlObj), true,
          8 * 1000 + 5 + memoOut, 14 * 1000 + 5 + memoOut},
     };
@@ -284,8 +281,7 @@ TEST_F(FormsDoc, SubmissionPairs)
          "<select name=l size=3><option>a<option selected>b<option selected>c</select>",
          "Get : s=b m=1 m=c l=c"},
         // A SELECT with no SELECTED option sends its first.
-        {"<select name=s><option value=1>a<option>b</select><select name=e></select>",
-         "Get : s=1"},
+        {"<select name=s><option value=1>a<option>b</select><select name=e></select>", "Get : s=1"},
         {"<textarea name=t>line1\nline2\nline3</textarea><textarea name=e></textarea>"
          "<textarea name=u>\n\n</textarea>",
          "Get : t=line1 t=line2 t=line3 u="},
@@ -294,8 +290,7 @@ TEST_F(FormsDoc, SubmissionPairs)
         // Stale option values do not pass on.
         {"<select name=s><option value=x><option>b</select>", "Get : s=b"},
         // Items past the 16-bit range are sent as well.
-        {"<select name=s multiple>" + Options(40000) + "<option selected>last</select>",
-         "Get : s=last"},
+        {"<select name=s multiple>" + Options(40000) + "<option selected>last</select>", "Get : s=last"},
     };
     for (const bool windows : {false, true}) {
         for (const auto& c : cases) {
@@ -433,7 +428,7 @@ TEST_F(FormsDoc, WindowsLiveAsLongAsTheirControls)
     EXPECT_EQ(first->parentWidget(), panel.get());
     panel.reset();
     EXPECT_TRUE(first.isNull());
-    Doc.reset();    // the controls' windows went with the panel
+    Doc.reset(); // the controls' windows went with the panel
 
     Doc = std::make_unique<TSectionList>(&Host, nullptr);
     Style();

@@ -21,7 +21,7 @@ protected:
     // Every control of the document with the block and line it stands in.
     struct TPlaced {
         TFormControlObj* Control;
-        QRect Expected;     // panel coordinates the layout gives
+        QRect Expected; // panel coordinates the layout gives
         int Baseline;
         int TextBottom;
     };
@@ -58,8 +58,7 @@ protected:
                     const int32_t x = line->DrawX + s->MeasureText(canvas, start, p - start, false);
                     const int32_t h = c->ControlHeight();
                     const int32_t y = c->MiddleAlign ? bottom - line->Descent - h : bottom - h;
-                    out.push_back({c, QRect(x, y, c->ControlWidth(), h), bottom - line->Descent,
-                                   bottom});
+                    out.push_back({c, QRect(x, y, c->ControlWidth(), h), bottom - line->Descent, bottom});
                 }
                 top += line->SpaceAbove + line->TextHeight + line->SpaceBelow;
             }
@@ -110,9 +109,9 @@ TEST_F(FormsViewer, ControlsStandOnTheirLines)
     std::string page = "<body bgcolor=#FFFFFF><form>";
     for (int i = 0; i < 12; ++i)
         page += "<p>Row " + std::to_string(i) + " <input type=checkbox name=c" + std::to_string(i) +
-                "> x <input name=t" + std::to_string(i) + " size=4> y <input type=radio name=r" +
-                std::to_string(i) + "> <select name=s" + std::to_string(i) +
-                "><option>one</select> <input type=submit name=b" + std::to_string(i) + ">\n";
+            "> x <input name=t" + std::to_string(i) + " size=4> y <input type=radio name=r" +
+            std::to_string(i) + "> <select name=s" + std::to_string(i) +
+            "><option>one</select> <input type=submit name=b" + std::to_string(i) + ">\n";
     page += "<p><textarea name=m rows=2></textarea><select size=3 name=l><option>a<option>b"
             "</select><table border=1><tr><td>cell <input name=x size=3>"
             "<td><input type=radio name=y><select name=z><option>q</select></table></form></body>";
@@ -125,8 +124,8 @@ TEST_F(FormsViewer, ControlsStandOnTheirLines)
     for (const TPlaced& p : placed) {
         const int bottom = p.Expected.bottom() + 1;
         EXPECT_EQ(bottom, p.Control->MiddleAlign ? p.Baseline : p.TextBottom) << p.Control->Name;
-        EXPECT_EQ(p.Control->MiddleAlign, p.Control->IsRadioButton() ||
-                                              dynamic_cast<TCheckBoxFormControlObj*>(p.Control));
+        EXPECT_EQ(p.Control->MiddleAlign,
+                  p.Control->IsRadioButton() || dynamic_cast<TCheckBoxFormControlObj*>(p.Control));
     }
     ExpectPlaced("at the top");
     // Controls below the view have not made their windows yet.
@@ -160,12 +159,13 @@ TEST_F(FormsViewer, ControlsStandOnTheirLines)
 TEST_F(FormsViewer, SubmitClickAndEnter)
 {
     Record();
-    V->OpenHtmlFile(Write("page.htm", "<form action=go.cgi method=post><input name=t value=v>"
-                                      "<input type=hidden name=h value=1>"
-                                      "<input type=submit name=b value=OK></form>"
-                                      "<form action=one><input name=a value=x>"
-                                      "<input type=hidden name=h value=1></form>"
-                                      "<form action=two><input name=a><input name=z></form>"));
+    V->OpenHtmlFile(Write("page.htm",
+                          "<form action=go.cgi method=post><input name=t value=v>"
+                          "<input type=hidden name=h value=1>"
+                          "<input type=submit name=b value=OK></form>"
+                          "<form action=one><input name=a value=x>"
+                          "<input type=hidden name=h value=1></form>"
+                          "<form action=two><input name=a><input name=z></form>"));
     V->show();
     Paint();
     auto* button = qobject_cast<QPushButton*>(WindowOf(*V->Document->Form(0)->Control(2)));
@@ -190,7 +190,7 @@ TEST_F(FormsViewer, SubmitClickAndEnter)
 TEST_F(FormsViewer, PageKeysScrollTheViewerOnce)
 {
     const std::string page = "<p><input name=t value=\"some text\"> <textarea name=m>a\nb</textarea>" +
-                             Lines(120);
+        Lines(120);
     for (const int index : {0, 1}) {
         V->OpenHtmlFile(Write("page" + std::to_string(index) + ".htm", page));
         ShowFocused();
@@ -230,9 +230,10 @@ TEST_F(FormsViewer, PageKeysScrollTheViewerOnce)
 // only the page keys a text box posts on.
 TEST_F(FormsViewer, KeysStopAtTheControl)
 {
-    V->OpenHtmlFile(Write("page.htm", "<p><input name=t><input type=checkbox name=c>"
-                                      "<select name=s size=2><option>a<option>b</select>" +
-                                      Lines(120)));
+    V->OpenHtmlFile(Write("page.htm",
+                          "<p><input name=t><input type=checkbox name=c>"
+                          "<select name=s size=2><option>a<option>b</select>" +
+                              Lines(120)));
     ShowFocused();
     Paint();
     std::vector<uint16_t> keys;
@@ -258,9 +259,10 @@ TEST_F(FormsViewer, UseMapPictureFindsTheMapOfThePage)
 {
     ASSERT_TRUE(SaveSolidPicture(Dir.filePath("p.bmp"), 20, 30, qRgb(0, 160, 0)));
     V->SetViewImages(true);
-    V->OpenHtmlFile(Write("page.htm", "<map name=Nav><area href=left.htm coords=0,0,9,29>"
-                                      "<area href=right.htm target=f coords=10,0,19,29></map>"
-                                      "<p>ab <img src=p.bmp usemap=#nav> cd"));
+    V->OpenHtmlFile(Write("page.htm",
+                          "<map name=Nav><area href=left.htm coords=0,0,9,29>"
+                          "<area href=right.htm target=f coords=10,0,19,29></map>"
+                          "<p>ab <img src=p.bmp usemap=#nav> cd"));
     V->show();
     Paint();
     TImageObj* img = nullptr;

@@ -43,11 +43,11 @@ public:
 
 // A GIF89a of 4-colour pixels (indices 0 to 3) whose LZW data spells every
 // pixel out, with a clear code after every two so the code size stays 3.
-inline std::vector<uint8_t> MakeTestGif(int w, int h, const std::vector<int>& pixels, const std::vector<QRgb>& colors,
-              int transparent)
+inline std::vector<uint8_t> MakeTestGif(int w, int h, const std::vector<int>& pixels,
+                                        const std::vector<QRgb>& colors, int transparent)
 {
-    std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
-               0x81, 0, 0};
+    std::vector<uint8_t> b = {
+        'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0x81, 0, 0};
     for (int i = 0; i < 4; ++i) {
         const QRgb c = i < int(colors.size()) ? colors[size_t(i)] : 0;
         b.insert(b.end(), {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))});
@@ -93,9 +93,8 @@ public:
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir().mkpath(dir.filePath("win")));
-        const QString built = QFileInfo(QFile::symLinkTarget("/proc/self/exe"))
-                                  .dir()
-                                  .filePath("../pixloadr/PIXLOADR.DLL");
+        const QString built =
+            QFileInfo(QFile::symLinkTarget("/proc/self/exe")).dir().filePath("../pixloadr/PIXLOADR.DLL");
         ASSERT_TRUE(QFile::copy(built, dir.filePath("win/PIXLOADR.DLL"))) << built.toStdString();
         const char* old = getenv("QRV_WINDOWS_DIR");
         FOld = old ? std::optional<std::string>(old) : std::nullopt;

@@ -242,7 +242,7 @@ TEST_F(TransparentDraw, KeepsTheDestinationWhereTheMaskIsSet)
 {
     struct Case {
         std::vector<std::vector<TColor>> mask;
-        std::vector<std::vector<TColor>> expect;   // the destination's 2 x 2 at x 1
+        std::vector<std::vector<TColor>> expect; // the destination's 2 x 2 at x 1
     } cases[] = {
         {{{clBlack, clWhite}, {clBlack, clBlack}}, {{clRed, clNavy}, {clYellow, clWhite}}},
         {{{clBlack, clBlack}, {clBlack, clBlack}}, {{clRed, clGreen}, {clYellow, clWhite}}},
@@ -336,14 +336,8 @@ TEST_F(ImageFiles, BmpFallsBackToThePlatformReader)
 // The library copied into a Windows folder of the test's own.
 class PixLoadr : public ImageFiles {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(Library.Install(Dir));
-    }
-    void TearDown() override
-    {
-        Library.Remove();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Library.Install(Dir)); }
+    void TearDown() override { Library.Remove(); }
     TImageLibraryFolder Library;
 };
 
@@ -362,8 +356,11 @@ TEST_F(PixLoadr, ReadsTheFourFormatsMadeByTheTest)
         const char* file;
         int w, h;
         bool exact;
-    } cases[] = {{"a.bmp", 5, 3, true}, {"a.png", 5, 3, true}, {"A.PNG", 5, 3, true},
-                 {"a.jpg", 5, 3, false}, {"a.gif", 2, 1, true}};
+    } cases[] = {{"a.bmp", 5, 3, true},
+                 {"a.png", 5, 3, true},
+                 {"A.PNG", 5, 3, true},
+                 {"a.jpg", 5, 3, false},
+                 {"a.gif", 2, 1, true}};
     for (const Case& c : cases) {
         std::unique_ptr<TBitmap> b(ReadImageFile(DosFile(c.file)));
         ASSERT_NE(b, nullptr) << c.file;
@@ -450,4 +447,4 @@ TEST(PixLoadrMissing, SaysSoAndEndsWithExitCodeOne)
         ::testing::ExitedWithCode(1), "\\[Error\\|The required file, PIXLOADR.DLL, could not be found\\]");
 }
 
-}  // namespace
+} // namespace

@@ -74,10 +74,7 @@ protected:
         s.AddInlineImage(*Attrs(attrs));
         return s.InlineImages->Image(s.InlineImages->Count() - 1);
     }
-    void Draw(TSectionList& doc)
-    {
-        doc.Draw(Bitmap.Canvas(), Rect(0, 0, 200, 120), 1300, 0, 0);
-    }
+    void Draw(TSectionList& doc) { doc.Draw(Bitmap.Canvas(), Rect(0, 0, 200, 120), 1300, 0, 0); }
     void LayAndDraw(int32_t width = 200)
     {
         Lay(width);
@@ -102,8 +99,8 @@ TEST_F(ImagesDraw, InlineImageStandsByItsAlignmentAtItsOwnOrGivenSize)
     struct Case {
         const char* name;
         std::initializer_list<AttrSpec> attrs;
-        int w, h;       // the box
-        int top;        // the box's top in the line
+        int w, h; // the box
+        int top;  // the box's top in the line
     } cases[] = {
         // On the baseline: 30 with a 30 high box, else 15.
         {"own size", {{atSrc, 0, "20x30"}}, 20, 30, 0},
@@ -192,7 +189,7 @@ TEST_F(ImagesDraw, FloatsAreDrawnAtTheTopOfTheirBand)
         TSection* s = Para(c.clear ? "" : "ab ");
         if (c.clear)
             s->BreakClear = bcLeft;
-        else    // an inline picture that reaches below the text
+        else // an inline picture that reaches below the text
             Img(*s, {{atSrc, 0, "10x40"}, {atAlign, 0, "top"}});
         TImageObj* img = Img(*s, {{atSrc, 0, "20x30"}, {atAlign, 0, "left"}});
         Append(*s, " cd");
@@ -213,15 +210,20 @@ TEST_F(ImagesDraw, FloatingImagesStandAtTheMarginsWithTextBeside)
     struct Case {
         const char* name;
         std::initializer_list<AttrSpec> attrs;
-        int x, w, h;            // where the image stands
-        int16_t besideLeft;     // where the text lines beside it start
-        int besideRight;        // and the X they end before
+        int x, w, h;        // where the image stands
+        int16_t besideLeft; // where the text lines beside it start
+        int besideRight;    // and the X they end before
     } cases[] = {
         {"left, own size", {{atSrc, 0, "20x30"}, {atAlign, 0, "left"}}, 0, 20, 30, 25, 100},
         {"right, given size, hspace 2",
-         {{atSrc, 0, "20x30"}, {atAlign, 0, "RIGHT"}, {atWidth, 30, "30"}, {atHeight, 40, "40"},
+         {{atSrc, 0, "20x30"},
+          {atAlign, 0, "RIGHT"},
+          {atWidth, 30, "30"},
+          {atHeight, 40, "40"},
           {atHspace, 2, "2"}},
+         // clang-format off
          70, 30, 40, 0, 68},
+        // clang-format on
     };
     for (const Case& c : cases) {
         Doc.Clear();
@@ -263,9 +265,9 @@ TEST_F(ImagesDraw, PlaceholdersAndAltText)
         const char* name;
         bool viewImages;
         const char* src;
-        const char* alt;    // nullptr: none
+        const char* alt; // nullptr: none
         bool link;
-        bool failed;        // the failed-image placeholder, else images-off
+        bool failed; // the failed-image placeholder, else images-off
         bool framed;
     } cases[] = {
         {"images off", false, "20x30", nullptr, false, false, false},
@@ -281,9 +283,9 @@ TEST_F(ImagesDraw, PlaceholdersAndAltText)
         TSection* s = Para("ab");
         if (c.link)
             Link(*s, "u.htm");
-        TImageObj* img = c.alt ? Img(*s, {{atSrc, 0, c.src}, {atAlt, 0, c.alt}, {atWidth, 50, "50"},
-                                          {atHeight, 50, "50"}})
-                               : Img(*s, {{atSrc, 0, c.src}, {atWidth, 50, "50"}, {atHeight, 50, "50"}});
+        TImageObj* img = c.alt
+            ? Img(*s, {{atSrc, 0, c.src}, {atAlt, 0, c.alt}, {atWidth, 50, "50"}, {atHeight, 50, "50"}})
+            : Img(*s, {{atSrc, 0, c.src}, {atWidth, 50, "50"}, {atHeight, 50, "50"}});
         Add(s);
         LayAndDraw();
         TBitmap* pic = c.failed ? FailedImageBitmap() : ImagesOffBitmap();
@@ -297,8 +299,8 @@ TEST_F(ImagesDraw, PlaceholdersAndAltText)
         const LineRec& line = Line(*s, 0);
         EXPECT_EQ(top + img->BoxHeight, line.SpaceAbove + line.TextHeight - line.Descent) << c.name;
         // The placeholder at its own size, whatever WIDTH and HEIGHT say.
-        for (auto [px, py] : {std::pair{0, 0}, {pic->Width() - 1, pic->Height() - 1},
-                              {pic->Width() / 2, pic->Height() / 2}})
+        for (auto [px, py] :
+             {std::pair{0, 0}, {pic->Width() - 1, pic->Height() - 1}, {pic->Width() / 2, pic->Height() / 2}})
             EXPECT_EQ(Px(img->PaintX + px, img->PaintY + py), pic->Image().pixel(px, py) & 0xFFFFFFu)
                 << c.name << " pixel " << px << "," << py;
         // The frame in the run's colour, or none.
@@ -344,7 +346,7 @@ TEST_F(ImagesDraw, ImageUnderAPointGivesTheLinkForIsMapAndUseMap)
     nav->AddArea(*Attrs({{atHref, 0, "area.htm"}, {atTarget, 0, "side"}, {atCoords, 0, "0,0,9,9"}}));
     Doc.ImageMaps.Add(nav);
     auto* lower = new TMapItem;
-    lower->Name = "other";      // names compare exactly; MapRef is upper case
+    lower->Name = "other"; // names compare exactly; MapRef is upper case
     lower->AddArea(*Attrs({{atHref, 0, "lower.htm"}, {atCoords, 0, "0,0,99,99"}}));
     Doc.ImageMaps.Add(lower);
     LayAndDraw();
@@ -356,7 +358,7 @@ TEST_F(ImagesDraw, ImageUnderAPointGivesTheLinkForIsMapAndUseMap)
 
     struct Case {
         int x, y;
-        const char* href;   // nullptr: no link
+        const char* href; // nullptr: no link
         const char* target;
     } cases[] = {
         {21 + 12, isMap->PaintY + 7, "map.htm?12,7", "main"},
@@ -400,10 +402,7 @@ protected:
         Host.HasHandler = false;
         Doc.Host = &Host;
     }
-    void TearDown() override
-    {
-        Library.Remove();
-    }
+    void TearDown() override { Library.Remove(); }
     std::string WriteFile(const char* name, const Bytes& data)
     {
         QFile f(Dir.filePath(name));
@@ -420,8 +419,8 @@ protected:
 // the second read fails, nothing is kept, the mask neither.
 TEST_F(ImagesTransparency, NoMaskWithoutThePicture)
 {
-    const std::string gif = WriteFile("gone.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0},
-                                                            {qRgb(255, 0, 0), qRgb(0, 255, 0)}, 1));
+    const std::string gif = WriteFile(
+        "gone.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0}, {qRgb(255, 0, 0), qRgb(0, 255, 0)}, 1));
     const QString host = Dir.filePath("gone.gif");
     // The first read's progress turn queues the removal for the second's.
     int turns = 0;
@@ -430,7 +429,9 @@ TEST_F(ImagesTransparency, NoMaskWithoutThePicture)
         [&] {
             ++turns;
             QMetaObject::invokeMethod(
+                // clang-format off
                 qApp, [&] { ++turns; QFile::remove(host); }, Qt::QueuedConnection);
+            // clang-format on
         },
         Qt::QueuedConnection);
     uint8_t transp = TranspNone;
@@ -447,8 +448,8 @@ TEST_F(ImagesTransparency, NoMaskWithoutThePicture)
 TEST_F(ImagesTransparency, MaskReadWithoutTheReaderPalette)
 {
     // Red and a green that the two-colour palette below does not hold.
-    const std::string gif = WriteFile("p.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0},
-                                                         {qRgb(255, 0, 0), qRgb(0, 200, 0)}, 1));
+    const std::string gif = WriteFile(
+        "p.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0}, {qRgb(255, 0, 0), qRgb(0, 200, 0)}, 1));
     const TBlackRedReaderPalette pal;
     uint8_t transp = TranspNone;
     TBitmap* mask = nullptr;
@@ -470,8 +471,8 @@ TEST_F(ImagesTransparency, TransparentGifShowsTheBackgroundOnScreenAndWhiteOnPap
 {
     TVisualGuard guard([this] { return Bitmap.Image(); });
     // 4 x 2: a red frame around two transparent (lime) pixels.
-    const std::string gif = WriteFile("t.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0},
-                                                       {qRgb(255, 0, 0), qRgb(0, 255, 0)}, 1));
+    const std::string gif = WriteFile(
+        "t.gif", MakeTestGif(4, 2, {0, 1, 1, 0, 0, 0, 0, 0}, {qRgb(255, 0, 0), qRgb(0, 255, 0)}, 1));
     TSection* s = Para("");
     TImageObj* own = Img(*s, {{atSrc, 0, gif}});
     TImageObj* big = Img(*s, {{atSrc, 0, gif}, {atWidth, 8, "8"}, {atHeight, 4, "4"}});
@@ -489,13 +490,19 @@ TEST_F(ImagesTransparency, TransparentGifShowsTheBackgroundOnScreenAndWhiteOnPap
         QRgb paper;
     } cases[] = {
         // The picture at its size on the baseline, rows 2 and 3.
-        {0, 2, Red, Red}, {1, 2, Blue, White}, {2, 2, Blue, White}, {3, 2, Red, Red},
+        {0, 2, Red, Red},
+        {1, 2, Blue, White},
+        {2, 2, Blue, White},
+        {3, 2, Red, Red},
         {1, 3, Red, Red},
         // Twice its size, rows 0 to 3.
+        // clang-format off
         {4, 0, Red, Red}, {5, 1, Red, Red}, {6, 0, Blue, White}, {9, 1, Blue, White},
         {10, 0, Red, Red}, {11, 3, Red, Red}, {6, 2, Red, Red},
+        // clang-format on
         // Beside and above the pictures.
-        {12, 0, Blue, Blue}, {0, 0, Blue, Blue},
+        {12, 0, Blue, Blue},
+        {0, 0, Blue, Blue},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Px(c.x, c.y), c.screen) << "screen " << c.x << "," << c.y;
@@ -531,4 +538,4 @@ TEST_F(ImagesTransparency, TransparentGifShowsTheBackgroundOnScreenAndWhiteOnPap
         EXPECT_EQ(page.pixel(c.x, c.y) & 0xFFFFFFu, c.paper) << "printer " << c.x << "," << c.y;
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@
 namespace {
 
 struct AreaSpec {
-    const char* shape;      // nullptr: no SHAPE attribute
+    const char* shape; // nullptr: no SHAPE attribute
     const char* coords;
     const char* href = "a.htm";
 };
@@ -46,8 +46,10 @@ TEST(ImageMap, RectangleHoldsBothCorners)
     auto map = MapOf({{nullptr, "10,10,50,30"}});
     ASSERT_EQ(map->AreaCount(), 1);
     ExpectPoints(*map,
+                 // clang-format off
                  {{10, 10, true}, {50, 30, true}, {50, 10, true}, {10, 30, true}, {30, 20, true},
                   {51, 30, false}, {50, 31, false}, {9, 10, false}, {10, 9, false}},
+                 // clang-format on
                  "rect");
     // Every value but circ and poly is a rectangle.
     for (const char* shape : {"rect", "RECTANGLE", "square"}) {
@@ -62,9 +64,11 @@ TEST(ImageMap, CircleHoldsThePixelsWhoseCentreLiesInside)
     auto map = MapOf({{"circle", "20,20,5"}});
     ASSERT_EQ(map->AreaCount(), 1);
     ExpectPoints(*map,
+                 // clang-format off
                  {{20, 20, true}, {15, 20, true}, {25, 20, true}, {20, 15, true}, {20, 25, true},
                   {14, 20, false}, {26, 20, false}, {20, 14, false}, {20, 26, false},
                   {23, 23, true}, {24, 24, false}, {16, 16, false}, {17, 17, true}},
+                 // clang-format on
                  "circle");
     auto dot = MapOf({{"CIRC", "7,8,0"}});
     ExpectPoints(*dot, {{7, 8, true}, {6, 8, false}, {8, 8, false}, {7, 7, false}, {7, 9, false}},
@@ -78,14 +82,15 @@ TEST(ImageMap, PolygonFillsByTheWindingRule)
     auto tri = MapOf({{"poly", "0,0,40,0,0,40"}});
     ASSERT_EQ(tri->AreaCount(), 1);
     ExpectPoints(*tri,
+                 // clang-format off
                  {{0, 0, true}, {38, 0, true}, {39, 1, false}, {0, 38, true}, {1, 39, false},
                   {19, 19, true}, {20, 20, false}, {-1, 5, false}, {40, 0, false}},
+                 // clang-format on
                  "triangle");
     // A five-pointed star drawn in one stroke winds twice around its middle,
     // which the winding rule fills (the alternate rule would leave a hole).
     auto star = MapOf({{"polygon", "50,0,79,90,2,35,98,35,21,90"}});
-    ExpectPoints(*star, {{50, 50, true}, {50, 5, true}, {10, 36, true}, {50, 80, false}},
-                 "star");
+    ExpectPoints(*star, {{50, 50, true}, {50, 5, true}, {10, 36, true}, {50, 80, false}}, "star");
     // An odd last number is ignored; fewer than six numbers make no area.
     auto seven = MapOf({{"poly", "0,0,40,0,0,40,99"}});
     ExpectPoints(*seven, {{1, 1, true}, {38, 38, false}}, "seven numbers");
@@ -99,11 +104,11 @@ TEST(ImageMap, CoordsAreReadUpToTheFirstEmptyNumber)
         int areas;
         PointCase probe;
     } cases[] = {
-        {"5,,7,9", 0, {5, 5, false}},          // only 5 is stored
-        {"x12,0,3,3", 1, {0, 0, true}},        // not a number: 0
-        {" 2,2,4,4", 1, {1, 2, false}},        // leading blanks are allowed
-        {"2 ,2,4,4", 1, {0, 2, true}},         // a trailing blank is not: 0
-        {"1,1,3,3,", 1, {3, 3, true}},         // a trailing comma ends the list
+        {"5,,7,9", 0, {5, 5, false}},   // only 5 is stored
+        {"x12,0,3,3", 1, {0, 0, true}}, // not a number: 0
+        {" 2,2,4,4", 1, {1, 2, false}}, // leading blanks are allowed
+        {"2 ,2,4,4", 1, {0, 2, true}},  // a trailing blank is not: 0
+        {"1,1,3,3,", 1, {3, 3, true}},  // a trailing comma ends the list
         {"", 0, {0, 0, false}},
     };
     for (const Case& c : cases) {
@@ -122,7 +127,7 @@ TEST(ImageMap, FirstAreaUnderThePointDecides)
 {
     auto map = std::make_unique<TMapItem>();
     map->AddArea(*Attrs({{atNohref, 0, ""}, {atCoords, 0, "0,0,9,9"}}));
-    map->AddArea(*Attrs({{atCoords, 0, "10,0,19,9"}}));     // no HREF at all
+    map->AddArea(*Attrs({{atCoords, 0, "10,0,19,9"}})); // no HREF at all
     map->AddArea(*Attrs({{atHref, 0, "x.htm"}, {atTarget, 0, "right"}, {atCoords, 0, "0,0,29,9"}}));
     map->AddArea(*Attrs({{atNohref, 0, ""}, {atHref, 0, "late.htm"}, {atCoords, 0, "0,10,9,19"}}));
     map->AddArea(*Attrs({{atHref, 0, "y.htm"}, {atNohref, 0, ""}, {atCoords, 0, "10,10,19,19"}}));
@@ -130,15 +135,13 @@ TEST(ImageMap, FirstAreaUnderThePointDecides)
     ASSERT_EQ(map->AreaTargetNames.Count(), 5);
     struct Case {
         int x, y;
-        const char* href;   // nullptr: no link
+        const char* href; // nullptr: no link
         const char* target;
     } cases[] = {
-        {5, 5, nullptr, ""},        // a NOHREF area hides the link below it
-        {15, 5, nullptr, ""},       // so does an area without HREF
-        {25, 5, "x.htm", "right"},
-        {5, 15, "late.htm", ""},    // an HREF after NOHREF sets the link again
-        {15, 15, nullptr, ""},
-        {25, 15, nullptr, ""},      // no area
+        {5, 5, nullptr, ""},                                // a NOHREF area hides the link below it
+        {15, 5, nullptr, ""},                               // so does an area without HREF
+        {25, 5, "x.htm", "right"}, {5, 15, "late.htm", ""}, // an HREF after NOHREF sets the link again
+        {15, 15, nullptr, ""},     {25, 15, nullptr, ""},   // no area
     };
     for (const Case& c : cases) {
         std::unique_ptr<TUrlTarget> url;
@@ -154,4 +157,4 @@ TEST(ImageMap, FirstAreaUnderThePointDecides)
     }
 }
 
-}  // namespace
+} // namespace

@@ -108,4 +108,4 @@ TEST_F(ImagesViewer, CacheKeyIsTheFileTheReferenceNames)
     EXPECT_GE(V->Document->ImageCache->IndexOf("ENTRY:IMAGES/LOGO.BMP"), 0);
 }
 
-}  // namespace
+} // namespace

@@ -128,7 +128,7 @@ TEST(IndentManager, NestedLevelIndentsPastAFloat)
     EXPECT_EQ(n.LevelClearY(), 61);
 }
 
-}  // namespace
+} // namespace
 
 // Layout asks from the top down, but hit tests and drawing may ask above an
 // earlier question: every answer must be the one a scan of all bands gives.
@@ -200,8 +200,7 @@ TEST(IndentManager, EdgesAreExactInAnyQueryOrder)
         m.ClearPositions(leftClear, rightClear);
         EXPECT_EQ(leftClear, bruteClear(m.LeftRecs)) << "step " << step;
         EXPECT_EQ(rightClear, bruteClear(m.RightRecs)) << "step " << step;
-        EXPECT_EQ(m.FloatBottom(), std::max({0, bruteClear(m.LeftRecs) - 1,
-                                             bruteClear(m.RightRecs) - 1}))
+        EXPECT_EQ(m.FloatBottom(), std::max({0, bruteClear(m.LeftRecs) - 1, bruteClear(m.RightRecs) - 1}))
             << "step " << step;
         EXPECT_EQ(m.LevelClearY(), bruteLevelClear(m)) << "step " << step;
         y += next(30);

@@ -64,9 +64,9 @@ TEST_F(ListsDraw, NumbersEndFivePixelsLeftOfTheText)
         int InkLeft;
         int InkRight;
     } const cases[] = {
-        {12, 10, 12, 38},          // text border 45: "12." is 28 wide
+        {12, 10, 12, 38}, // text border 45: "12." is 28 wide
         {7, 10, 24, 38},
-        {-32768, 100, 56, 128},    // 7 characters, 74 wide, before 135
+        {-32768, 100, 56, 128}, // 7 characters, 74 wide, before 135
     };
     for (const auto& c : cases) {
         Doc.Clear();
@@ -75,7 +75,7 @@ TEST_F(ListsDraw, NumbersEndFivePixelsLeftOfTheText)
         LayAndDraw(300, c.X);
         EXPECT_EQ(item->MarkerX, 35);
         const int border = c.X + 35;
-        EXPECT_EQ(Px(border, 8), Black) << c.Number;      // the text
+        EXPECT_EQ(Px(border, 8), Black) << c.Number; // the text
         EXPECT_EQ(Ink(8, border), std::make_pair(c.InkLeft, c.InkRight)) << c.Number;
         EXPECT_EQ(Ink(2, border).first, -1) << c.Number;
         EXPECT_EQ(Ink(15, border).first, -1) << c.Number;
@@ -95,10 +95,10 @@ TEST_F(ListsDraw, BulletColoursFollowLevelAndBackground)
         QRgb Centre;
         QRgb Ring;
     } const cases[] = {
-        {0, clWhite, clBlack, 0xFF0000, 0xFF0000},              // red
-        {1, clWhite, clBlack, 0x000080, 0x000080},              // navy
-        {2, clWhite, clBlack, 0x800000, 0x800000},              // maroon
-        {3, clWhite, clBlack, 0xFF0000, 0xFF0000},              // red
+        {0, clWhite, clBlack, 0xFF0000, 0xFF0000}, // red
+        {1, clWhite, clBlack, 0x000080, 0x000080}, // navy
+        {2, clWhite, clBlack, 0x800000, 0x800000}, // maroon
+        {3, clWhite, clBlack, 0xFF0000, 0xFF0000}, // red
         {4, clSilver, clBlack, 0x000080, 0x000080},
         {5, PaletteRelative(clWhite), clBlack, 0x800000, 0x800000},
         {1, clBtnFace, clBlack, 0x000080, 0x000080},
@@ -138,7 +138,7 @@ TEST_F(ListsDraw, MarkersOnlyBeforeTheFirstLine)
     plain->Plain = true;
     auto* term = Add(new TDListItem(Shared, 0, Base, nullptr), "aaa");
     auto* desc = Add(new TDListItem(Shared, 1, Base, nullptr), "aaa");
-    LayAndDraw(75, 0);      // 40 pixels of line: "aaa " and "bbb"
+    LayAndDraw(75, 0); // 40 pixels of line: "aaa " and "bbb"
     ASSERT_EQ(ordered->TextLines.Count(), 2);
     ASSERT_EQ(bullet->TextLines.Count(), 2);
     EXPECT_EQ(term->TextLines.At<LineRec>(0)->Indent, 0);
@@ -146,8 +146,8 @@ TEST_F(ListsDraw, MarkersOnlyBeforeTheFirstLine)
     EXPECT_EQ(plain->TextLines.At<LineRec>(0)->Indent, 35);
     // Rows of each line: first line of the number, its second line, ...
     const int rows[][2] = {{3, 15}, {22, 34}, {41, 53}, {60, 72}};
-    EXPECT_NE(Ink(8, 35).first, -1);            // "3."
-    EXPECT_NE(Ink(47, 35).first, -1);           // the bullet
+    EXPECT_NE(Ink(8, 35).first, -1);  // "3."
+    EXPECT_NE(Ink(47, 35).first, -1); // the bullet
     for (const auto& r : {rows[1], rows[3]})
         for (int y = r[0]; y < r[1]; ++y)
             EXPECT_EQ(Ink(y, 35).first, -1) << y;
@@ -155,7 +155,7 @@ TEST_F(ListsDraw, MarkersOnlyBeforeTheFirstLine)
     // item and the description draw no marker.
     struct {
         int Scroll;
-        int Rows[2];    // glyph rows that must show no marker
+        int Rows[2]; // glyph rows that must show no marker
     } const scrolled[] = {{38, {22, 41}}, {76, {3, 41}}};
     for (const auto& c : scrolled) {
         Doc.SetScrollY(c.Scroll);
@@ -163,7 +163,7 @@ TEST_F(ListsDraw, MarkersOnlyBeforeTheFirstLine)
         Bitmap.Canvas().FillRect(Rect(0, 0, 300, 80));
         Doc.Draw(Bitmap.Canvas(), Rect(0, 0, 300, 80), 1300, 0, 0);
         if (c.Scroll == 38) {
-            EXPECT_NE(Ink(9, 35).first, -1);    // the bullet, 38 higher
+            EXPECT_NE(Ink(9, 35).first, -1); // the bullet, 38 higher
         }
         for (const int y0 : c.Rows)
             for (int y = y0; y < y0 + 12; ++y)
@@ -177,7 +177,7 @@ TEST_F(ListsDraw, ParsedListsIndentByLevel)
 {
     struct {
         std::string Html;
-        std::vector<int> Indents;   // of the first line of each block with lines
+        std::vector<int> Indents; // of the first line of each block with lines
     } const cases[] = {
         {"<ul><li>a<ul><li>b</ul><li>c</ul>", {35, 70, 35}},
         {"<dl><dt>t<dd>d<dt>u</dl>", {0, 35, 0}},

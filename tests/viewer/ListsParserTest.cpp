@@ -19,8 +19,7 @@ TEST(ListsParser, UnorderedListsNest)
 {
     const TParseCase cases[] = {
         {"<ul><li>a<li>b</ul>c", EMPTY "ul1: [12]\"a\"\nul1: [12]\"b\"\nS0 a1: [12]\"c\"\n"},
-        {"<ul><li>a<ul><li>b</ul><li>c</ul>",
-         EMPTY "ul1: [12]\"a\"\nul2: [12]\"b\"\nul1: [12]\"c\"\n"},
+        {"<ul><li>a<ul><li>b</ul><li>c</ul>", EMPTY "ul1: [12]\"a\"\nul2: [12]\"b\"\nul1: [12]\"c\"\n"},
         {"<ul plain><li>a<ul><li>b</ul></ul>", EMPTY "ul1 plain: [12]\"a\"\nul2: [12]\"b\"\n"},
         {"<ul><li>a<ul plain><li>b</ul></ul>", EMPTY "ul1: [12]\"a\"\nul2 plain: [12]\"b\"\n"},
         {"<dir plain><li>a</dir><menu><li>b</menu>", EMPTY "ul1: [12]\"a\"\nul1: [12]\"b\"\n"},
@@ -89,9 +88,11 @@ TEST(ListsParser, PreformattedLines)
         {"<pre>  a  b\tc </pre>d   e", EMPTY "pre0: [10F]\"  a  b c \"\nS0 a1: [12]\"d e\"\n"},
         // One block per line; a line end after the start tag gives an empty
         // first line, and an empty line is one blank.
-        {"<pre>\na\n\nb</pre>", EMPTY "pre0: [10F]\" \"\npre0: [10F]\"a\"\npre0: [10F]\" \"\npre0: [10F]\"b\"\n"},
+        {"<pre>\na\n\nb</pre>",
+         EMPTY "pre0: [10F]\" \"\npre0: [10F]\"a\"\npre0: [10F]\" \"\npre0: [10F]\"b\"\n"},
         // P and BR start a line and swallow one line end after them.
-        {"<pre>a<br>\nb<p>\n\nc</pre>", EMPTY "pre0: [10F]\"a\"\npre0: [10F]\"b\"\npre0: [10F]\" \"\npre0: [10F]\"c\"\n"},
+        {"<pre>a<br>\nb<p>\n\nc</pre>",
+         EMPTY "pre0: [10F]\"a\"\npre0: [10F]\"b\"\npre0: [10F]\" \"\npre0: [10F]\"c\"\n"},
         {"<pre>&lt;a&gt; &amp; &copy;&#65;</pre>", EMPTY "pre0: [10F]\"<a> & \\xA9A\"\n"},
         {"<pre>a<b>b</b><i>c</i><u>d</u></pre>", EMPTY "pre0: [10F]\"a\"[10BF]\"b\"[10IF]\"c\"[10UF]\"d\"\n"},
         // From '<' to the next '>' is a tag: a<b reads the B tag, a < b an
@@ -140,12 +141,12 @@ TEST(ListsParser, OpenCommentInsidePre)
 TEST(ListsParser, NestingStopsAtTheCap)
 {
     const std::string html = Repeat("<ul>", 102) + "<li>a" + Repeat("</ul>", 2) + "<li>b</ul><li>c" +
-                             Repeat("<blockquote>", 100) + "<li>d</ul><li>e" + Repeat("</ul>", 200) +
-                             "<li>f";
+        Repeat("<blockquote>", 100) + "<li>d</ul><li>e" + Repeat("</ul>", 200) + "<li>f";
     TParsedDoc t;
     t.Parse(html);
-    EXPECT_EQ(DocDump(t.Doc), EMPTY "ul100: [12]\"a\"\nul100: [12]\"b\"\nul99: [12]\"c\"\n"
-                              "ul100: [12]\"d\"\nul100: [12]\"e\"\nS0 a1: [12]\"f\"\n");
+    EXPECT_EQ(DocDump(t.Doc),
+              EMPTY "ul100: [12]\"a\"\nul100: [12]\"b\"\nul99: [12]\"c\"\n"
+                    "ul100: [12]\"d\"\nul100: [12]\"e\"\nS0 a1: [12]\"f\"\n");
     EXPECT_EQ(t.Parser.NestingDepth, 0);
 }
 

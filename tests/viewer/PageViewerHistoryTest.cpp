@@ -63,8 +63,8 @@ protected:
         for (int i = 0; i < intro; ++i)
             s += "word ";
         for (int i = 1; i <= n; ++i)
-            s += (i > 1 ? "<p>" : "") + std::string("<a name=\"p") + std::to_string(i) +
-                 "\">Para " + std::to_string(i) + "</a> some words of text in a line.\n";
+            s += (i > 1 ? "<p>" : "") + std::string("<a name=\"p") + std::to_string(i) + "\">Para " +
+                std::to_string(i) + "</a> some words of text in a line.\n";
         return Write(name, s + "</body></html>");
     }
     std::vector<std::string> Files() const { return LinesOf(*V->HistoryFiles); }
@@ -80,8 +80,8 @@ protected:
 
 TEST_F(PageViewerHistory, LoadsMovesAndAPushInTheMiddle)
 {
-    const std::string a = Page("a.htm", "A", 40), b = Page("b.htm", "B", 40),
-                      c = Page("c.htm", "C", 40), d = Page("d.htm", "D", 2);
+    const std::string a = Page("a.htm", "A", 40), b = Page("b.htm", "B", 40), c = Page("c.htm", "C", 40),
+                      d = Page("d.htm", "D", 2);
     V->SetHistoryMaxCount(20);
     V->OpenHtmlFile(a);
     V->SetScrollPos(10);
@@ -265,14 +265,10 @@ TEST_F(PageViewerHistory, FindSelectsTheNextMatch)
     struct TCase {
         const char* What;
         bool MatchCase;
-        std::vector<int32_t> Starts;    // successive matches; then no more
+        std::vector<int32_t> Starts; // successive matches; then no more
     } cases[] = {
-        {"alpha", false, {0, 11, 23}},
-        {"alpha", true, {23}},
-        {"ALPHA", true, {11}},
-        {"Beta", false, {6, 29}},
-        {"a be", false, {4, 27}},
-        {"delta", false, {}},
+        {"alpha", false, {0, 11, 23}}, {"alpha", true, {23}},    {"ALPHA", true, {11}},
+        {"Beta", false, {6, 29}},      {"a be", false, {4, 27}}, {"delta", false, {}},
     };
     for (const auto& c : cases) {
         V->SetCaretIndex(0);
@@ -339,8 +335,7 @@ TEST_F(PageViewerHistory, FindScrollsAMatchOutOfViewToMidHeight)
 // The owner's image supplier fails during the layout of page B.
 TEST_F(PageViewerHistory, AFailedLoadLosesNoEntry)
 {
-    const std::string x = Page("x.htm", "X", 2), a = Page("a.htm", "A", 20),
-                      c = Page("c.htm", "C", 2);
+    const std::string x = Page("x.htm", "X", 2), a = Page("a.htm", "A", 20), c = Page("c.htm", "C", 2);
     const std::string b = Write("b.htm", "<title>B</title><p>Text <img src=\"pic.gif\">");
     V->OnBitmapRequest = [](TPageViewer&, const std::string& src, TBitmap*&, TColor&) {
         throw Exception("no picture " + src);

@@ -45,18 +45,18 @@ TEST_F(PageViewerLayout, BarAndPanelGeometry)
         const char* Name;
         SS Bars;
         THTMLBorderStyle Border;
-        int32_t Doc;        // DocHeight
-        int16_t Max;        // MaxWidth
+        int32_t Doc; // DocHeight
+        int16_t Max; // MaxWidth
         bool Vertical, Horizontal;
         QRect Panel;
-        int HMax;           // horizontal range
+        int HMax; // horizontal range
     };
     const Case cases[] = {
         {"fits", SS::ssBoth, htSingle, 100, 100, false, false, {1, 1, w - 2, h - 2}, 0},
         {"one pixel short", SS::ssBoth, htSingle, h - 3, 100, false, false, {1, 1, w - 2, h - 2}, 0},
-        {"exactly H-2 tall", SS::ssBoth, htSingle, h - 2, 100, true, false,
-         {1, 1, w - s - 2, h - 2}, 0},
+        {"exactly H-2 tall", SS::ssBoth, htSingle, h - 2, 100, true, false, {1, 1, w - s - 2, h - 2}, 0},
         {"wide", SS::ssBoth, htSingle, 100, 300, false, true, {1, 1, w - 2, h - 2 - s}, 320 - w},
+        // clang-format off
         {"wide takes the room", SS::ssBoth, htSingle, h - 2 - s, 190, true, true,
          {1, 1, w - s - 2, h - 2 - s}, 210 - (w - s)},
         {"vertical only", SS::ssVertical, htSingle, 500, 300, true, false,
@@ -64,6 +64,7 @@ TEST_F(PageViewerLayout, BarAndPanelGeometry)
         {"no bars", SS::ssNone, htSingle, 500, 300, false, false, {1, 1, w - 2, h - 2}, 320 - w},
         {"horizontal only", SS::ssHorizontal, htSingle, 500, 300, false, true,
          {1, 1, w - 2, h - 2 - s}, 320 - w},
+        // clang-format on
         {"no frame", SS::ssBoth, htNone, 500, 100, true, false, {0, 0, w - s, h}, 0},
     };
     for (const Case& c : cases) {
@@ -187,8 +188,8 @@ TEST_F(PageViewerLayout, ViewPositionOfFarBlocks)
         int Offset;
         int SavedBlock;
     };
-    for (const Case c : {Case{32768, 3, 32768}, Case{40000, 0, 40000}, Case{65535, 5, 65535},
-                         Case{65800, 2, 65535}}) {
+    for (const Case c :
+         {Case{32768, 3, 32768}, Case{40000, 0, 40000}, Case{65535, 5, 65535}, Case{65800, 2, 65535}}) {
         SCOPED_TRACE(c.Block);
         const int32_t y = V->BlockTopOf(c.Block) + c.Offset;
         V->SetViewTop(y);
@@ -237,8 +238,8 @@ TEST_F(PageViewerLayout, BarActionsAndTheWheel)
     EXPECT_EQ(V->Document->ScrollY, 96);
 
     V->SetViewTop(0);
-    QWheelEvent wheel(QPointF(20, 20), V->PaintPanel->mapToGlobal(QPointF(20, 20)), QPoint(),
-                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(20, 20), V->PaintPanel->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(V->PaintPanel, &wheel);
     const int lines = QApplication::wheelScrollLines();
     EXPECT_EQ(V->VScrollBar->value(), lines);
@@ -253,7 +254,7 @@ TEST_F(PageViewerLayout, OneStepScrollMovesByTheTrueDistance)
     struct Case {
         int32_t Start;
         uint16_t Key;
-        int Dy;             // 0: the whole panel is repainted instead
+        int Dy; // 0: the whole panel is repainted instead
     };
     for (const Case c : {Case{96, VK_DOWN, -16}, Case{100, VK_DOWN, -12}, Case{100, VK_UP, 20},
                          Case{96, VK_UP, 16}, Case{96, VK_NEXT, 0}}) {
@@ -283,10 +284,9 @@ TEST_F(PageViewerLayout, ScrolledPixelsMatchAFreshPaint)
     QScreen* screen = V->screen();
     ASSERT_NE(screen, nullptr);
     const QRect panel(V->PaintPanel->mapTo(V.get(), QPoint(0, 0)), V->PaintPanel->size());
-    const QImage shown =
-        screen->grabWindow(V->winId(), panel.x(), panel.y(), panel.width(), panel.height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = screen->grabWindow(V->winId(), panel.x(), panel.y(), panel.width(), panel.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
     const QImage fresh = V->PaintPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), fresh.size());
     TVisualGuard guard([&] { return shown; }, "shown");

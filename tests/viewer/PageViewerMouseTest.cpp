@@ -7,8 +7,7 @@ namespace {
 using PageViewerMouse = ViewerFixture;
 
 // "aaaa" links to a.htm, "bbbb" to b.htm, then plain text.
-const char* const TwoLinks =
-    "<p><a href=\"a.htm\">aaaa</a> <a href=\"b.htm\">bbbb</a> plain text here";
+const char* const TwoLinks = "<p><a href=\"a.htm\">aaaa</a> <a href=\"b.htm\">bbbb</a> plain text here";
 
 TEST_F(PageViewerMouse, HoverReportsEachLinkChange)
 {
@@ -124,7 +123,7 @@ TEST_F(PageViewerMouse, AutoScrollWhileDraggingPastTheEdges)
     pointer = QPoint(20, -20);
     Drag(pointer);
     EXPECT_TRUE(V->AutoScrolling);
-    QApplication::processEvents();      // the posted start: the first step at once
+    QApplication::processEvents(); // the posted start: the first step at once
     EXPECT_EQ(V->VScrollBar->value(), start - 8);
     EXPECT_EQ(V->Document->ScrollY, (start - 8) * 16);
     struct Step {
@@ -134,9 +133,9 @@ TEST_F(PageViewerMouse, AutoScrollWhileDraggingPastTheEdges)
     };
     const int below = V->height() + 20;
     const int justBelow = V->height() + 10;
-    for (const Step st : {Step{50, -20, start - 8}, Step{51, -20, start - 16},
-                          Step{101, -10, start - 17}, Step{101, 0, start - 18},
-                          Step{101, below, start - 10}, Step{101, justBelow, start - 9}}) {
+    for (const Step st :
+         {Step{50, -20, start - 8}, Step{51, -20, start - 16}, Step{101, -10, start - 17},
+          Step{101, 0, start - 18}, Step{101, below, start - 10}, Step{101, justBelow, start - 9}}) {
         clock += st.Advance;
         pointer = QPoint(20, st.PointerY);
         V->AutoScrollTick();
@@ -163,8 +162,8 @@ TEST_F(PageViewerMouse, GoToAnchor)
         const char* Dest;
         bool Found;
     };
-    for (const Case c : {Case{"Para12", true}, Case{"#pArA12", true}, Case{"#para99", false},
-                         Case{"", false}}) {
+    for (const Case c :
+         {Case{"Para12", true}, Case{"#pArA12", true}, Case{"#para99", false}, Case{"", false}}) {
         SCOPED_TRACE(c.Dest);
         V->SetViewTop(32);
         EXPECT_EQ(V->GoToAnchor(c.Dest), c.Found);
@@ -199,9 +198,9 @@ TEST_F(PageViewerMouse, FollowLinkForms)
     pic.SaveToFile(DosDir() + "pic.bmp");
     struct Case {
         std::string Link;
-        std::string File;       // the file shown afterwards
+        std::string File; // the file shown afterwards
         TPageKind Kind;
-        bool AtAnchor;          // PART20 of other.htm at the top
+        bool AtAnchor; // PART20 of other.htm at the top
     };
     const Case cases[] = {
         {"other.htm", other, pkHtml, false},
@@ -226,8 +225,7 @@ TEST_F(PageViewerMouse, FollowLinkForms)
         if (c.AtAnchor) {
             int index = 0;
             ASSERT_TRUE(V->Anchors->Find("PART20", index));
-            EXPECT_EQ(V->Document->ScrollY,
-                      static_cast<TSection*>(V->Anchors->Objects(index))->PaintTop);
+            EXPECT_EQ(V->Document->ScrollY, static_cast<TSection*>(V->Anchors->Objects(index))->PaintTop);
         }
     }
 }

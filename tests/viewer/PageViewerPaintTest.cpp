@@ -20,9 +20,9 @@ TEST_F(PageViewerPaint, FrameForEachBorderStyle)
         bool Focused;
         QRgb Ring;
     };
-    for (const Case c : {Case{htFocused, true, text}, Case{htFocused, false, face},
-                         Case{htSingle, false, text}, Case{htSingle, true, text},
-                         Case{htNone, true, green}, Case{htNone, false, green}}) {
+    for (const Case c :
+         {Case{htFocused, true, text}, Case{htFocused, false, face}, Case{htSingle, false, text},
+          Case{htSingle, true, text}, Case{htNone, true, green}, Case{htNone, false, green}}) {
         SCOPED_TRACE(testing::Message() << int(c.Style) << " focused " << c.Focused);
         V->SetBorderStyle(c.Style);
         if (c.Focused) {
@@ -35,8 +35,7 @@ TEST_F(PageViewerPaint, FrameForEachBorderStyle)
         const QImage shot = Paint();
         TVisualGuard guard([&] { return shot; });
         const int w = shot.width(), h = shot.height();
-        for (const QPoint p : {QPoint(0, 0), QPoint(w / 2, 0), QPoint(0, h / 2),
-                               QPoint(w / 2, h - 1)})
+        for (const QPoint p : {QPoint(0, 0), QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w / 2, h - 1)})
             EXPECT_EQ(shot.pixel(p), c.Ring) << p.x() << "," << p.y();
         // Inside the ring: the page.
         EXPECT_EQ(shot.pixel(w / 2, h / 2), green);
@@ -73,8 +72,9 @@ TEST_F(PageViewerPaint, FocusRepaintsTheRingOnly)
 
 TEST_F(PageViewerPaint, ColoursWhereTheLayoutPutsThem)
 {
-    V->OpenHtmlFile(Write("page.htm", "<body bgcolor=\"#FFFF00\" text=\"#800000\" link=\"#0000FF\">"
-                                      "<p>plain <a href=\"x.htm\">link</a> words"));
+    V->OpenHtmlFile(Write("page.htm",
+                          "<body bgcolor=\"#FFFF00\" text=\"#800000\" link=\"#0000FF\">"
+                          "<p>plain <a href=\"x.htm\">link</a> words"));
     const QImage shot = Paint();
     TVisualGuard guard([&] { return shot; });
     const TSection& s = *FirstText();
@@ -119,8 +119,8 @@ TEST_F(PageViewerPaint, BackgroundTilesOnTheDocumentGrid)
     V->OpenHtmlFile(Write("page.htm", page));
     ASSERT_NE(V->Document->BackgroundBitmap, nullptr);
     struct Case {
-        int Units;      // vertical position
-        int H;          // horizontal position
+        int Units; // vertical position
+        int H;     // horizontal position
     };
     for (const Case c : {Case{2, 0}, Case{6, 50}, Case{7, 13}}) {
         SCOPED_TRACE(testing::Message() << c.Units << " " << c.H);

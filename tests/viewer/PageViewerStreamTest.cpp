@@ -44,7 +44,7 @@ std::string Page(const std::string& title, int n)
     std::string s = "<title>" + title + "</title>";
     for (int i = 1; i <= n; ++i)
         s += "<p><a name=\"p" + std::to_string(i) + "\">Para " + std::to_string(i) +
-             "</a> some words of text in a line.\n";
+            "</a> some words of text in a line.\n";
     return s;
 }
 

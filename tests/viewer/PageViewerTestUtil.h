@@ -99,8 +99,7 @@ protected:
     void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
         const QPointF local(p);
-        QMouseEvent e(type, local, V->PaintPanel->mapToGlobal(local), button, buttons,
-                      Qt::NoModifier);
+        QMouseEvent e(type, local, V->PaintPanel->mapToGlobal(local), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(V->PaintPanel, &e);
     }
     void Press(QPoint p) { Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
@@ -132,8 +131,8 @@ protected:
                 const int32_t start = static_cast<int32_t>(line->Start - s.TextBuffer.get());
                 TCanvas& c = V->PaintPanel->Canvas();
                 const int32_t x = line->DrawX + s.MeasureText(c, start, p, false);
-                return QPoint(x + 2, top + line->SpaceAbove + line->TextHeight / 2 - 1 -
-                                         V->Document->ScrollY);
+                return QPoint(x + 2,
+                              top + line->SpaceAbove + line->TextHeight / 2 - 1 - V->Document->ScrollY);
             }
             top += line->SpaceAbove + line->TextHeight + line->SpaceBelow;
             p -= line->Length;
@@ -159,7 +158,7 @@ inline std::string Paragraphs(int n, const std::string& prefix = "Para")
 {
     std::string s = "<html><body>";
     for (int i = 1; i <= n; ++i)
-        s += "<p><a name=\"" + prefix + std::to_string(i) + "\">" + prefix + " " +
-             std::to_string(i) + "</a> some words of text in a line.\n";
+        s += "<p><a name=\"" + prefix + std::to_string(i) + "\">" + prefix + " " + std::to_string(i) +
+            "</a> some words of text in a line.\n";
     return s + "</body></html>";
 }

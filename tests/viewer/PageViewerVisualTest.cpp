@@ -27,8 +27,7 @@ protected:
         for (int i = 0; i < v.Document->Count(); ++i) {
             const auto* s = dynamic_cast<const TSection*>(v.Document->Block(i));
             if (s && s->CharCount > 0 &&
-                std::string(s->TextBuffer.get(), std::size_t(s->CharCount)).find(text) !=
-                    std::string::npos) {
+                std::string(s->TextBuffer.get(), std::size_t(s->CharCount)).find(text) != std::string::npos) {
                 top = s->PaintTop - v.Document->ScrollY + v.PaintPanel->y();
                 bottom = top + s->BlockHeight;
                 return true;
@@ -129,19 +128,19 @@ TEST_F(PageViewerVisual, PicturesFromTheImageLibrary)
     // the same point of its copy stretched to 48 x 32.
     auto near = [](QRgb a, QRgb b) {
         return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 &&
-               std::abs(qBlue(a) - qBlue(b)) < 40;
+            std::abs(qBlue(a) - qBlue(b)) < 40;
     };
     struct Point {
         int Picture, X, Y;
         QRgb Colour;
     } points[] = {
-        {0, 1, 1, qRgb(0xE0, 0xF0, 0xFF)},    // the GIF's transparent ground: the page
-        {0, 7, 4, qRgb(130, 20, 160)},       // its ring
-        {0, 12, 8, qRgb(255, 255, 255)},     // its centre
-        {1, 2, 2, qRgb(220, 30, 30)},        // the PNG's red half
-        {1, 20, 10, qRgb(250, 210, 0)},      // its yellow half
-        {2, 2, 2, qRgb(20, 150, 40)},        // the JPEG's green
-        {2, 12, 8, qRgb(30, 40, 200)},       // its blue square
+        {0, 1, 1, qRgb(0xE0, 0xF0, 0xFF)}, // the GIF's transparent ground: the page
+        {0, 7, 4, qRgb(130, 20, 160)},     // its ring
+        {0, 12, 8, qRgb(255, 255, 255)},   // its centre
+        {1, 2, 2, qRgb(220, 30, 30)},      // the PNG's red half
+        {1, 20, 10, qRgb(250, 210, 0)},    // its yellow half
+        {2, 2, 2, qRgb(20, 150, 40)},      // the JPEG's green
+        {2, 12, 8, qRgb(30, 40, 200)},     // its blue square
     };
     for (int stretched = 0; stretched < 2; ++stretched)
         for (const Point& p : points) {
@@ -150,11 +149,9 @@ TEST_F(PageViewerVisual, PicturesFromTheImageLibrary)
             ASSERT_EQ(img->PicWidth, stretched ? 48 : 24);
             const int k = stretched ? 2 : 1;
             const QRgb got = r.Picture.pixel(panel.x() + img->PaintX + p.X * k,
-                                             panel.y() + img->PaintY + p.Y * k -
-                                                 r.Viewer.Document->ScrollY);
-            EXPECT_TRUE(near(got, p.Colour))
-                << "picture " << p.Picture << (stretched ? " stretched" : "") << " at " << p.X
-                << "," << p.Y << ": " << std::hex << got;
+                                             panel.y() + img->PaintY + p.Y * k - r.Viewer.Document->ScrollY);
+            EXPECT_TRUE(near(got, p.Colour)) << "picture " << p.Picture << (stretched ? " stretched" : "")
+                                             << " at " << p.X << "," << p.Y << ": " << std::hex << got;
         }
 }
 
@@ -184,7 +181,7 @@ TEST_F(PageViewerVisual, ScrolledViewEqualsRowsOfATallRender)
                 if (ty >= tall.Viewer.PaintPanel->height())
                     continue;
                 differ += view.Picture.pixel(panel.x() + px, panel.y() + py) !=
-                          tall.Picture.pixel(tallPanel.x() + px, tallPanel.y() + ty);
+                    tall.Picture.pixel(tallPanel.x() + px, tallPanel.y() + ty);
             }
         EXPECT_EQ(differ, 0);
     }

@@ -35,8 +35,10 @@ TEST(ParserTest, TextAndInlineStyles)
         {"<tt>a</tt><code>b</code><kbd>c</kbd><samp>d</samp>e",
          "S0 a1: [10F]\"a\"[10F]\"b\"[10F]\"c\"[10F]\"d\"[12]\"e\"\n"},
         {"a&amp;b &lt;c&gt; &nbsp;&#150;", "S0 a1: [12]\"a&b <c> \\xA0\\x96\"\n"},
+        // clang-format off
         {"a<blink>b</blink>>c\x02" "d", "S0 a1: [12]\"abcd\"\n"},
         {"a\x1A" "b", "S0 a1: [12]\"a\"\n"},
+        // clang-format on
         {"", "S0 a1: [12]\"\"\n"},
         {"a<img src=x.gif>b", "S0 a1: [12]\"a{img}b\"\n"},
     };
@@ -90,8 +92,7 @@ TEST(ParserTest, HeadingsAndBlocks)
         {"<h7>x</h7>", "S0 a1: [12]\"\"\nhspace0\nS0 a1: [12]\"x\"\nhspace0\n"},
         {"<h3 align=center>x", "S0 a1: [12]\"\"\nhspace3\nS0 a2: [15B]\"x\"\n"},
         // BIG does nothing at 15 points; its /BIG pops the heading font.
-        {"<h3>x<big>y</big>z</h3>w",
-         "S0 a1: [12]\"\"\nhspace3\nS0 a1: [15B]\"xy\"[12]\"zw\"\n"},
+        {"<h3>x<big>y</big>z</h3>w", "S0 a1: [12]\"\"\nhspace3\nS0 a1: [15B]\"xy\"[12]\"zw\"\n"},
         {"<address>a</address>b", "S0 a1: [12]\"\"\nS0 a1: [12I]\"a\"\nS0 a1: [12]\"b\"\n"},
         {"x<hr size=5 width=50%>y", "S0 a1: [12]\"x\"\nhr 5 50%\nS0 a1: [12]\"y\"\n"},
         {"x<hr>", "S0 a1: [12]\"x\"\nhr 2 -1\n"},
@@ -124,8 +125,7 @@ TEST(ParserTest, LinksAndAnchors)
     const TParseCase cases[] = {
         {"<a href=\"p.htm\">go</a> on", "S0 a1: [12U #FF0000 ->p.htm]\"go\"[12]\" on\"\n"},
         {"<a href=x target=_top>a", "S0 a1: [12U #FF0000 ->x @_top]\"a\"\n"},
-        {"<a href=x>a<p>b",
-         "S0 a1: [12U #FF0000 ->x]\"a\"\npara\nS0 a1: [12U #FF0000 ->x]\"b\"\n"},
+        {"<a href=x>a<p>b", "S0 a1: [12U #FF0000 ->x]\"a\"\npara\nS0 a1: [12U #FF0000 ->x]\"b\"\n"},
         {"a<b><a href=x>b</b>c</a>d",
          "S0 a1: [12]\"a\"[12BU #FF0000 ->x]\"b\"[12U #FF0000 ->x]\"c\"[12]\"d\"\n"},
         {"<a name=intro>x</a>y", "S0 a1: [12]\"x\"[12]\"y\"\n#INTRO -> 0\n"},
@@ -185,13 +185,11 @@ TEST(ParserTest, BodyColours)
         TColor Text, Back, Link;
         const char* Background;
     } cases[] = {
-        {"<body text=red bgcolor=\"#00FF00\" link=navy background=bg.gif>x", 0x020000FF,
-         0x0200FF00, 0x02800000, "bg.gif"},
-        {"<body text=\"ff0000\" link=RED bgcolor=#F00>", 0x020000FF, 0x02000F00, 0x020000FF,
-         nullptr},
+        {"<body text=red bgcolor=\"#00FF00\" link=navy background=bg.gif>x", 0x020000FF, 0x0200FF00,
+         0x02800000, "bg.gif"},
+        {"<body text=\"ff0000\" link=RED bgcolor=#F00>", 0x020000FF, 0x02000F00, 0x020000FF, nullptr},
         {"<body text=#GG0000 bgcolor=\"\" link>", clBlack, clWhite, LinkBlue, nullptr},
-        {"<p><body text=red bgcolor=red link=red background=b.gif>", clBlack, clWhite, LinkBlue,
-         nullptr},
+        {"<p><body text=red bgcolor=red link=red background=b.gif>", clBlack, clWhite, LinkBlue, nullptr},
     };
     for (const auto& c : cases) {
         TParsedDoc t;
@@ -216,12 +214,14 @@ TEST(ParserTest, ColorFromString)
         bool Ok;
         int32_t Color;
     } cases[] = {
+        // clang-format off
         {"#FF0000", true, 0x0000FF}, {"FF0000", true, 0x0000FF}, {"ff0000", true, 0x0000FF},
         {"Red", true, 0x0000FF}, {"RED", true, 0x0000FF}, {"#00FF00", true, 0x00FF00},
         {"navy", true, 0x800000}, {"Silver", true, 0xC0C0C0}, {"fuchsia", true, 0xFF00FF},
         {"#F00", true, 0x000F00}, {"#123456", true, 0x563412}, {"F#F0000", true, 0x0000FF},
         {"#GG0000", false, 0}, {"", false, 0}, {"#", false, 0}, {" red", false, 0},
         {"whitesmoke", false, 0}, {"redx", false, 0},
+        // clang-format on
     };
     for (const auto& c : cases) {
         int32_t color = 0x7777;
@@ -236,17 +236,17 @@ TEST(ParserTest, EntryPointsAndErrors)
     const std::string openComment = "text<p>more<br><!-- never closed";
     const std::string expected = "S0 a1: [12]\"text\"\npara\nS0 a1: [12]\"more\"\n";
 
-    {   // The memory entry passes the error on; the document keeps its text.
+    { // The memory entry passes the error on; the document keeps its text.
         TParsedDoc t;
-        EXPECT_THROW(t.Parser.ParseBufferAsHtml(&t.Doc, &t.Anchors, openComment.data(),
-                                                int32_t(openComment.size())),
-                     EParseError);
+        EXPECT_THROW(
+            t.Parser.ParseBufferAsHtml(&t.Doc, &t.Anchors, openComment.data(), int32_t(openComment.size())),
+            EParseError);
         EXPECT_EQ(t.Dump(), expected);
         EXPECT_EQ(t.Parser.FontDepth, 0);
         EXPECT_EQ(t.Parser.LinkTarget, nullptr);
         EXPECT_EQ(t.Parser.CurrentSection, nullptr);
     }
-    {   // The file entry drops it and tells.
+    { // The file entry drops it and tells.
         TParsedDoc t;
         t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, WriteFile(files, "open.htm", openComment));
         EXPECT_EQ(t.Dump(), expected);
@@ -267,16 +267,14 @@ TEST(ParserTest, EntryPointsAndErrors)
         EXPECT_EQ(t.Dump(), "S0 a1: [12]\"\"\npara\nS0 a1: [12]\"abc def\"\n");
         EXPECT_TRUE(t.Parser.ParsedOpenComment);
     }
-    {   // A file that cannot be opened.
+    { // A file that cannot be opened.
         TParsedDoc t;
-        EXPECT_THROW(t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, files.Dos("none.htm")),
-                     EInOutError);
-        EXPECT_THROW(t.Parser.ParseFileAsText(&t.Doc, &t.Anchors, files.Dos("none.txt")),
-                     EInOutError);
+        EXPECT_THROW(t.Parser.ParseFileAsHtml(&t.Doc, &t.Anchors, files.Dos("none.htm")), EInOutError);
+        EXPECT_THROW(t.Parser.ParseFileAsText(&t.Doc, &t.Anchors, files.Dos("none.txt")), EInOutError);
         EXPECT_EQ(t.Parser.FontDepth, 0);
         EXPECT_FALSE(t.Parser.ParsedOpenComment);
     }
-    {   // The stream entry reads from the beginning and drops an open
+    { // The stream entry reads from the beginning and drops an open
         // comment as the file entry does.
         TParsedDoc t;
         TMemoryStream stream;
@@ -305,7 +303,9 @@ TEST(ParserTest, PlainTextFiles)
          "S0 a1: [12]\"\"\npre0: [10F]\"a\"\npre0: [10F]\" b <b>c&amp;\"\npre0: [10F]\"last\"\n"
          "pre0: [10F]\" \"\n"},
         {"one\n\ntwo", "S0 a1: [12]\"\"\npre0: [10F]\"one\"\npre0: [10F]\" \"\npre0: [10F]\"two\"\n"},
-        {"a<!-- gone -->b\rc\x1A" "d", "S0 a1: [12]\"\"\npre0: [10F]\"ab\"\npre0: [10F]\"c\"\n"},
+        {"a<!-- gone -->b\rc\x1A"
+         "d",
+         "S0 a1: [12]\"\"\npre0: [10F]\"ab\"\npre0: [10F]\"c\"\n"},
         {"\x02\x04\xFF", "S0 a1: [12]\"\"\npre0: [10F]\"\\x02\\x04\\xFF\"\n"},
         // The pending text of the line with the open comment is lost.
         {"a\r\nb<!x", "S0 a1: [12]\"\"\npre0: [10F]\"a\"\npre0: [10F]\" \"\n"},

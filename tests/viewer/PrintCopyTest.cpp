@@ -50,8 +50,7 @@ TEST_F(PrintCopy, ControlsLeaveStandInsThatLayOutAndPrintAsOutlines)
     ASSERT_EQ(c->TextLines.Count(), s->TextLines.Count());
     EXPECT_EQ(Line(*c, 0).SpaceAbove, Line(*s, 0).SpaceAbove);
     EXPECT_EQ(c->BlockHeight, s->BlockHeight);
-    EXPECT_EQ(c->MeasureText(Canvas, 0, c->CharCount, false),
-              s->MeasureText(Canvas, 0, s->CharCount, false));
+    EXPECT_EQ(c->MeasureText(Canvas, 0, c->CharCount, false), s->MeasureText(Canvas, 0, s->CharCount, false));
 
     // Printed: outlines where the controls stand, no marker glyphs.
     TBitmap paper;
@@ -73,4 +72,4 @@ TEST_F(PrintCopy, ControlsLeaveStandInsThatLayOutAndPrintAsOutlines)
     EXPECT_TRUE(ellipse);
 }
 
-}  // namespace
+} // namespace

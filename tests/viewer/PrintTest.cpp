@@ -17,8 +17,7 @@ protected:
 };
 
 // A page of paragraphs that prints on about four and a half pages.
-std::string FivePages(TestViewer& v, const std::function<void(const std::string&)>& load,
-                      int32_t paperHeight)
+std::string FivePages(TestViewer& v, const std::function<void(const std::string&)>& load, int32_t paperHeight)
 {
     load(Paragraphs(100));
     const int n = static_cast<int>(int64_t(100) * paperHeight * 9 / 2 / v.DocHeight);
@@ -29,7 +28,8 @@ std::string FivePages(TestViewer& v, const std::function<void(const std::string&
 
 TEST_F(PrintText, PageRangesPrintThoseAndNoOthers)
 {
-    FivePages(*V, [this](const std::string& s) { Load(s); }, PaperHeight());
+    FivePages(
+        *V, [this](const std::string& s) { Load(s); }, PaperHeight());
     V->Print(1, 9999);
     ASSERT_EQ(Pages(Pdf), 5);
     const std::vector<QString> full = PageTexts(Pdf);
@@ -38,7 +38,7 @@ TEST_F(PrintText, PageRangesPrintThoseAndNoOthers)
 
     struct Case {
         int16_t from, to;
-        int pages;      // 0: no file
+        int pages; // 0: no file
     } cases[] = {{2, 3, 2}, {1, 1, 1}, {5, 5, 1}, {4, 9999, 2}, {6, 9, 0}, {7, 9, 0}, {3, 2, 0}};
     for (const Case& c : cases) {
         const QString pdf = UsePdf(QString("range-%1-%2.pdf").arg(c.from).arg(c.to));
@@ -85,7 +85,8 @@ TEST_F(PrintText, ALineThatWouldCrossTheBottomStartsTheNextPage)
     std::string html = "<html><body><p>";
     const int lines = 100;
     for (int i = 1; i <= lines; ++i)
-        html += (i > 1 ? "<br>" : "") + QString("Line %1 of the block").arg(i, 3, 10, QChar('0')).toStdString();
+        html += (i > 1 ? "<br>" : "") +
+            QString("Line %1 of the block").arg(i, 3, 10, QChar('0')).toStdString();
     Load(html + "</body></html>");
     V->Print(1, 9999);
     const std::vector<QString> pages = PageTexts(Pdf);
@@ -135,7 +136,7 @@ protected:
     void LoadTable(int32_t spacer, int rows)
     {
         std::string html = "<html><body><p><img src=\"p.bmp\" width=10 height=" + std::to_string(spacer) +
-                           "><table border=1>";
+            "><table border=1>";
         for (int i = 1; i <= rows; ++i)
             html += "<tr><td>" + RowName(i).toStdString() + " of the table</td></tr>";
         Load(html + "</table><p>After the table</body></html>");
@@ -172,7 +173,7 @@ TEST_F(PrintTables, ATableCrossingTheBottomMovesWholeOnlyFromTheLowerHalf)
         const char* name;
         int32_t top;
         int rows;
-        bool whole;     // moved whole to page 2
+        bool whole; // moved whole to page 2
     } cases[] = {
         {"300 pixels from below the middle", h - 150, 12, true},
         {"from the upper half", h / 2 - 100, 30, false},
@@ -280,8 +281,9 @@ TEST_F(PrintFixture, ALineKeepsItsLaidOutLengthOnPaper)
 {
     struct Case {
         const char* text;
-    } cases[] = {{"abc defgh"}, {"Some words of a line, long enough to reach across the "
-                                 "paper from its left margin"}};
+    } cases[] = {{"abc defgh"},
+                 {"Some words of a line, long enough to reach across the "
+                  "paper from its left margin"}};
     V->resize(1000, 300);
     for (const Case& c : cases) {
         Load(std::string("<html><body><p>") + c.text + "</body></html>");
@@ -418,4 +420,4 @@ TEST_F(PrintFixture, AFloatTallerThanAPageGoesOnOverTheNextPage)
     EXPECT_FALSE(PixelBox(second, IsBlack).isValid());
 }
 
-}  // namespace
+} // namespace

@@ -65,8 +65,10 @@ protected:
     QImage PagePicture(const QString& pdf, int page, int width = 0, int height = 0)
     {
         const QString base = Dir.filePath("picture");
+        // clang-format off
         QStringList args = {"-r", "300", "-aa", "no", "-aaVector", "no", "-f", QString::number(page),
                             "-l", QString::number(page), "-singlefile", "-png"};
+        // clang-format on
         if (width > 0)
             args += {"-x", "0", "-y", "0", "-W", QString::number(width), "-H", QString::number(height)};
         Tool("pdftoppm", args + QStringList{pdf, base});

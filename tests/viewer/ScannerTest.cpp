@@ -15,10 +15,12 @@ namespace {
 std::string Describe(const THtmlScanner& s)
 {
     switch (s.Symbol) {
+    // clang-format off
     case syText: return '"' + Escaped(s.TokenText) + '"';
     case syOtherChar: return '?' + Escaped(s.TokenText);
     case syUnknownTag: return "<#tag>";
     default: break;
+        // clang-format on
     }
     std::string out = "<" + SymbolName(s.Symbol);
     if (s.Symbol == tgH || s.Symbol == enH)
@@ -27,7 +29,7 @@ std::string Describe(const THtmlScanner& s)
         for (int i = 0; i < s.AttributeList->Count(); ++i) {
             const TAttribute* a = s.AttributeList->Item(i);
             out += ' ' + SymbolName(THtmlSymbol(a->Which)) + '=' + Escaped(a->Text) + ':' +
-                   std::to_string(a->Value);
+                std::to_string(a->Value);
         }
     }
     return out + '>';
@@ -136,8 +138,7 @@ TEST(ScannerTest, LongNamesAndValuesAreCut)
     EXPECT_EQ(Scan("<a href=" + value + ">"), "<A HREF=" + cut + ":0>");
     EXPECT_EQ(Scan("<a href=\"" + value + "\">"), "<A HREF=" + cut + ":0 #attribute=:0>");
     // The rest of a cut quoted value reads as further attributes.
-    EXPECT_EQ(Scan("<a href=\"" + cut + "name=q\">"),
-              "<A HREF=" + cut + ":0 NAME=q\":0>");
+    EXPECT_EQ(Scan("<a href=\"" + cut + "name=q\">"), "<A HREF=" + cut + ":0 NAME=q\":0>");
     EXPECT_EQ(Scan("<a href=\"" + std::string(254, 'v') + "&amp;&lt;\">"),
               "<A HREF=" + std::string(254, 'v') + "&:0>");
 }
@@ -171,8 +172,10 @@ TEST(ScannerTest, TextAndSingleCharacters)
     const TCase cases[] = {
         {"a  \t b\r\n\r\nc", "\"a b c\""},
         {"x>y", "\"x\" ?> \"y\""},
+        // clang-format off
         {"a\x02" "b", "\"a\" ?\\x02 \"b\""},
         {"ab\x1A" "cd", "\"ab\""},
+        // clang-format on
         {"<b\x1A>x", "<B> ?> \"x\""},
         {"\xE9t\xE9", "\"\\xE9t\\xE9\""},
         {"<", "<#tag>"},
@@ -182,8 +185,9 @@ TEST(ScannerTest, TextAndSingleCharacters)
     EXPECT_EQ(Scan(std::string("a\0b", 3)), "\"a\" ?\\x00 \"b\"");
 
     const std::string long250(250, 'a');
-    EXPECT_EQ(Scan(long250), "\"" + std::string(100, 'a') + "\" \"" + std::string(100, 'a') +
-                                 "\" \"" + std::string(50, 'a') + "\"");
+    EXPECT_EQ(Scan(long250),
+              "\"" + std::string(100, 'a') + "\" \"" + std::string(100, 'a') + "\" \"" +
+                  std::string(50, 'a') + "\"");
 }
 
 TEST(ScannerTest, LineEndsAndTabsFold)
@@ -225,7 +229,8 @@ TEST(ScannerTest, CommentsVanish)
 
 TEST(ScannerTest, OpenCommentRaises)
 {
-    for (const char* html : {"<!", "a<!-- x", "<!-->", "<!--->", "<!x", "<!-- a -- b", "<a href=\"<!-- x\">"}) {
+    for (const char* html :
+         {"<!", "a<!-- x", "<!-->", "<!--->", "<!x", "<!-- a -- b", "<a href=\"<!-- x\">"}) {
         try {
             Scan(html);
             ADD_FAILURE() << "no error for " << html;
@@ -252,7 +257,7 @@ TEST(ScannerTest, SourcesAgree)
     std::string html;
     for (int i = 0; html.size() < 5000; ++i)
         html += "<a href=\"p" + std::to_string(i) + ".htm\">w&amp;" + std::to_string(i) +
-                "</a>\r\n<!-- c -->";
+            "</a>\r\n<!-- c -->";
     const std::string expected = Scan(html);
     for (const int32_t chunk : {1 << 20, 250}) {
         TChunkStream file(chunk);
@@ -342,11 +347,14 @@ TEST(ScannerTest, IntegerReading)
         bool Ok;
         int32_t Value;
     } cases[] = {
-        {"12", true, 12}, {"+7", true, 7}, {"-0", true, 0}, {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0}, {"$ff", true, 255}, {"$FFFFFFFF", true, -1},
-        {"$100000000", false, 0}, {"", false, 0}, {"-", false, 0}, {"$", false, 0},
-        {"0x10", false, 0}, {" 1", false, 0}, {"1 ", false, 0}, {"-$1", false, 0},
-        {"12a", false, 0},
+        {"12", true, 12},         {"+7", true, 7},
+        {"-0", true, 0},          {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0}, {"$ff", true, 255},
+        {"$FFFFFFFF", true, -1},  {"$100000000", false, 0},
+        {"", false, 0},           {"-", false, 0},
+        {"$", false, 0},          {"0x10", false, 0},
+        {" 1", false, 0},         {"1 ", false, 0},
+        {"-$1", false, 0},        {"12a", false, 0},
     };
     for (const auto& c : cases) {
         int32_t v = 0;

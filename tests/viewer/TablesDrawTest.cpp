@@ -54,9 +54,11 @@ TEST_F(TablesDraw, FramesRaisedOutsideSunkenInside)
 {
     // Geometry: columns 26 and 36 wide, the row 25 high, the rows box 65 x 28.
     Show("<table border><tr><td>ab<td>abc</table>");
+    // clang-format off
     Expect({{0, 10, clSilver}, {10, 0, clSilver}, {65, 10, Shadow}, {10, 28, Shadow},
             {3, 10, Shadow}, {10, 3, Shadow}, {26, 10, clSilver}, {10, 25, clSilver},
             {29, 10, Shadow}, {62, 10, clSilver}, {27, 10, clWhite}, {4, 4, clWhite}, {66, 10, clWhite}},
+           // clang-format on
            "white page");
     Show("<body bgcolor=#FFFF00><table border><tr><td>ab<td>abc</table>");
     Expect({{0, 10, Highlight}, {65, 10, Shadow}, {3, 10, Shadow}, {26, 10, Highlight}, {27, 10, clYellow}},
@@ -68,8 +70,10 @@ TEST_F(TablesDraw, CellColoursInsideTheirFramesAndGapsShowThePage)
     // Spacing 5, Inset 1: columns 16, 16 and 6 (the empty cell); text from y 9.
     ThtmlTable& t = Show("<table bgcolor=#FF0000 cellspacing=4><tr><td>a<td bgcolor=#00FF00>b<td></table>");
     ASSERT_EQ(t.ColumnWidths[2], 6);
+    // clang-format off
     Expect({{10, 6, clRed}, {27, 6, clLime}, {2, 6, clWhite}, {18, 6, clWhite}, {37, 6, clWhite},
             {10, 3, clWhite}, {10, 26, clWhite}},
+           // clang-format on
            "colours");
     // The printing copy paints no colours.
     TSectionList copy(Doc);
@@ -85,6 +89,7 @@ TEST_F(TablesDraw, BorderColourFillsGapsAndEmptyCells)
 {
     // No border: columns 14 and 4, rows box 21 x 26; only the full cell is cut out.
     Show("<table bordercolor=#0000FF><tr><td>a<td></table>");
+    // clang-format off
     Expect({{1, 10, clBlue}, {15, 10, clBlue}, {18, 10, clBlue}, {5, 24, clBlue}, {5, 4, clWhite},
             {22, 10, clWhite}, {5, 27, clWhite}},
            "without border");
@@ -92,6 +97,7 @@ TEST_F(TablesDraw, BorderColourFillsGapsAndEmptyCells)
     Show("<table border bordercolor=#0000FF><tr><td>a<td></table>");
     Expect({{0, 10, clSilver}, {1, 10, clBlue}, {16, 10, clSilver}, {17, 10, clBlue}, {10, 25, clSilver},
             {10, 26, clBlue}, {20, 10, clBlue}, {25, 10, Shadow}},
+           // clang-format on
            "with border");
 }
 
@@ -145,7 +151,8 @@ TEST_F(TablesDraw, HitTestsFindTheCellOrTheCaption)
     Show("<table><caption>abcdefghkn</caption><tr><td>a</table>");
     ASSERT_EQ(Table()->CaptionHeight, 19);
     cell = nullptr;
-    EXPECT_EQ(Doc.CharAtPoint(Bitmap.Canvas(), 5, Top + 5, cx, ly, lh, cell), Table()->CaptionCell->Body->FirstChar);
+    EXPECT_EQ(Doc.CharAtPoint(Bitmap.Canvas(), 5, Top + 5, cx, ly, lh, cell),
+              Table()->CaptionCell->Body->FirstChar);
     EXPECT_EQ(cell, Table()->CaptionCell->Body);
     cell = nullptr;
     EXPECT_EQ(Doc.CharAtPoint(Bitmap.Canvas(), 150, Top + 5, cx, ly, lh, cell), -1);
@@ -182,7 +189,8 @@ TEST_F(TablesDraw, SearchAndCopyRunCaptionCellsCaption)
 // for the next page.
 TEST_F(TablesDraw, PrintingCopyKeepsATableWholeOnTheNextPage)
 {
-    Parse("<p>" + std::string("<br>a") + "<table border><tr><td>" + std::string(10, 'x') + "<br>y<br>z</table>");
+    Parse("<p>" + std::string("<br>a") + "<table border><tr><td>" + std::string(10, 'x') +
+          "<br>y<br>z</table>");
     Lay();
     TSectionList copy(Doc);
     ThtmlTable* t = LayOutForPrinting(copy);
@@ -216,7 +224,7 @@ TEST_F(TablesDraw, PrintingCopySplitsTallTablesAndLeavesThoseBelowThePageEnd)
     struct Case {
         std::string Page;
         int32_t PageHeight;
-        int32_t FirstBottom;    // PageBottom after page 1, from the table's top
+        int32_t FirstBottom; // PageBottom after page 1, from the table's top
         bool PaintedOnFirst;
     } cases[] = {
         // Rows 25 high: the fifth row's text (from 105) crosses the bottom at 110.
@@ -259,8 +267,9 @@ class TablesViewer : public ViewerFixture {};
 
 TEST_F(TablesViewer, LinksFindAndSelectionInCells)
 {
-    const std::string page = Write("t.htm", "<table border><tr><td>first cell<td><a href=\"b.htm\">go on</a>"
-                                            "<tr><td colspan=2>find the needle here</table>");
+    const std::string page = Write("t.htm",
+                                   "<table border><tr><td>first cell<td><a href=\"b.htm\">go on</a>"
+                                   "<tr><td colspan=2>find the needle here</table>");
     Write("b.htm", "<title>B</title><p>Page b.");
     V->OpenHtmlFile(page);
     ShowFocused();
@@ -300,8 +309,9 @@ TEST_F(TablesViewer, TooWideNestedTableRemovesTheOutermost)
     for (int i = 0; i < 31; ++i)
         inner += "<td>c";
     inner += "</table>";
-    const std::string page = Write("w.htm", "<a name=top>top</a><table><tr><td><a name=in>in</a><table><tr><td>" +
-                                                inner + "</table></table><a name=end>end</a>");
+    const std::string page = Write("w.htm",
+                                   "<a name=top>top</a><table><tr><td><a name=in>in</a><table><tr><td>" +
+                                       inner + "</table></table><a name=end>end</a>");
     TDialogScript script;
     script.Box(mrOk);
     V->OpenHtmlFile(page);

@@ -265,7 +265,8 @@ TEST_F(TablesLayout, HugeShapesStayFast)
     // One cell over 30 columns and 6,000 rows: the placeholders share one
     // empty body, the row passes visit only the rows that hold a span.
     auto t0 = std::chrono::steady_clock::now();
-    ThtmlTable& t = LayOut("<table border><tr><td colspan=30 rowspan=6000>x" + Repeat("<tr>", 5999) + "</table>");
+    ThtmlTable& t = LayOut("<table border><tr><td colspan=30 rowspan=6000>x" + Repeat("<tr>", 5999) +
+                           "</table>");
     Draw(300, 300, 1000);
     EXPECT_LT(Seconds(t0), 2.0);
     EXPECT_EQ(t.Row(5999)->Count(), 30);

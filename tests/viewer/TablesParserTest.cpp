@@ -47,12 +47,13 @@ TEST_F(TablesParser, RowsCellsAndCaption)
         // B between cells has no effect; inside a cell it has.
         {"<table><tr><td>a</td><b><td>b<b>c</table>d",
          EMPTY TABLE "  row\n" CELL("a") "    cell v1\n      S0 a1: [12]\"b\"[12B]\"c\"\n"
-                     "S0 a1: [12]\"d\"\n"},
+                                         "S0 a1: [12]\"d\"\n"},
         // TH is bold and centred unless it or its row says otherwise; the
         // style and alignment before the table come back after it.
         {"<center><table><tr><th>h<td>d<tr align=right><th>r</table>x",
          "S0 a1: [12]\"\"\nS0 a2: [12]\"\"\ntable a2 sp3 in1\n  row\n"
-         "    cell v1\n      S0 a2: [12B]\"h\"\n" "    cell v1\n      S0 a1: [12]\"d\"\n"
+         "    cell v1\n      S0 a2: [12B]\"h\"\n"
+         "    cell v1\n      S0 a1: [12]\"d\"\n"
          "  row\n    cell v1\n      S0 a3: [12B]\"r\"\nS0 a2: [12]\"x\"\n"},
         {"<table><tr><th align=left>l<td align=center>c</table>",
          EMPTY TABLE "  row\n    cell v1\n      S0 a1: [12B]\"l\"\n    cell v1\n      S0 a2: [12]\"c\"\n"},
@@ -142,10 +143,12 @@ TEST_F(TablesParser, TablesNestedPastTheCapJoinTheInnermost)
     EXPECT_EQ(Parser.NestingDepth, 0);
     // A table inside the 100th list is dropped: its row and cell join the
     // table around it, its /TABLE ends that table.
-    Parse(Repeat("<ul><li>", 99) + "<table><tr><td>a<table><tr><td>b</table>c</table>d" + Repeat("</ul>", 99));
+    Parse(Repeat("<ul><li>", 99) + "<table><tr><td>a<table><tr><td>b</table>c</table>d" +
+          Repeat("</ul>", 99));
     const std::string dump = DocDump(Doc);
-    EXPECT_NE(dump.find("ul99: [12]\" \"\n" TABLE "  row\n" CELL("a") "  row\n" CELL("b") "S99 a1: [12]\"cd\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        dump.find("ul99: [12]\" \"\n" TABLE "  row\n" CELL("a") "  row\n" CELL("b") "S99 a1: [12]\"cd\"\n"),
+        std::string::npos)
         << dump.substr(dump.size() - 300);
 }
 

@@ -12,12 +12,8 @@ TEST_F(TextBlock, BlankRulesOfAppendText)
         std::vector<std::string> pieces;
         std::string stored;
     } cases[] = {
-        {{" a"}, "a"},
-        {{" a", " b"}, "a b"},
-        {{"a ", " c"}, "a c"},
-        {{"a", "  b"}, "a  b"},
-        {{" "}, ""},
-        {{"", "x"}, "x"},
+        {{" a"}, "a"},          {{" a", " b"}, "a b"}, {{"a ", " c"}, "a c"},
+        {{"a", "  b"}, "a  b"}, {{" "}, ""},           {{"", "x"}, "x"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<TSection> s(NewSection());
@@ -30,7 +26,7 @@ TEST_F(TextBlock, BlankRulesOfAppendText)
 TEST_F(TextBlock, LeadingBlankAfterFloatingImagesOnly)
 {
     struct Case {
-        const char* align;      // nullptr: a marker byte that came in as text
+        const char* align; // nullptr: a marker byte that came in as text
         std::string stored;
     } cases[] = {
         {"left", "\x04x"},
@@ -115,7 +111,7 @@ TEST_F(TextBlock, RunsFollowFontChangesAndLinks)
     EXPECT_EQ(s->FontRuns->Run(0)->LinkDest->Href, "a.htm");
 
     s->AppendText("abc");
-    s->StartRun(Shared, &Doc, bold);        // inside the link
+    s->StartRun(Shared, &Doc, bold); // inside the link
     s->AppendText("de");
     s->SetRunLink(Shared, lkLinkEnd, &Doc, nullptr, Base);
     s->AppendText("f");
@@ -275,8 +271,7 @@ TEST_F(TextBlock, LookUpsByPositionMatchAPlainScan)
                 ++i;
             if (i < count && runs.Run(i)->StartPos == p)
                 ++i;
-            EXPECT_EQ(runs.RunLengthFrom(p, 500), i >= count ? 500 - p : runs.Run(i)->StartPos - p)
-                << p;
+            EXPECT_EQ(runs.RunLengthFrom(p, 500), i >= count ? 500 - p : runs.Run(i)->StartPos - p) << p;
             TImageObj* found = nullptr;
             int16_t distance = 9999;
             for (int k = count - 1; k >= 0; --k) {
@@ -432,7 +427,7 @@ TEST_F(TextBlock, PrintingCopyKeepsTextRunsAndImages)
     EXPECT_EQ(copy.ImageCache, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -452,4 +447,4 @@ TEST_F(TextBlock, TextWidthsAreMeasuredIn32Bits)
     EXPECT_EQ(GetTextWidth(canvas, "M", 0), 0);
 }
 
-}  // namespace
+} // namespace

@@ -83,7 +83,7 @@ TEST_F(TextLayoutQt, InkLiesWhereTheLayoutSaysAndTheSelectionHasItsBackground)
     // The selected word is drawn inverted: its box is mostly the text colour;
     // "Hello" beside it mostly the page's.
     canvas.FillRect(Rect(0, 0, 220, 80));
-    Doc.SelStart = 6;   // "world"
+    Doc.SelStart = 6; // "world"
     Doc.SelEnd = 11;
     Doc.Draw(canvas, Rect(0, 0, 220, 80), 1300, 4, 0);
     const int32_t from = 4 + s->MeasureText(canvas, 0, 6, false);
@@ -97,4 +97,4 @@ TEST_F(TextLayoutQt, InkLiesWhereTheLayoutSaysAndTheSelectionHasItsBackground)
     EXPECT_LT(DarkShare(from - 3, baseline - tm.tmAscent, from, baseline + tm.tmDescent), 0.1);
 }
 
-}  // namespace
+} // namespace

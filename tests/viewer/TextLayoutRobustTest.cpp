@@ -131,12 +131,11 @@ TEST_F(TextLayoutRobust, LinesCoverTheTextAndHitTestsStayInside)
                 int32_t lead = 0;
                 while (lead < line.Length - 1 && line.Start[lead] == ' ')
                     ++lead;
-                EXPECT_LE(s->MeasureText(Canvas, start + lead, line.Length - lead, true),
-                          mn - s->ListIndent)
+                EXPECT_LE(s->MeasureText(Canvas, start + lead, line.Length - lead, true), mn - s->ListIndent)
                     << i;
             }
         }
     }
 }
 
-}  // namespace
+} // namespace

@@ -15,13 +15,11 @@ TEST_F(TextLayout, LineBreaksAtSeveralWidths)
         int width;
         Strings lines;
     } cases[] = {
-        {200, {"aaa bbb ccc"}},
-        {102, {"aaa bbb ccc"}},
-        {101, {"aaa bbb ", "ccc"}},
-        {72, {"aaa bbb ", "ccc"}},           // the blank fills the line exactly
-        {66, {"aaa ", "bbb ccc"}},           // bbb fits, its blank does not
-        {46, {"aaa ", "bbb ", "ccc"}},       // aaa, the blank and one b
-        {20, {"aaa ", "bbb ", "ccc"}},       // every word wider than the line
+        {200, {"aaa bbb ccc"}},        {102, {"aaa bbb ccc"}},
+        {101, {"aaa bbb ", "ccc"}},    {72, {"aaa bbb ", "ccc"}}, // the blank fills the line exactly
+        {66, {"aaa ", "bbb ccc"}},                                // bbb fits, its blank does not
+        {46, {"aaa ", "bbb ", "ccc"}},                            // aaa, the blank and one b
+        {20, {"aaa ", "bbb ", "ccc"}},                            // every word wider than the line
     };
     for (const Case& c : cases) {
         Doc.Clear();
@@ -53,9 +51,9 @@ TEST_F(TextLayout, Alignment)
         int16_t indent;
     } cases[] = {
         {paLeft, "ab cd", 0},
-        {paCenter, "ab cd", 77},                   // (200 - 46) div 2
+        {paCenter, "ab cd", 77}, // (200 - 46) div 2
         {paRight, "ab cd", 154},
-        {paCenter, "ab cd   ", 77},                // trailing blanks do not count
+        {paCenter, "ab cd   ", 77}, // trailing blanks do not count
         {paRight, "ab cd   ", 154},
         {paCenter, "aaaaaaaaaaaaaaaaaaaaaaaa", 0}, // 240 wide: never left of the border
         {paRight, "aaaaaaaaaaaaaaaaaaaaaaaa", -40},
@@ -80,8 +78,10 @@ TEST_F(TextLayout, TextFlowsAroundFloatsOnBothSides)
     EXPECT_EQ(left->Indent, 0);
     EXPECT_EQ(right->Indent, 170);
     // Beside both floats 110 are free; beside the right one only 165.
+    // clang-format off
     const Strings lines = {"\x04\x04" "aaa bbb ccc ", "ddd eee fff ", "ggg hhh kkk ",
                            "nnn ooo ppp qqq ", "rrr sss ttt uuu vvv ", "xxx yyy"};
+    // clang-format on
     const int16_t indents[] = {55, 55, 55, 0, 0, 0};
     ASSERT_EQ(Lines(*s), lines);
     for (int i = 0; i < 6; ++i)
@@ -99,7 +99,7 @@ TEST_F(TextLayout, FloatThatDoesNotFitBesideAnotherIsPlacedOnce)
     TImageObj* second = AddImage(*s, "left", 70, 30);
     Append(*s, "aa");
     Add(s);
-    Lay(140);   // each float takes 75
+    Lay(140); // each float takes 75
     // The second goes below the first, at the margin, not past the edge.
     EXPECT_EQ(first->Indent, 0);
     EXPECT_EQ(second->Indent, 0);
@@ -109,7 +109,10 @@ TEST_F(TextLayout, FloatThatDoesNotFitBesideAnotherIsPlacedOnce)
     EXPECT_EQ(Doc.Indents->LeftAt(0), 75);
     EXPECT_EQ(Doc.Indents->LeftAt(31), 75);
     EXPECT_EQ(Doc.Indents->LeftAt(62), 0);
-    EXPECT_EQ(Lines(*s), (Strings{"\x04", "\x04" "aa"}));
+    EXPECT_EQ(Lines(*s),
+              (Strings{"\x04",
+                       "\x04"
+                       "aa"}));
     EXPECT_EQ(Line(*s, 1).Indent, 75);
 
     // A float wider than the cell still goes below the others, at the margin.
@@ -145,7 +148,7 @@ TEST_F(TextLayout, InlineImagesAndTheirSpace)
         const char* align;
         int16_t above, below;
     } cases[] = {
-        {"", 40 - 15, 0},           // on the baseline: 15 of the text above it
+        {"", 40 - 15, 0}, // on the baseline: 15 of the text above it
         {"top", 0, 40 - 19},
         {"middle", 40 - 19 - 10, 10},
     };
@@ -177,9 +180,11 @@ TEST_F(TextLayout, InlineImageMovesToTheNextLineOrGetsOneOfItsOwn)
         const char* after;
         Strings lines;
     } cases[] = {
+        // clang-format off
         {40, "bb", {"aaa ", "\x04" "bb"}},         // does not fit after aaa
         {300, "bb", {"aaa ", "\x04", "bb"}},       // wider than the whole line
         {40, "bbbbb", {"aaa ", "\x04", "bbbbb"}},  // the word does not fit after it
+        // clang-format on
     };
     for (const Case& c : cases) {
         Doc.Clear();
@@ -198,7 +203,7 @@ TEST_F(TextLayout, ListIndents)
     int32_t maxWidth = 0, cursor = 0;
     Doc.Layout(Canvas, 0, 170, maxWidth, cursor);
     EXPECT_EQ(s->MarkerX, 70);
-    EXPECT_EQ(Lines(*s), (Strings{"aaa bbb ", "ccc"}));   // 100 free
+    EXPECT_EQ(Lines(*s), (Strings{"aaa bbb ", "ccc"})); // 100 free
     EXPECT_EQ(Line(*s, 0).Indent, 70);
     EXPECT_EQ(Line(*s, 1).Indent, 70);
 }
@@ -226,11 +231,8 @@ TEST_F(TextLayout, BreakClear)
         bool rightFloat;
         int16_t spaceAbove;
     } cases[] = {
-        {bcNone, false, 0},
-        {bcLeft, false, 30},
-        {bcRight, false, -1},     // nothing at the right to clear
-        {bcRight, true, 10},
-        {bcAll, true, 30},
+        {bcNone, false, 0},  {bcLeft, false, 30}, {bcRight, false, -1}, // nothing at the right to clear
+        {bcRight, true, 10}, {bcAll, true, 30},
     };
     for (const Case& c : cases) {
         Doc.Clear();
@@ -265,7 +267,7 @@ TEST_F(TextLayout, MarkerBytesWithNothingBehindThemAreText)
     TSection* s = Add(Para(std::string("a\x02\x04") + "b"));
     EXPECT_EQ(s->MeasureText(Canvas, 0, 4, false), 4 * 10);
     Lay(25);
-    EXPECT_EQ(Lines(*s), (Strings{std::string("a\x02\x04") + "b"}));   // one word
+    EXPECT_EQ(Lines(*s), (Strings{std::string("a\x02\x04") + "b"})); // one word
 }
 
 TEST_F(TextLayout, WidthRange)
@@ -275,10 +277,10 @@ TEST_F(TextLayout, WidthRange)
         bool floatImage, inlineImage;
         int32_t min, max;
     } cases[] = {
-        {0, false, false, 40, 66},                         // ab cdef
+        {0, false, false, 40, 66}, // ab cdef
         {1, false, false, 40 + 35, 66 + 35},
-        {0, true, false, 40 + 55, 66 + 55},                // float 50 + 5
-        {0, false, true, 60, 66 + 60},                     // inline 60
+        {0, true, false, 40 + 55, 66 + 55}, // float 50 + 5
+        {0, false, true, 60, 66 + 60},      // inline 60
         {2, true, true, 60 + 55 + 70, 66 + 60 + 55 + 70},
     };
     for (const Case& c : cases) {
@@ -351,7 +353,7 @@ TEST_F(TextLayout, PreformattedLineBreaksOnlyPast32000)
     auto* pre = Add(Para<TPreFormated>(text));
     Lay(300);
     ASSERT_EQ(pre->TextLines.Count(), 2);
-    EXPECT_EQ(Line(*pre, 0).Length, 333 * 10);   // 333 * 96 <= 32000 < 334 * 96
+    EXPECT_EQ(Line(*pre, 0).Length, 333 * 10); // 333 * 96 <= 32000 < 334 * 96
 }
 
-}  // namespace
+} // namespace

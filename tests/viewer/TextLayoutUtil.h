@@ -59,8 +59,8 @@ protected:
     // the picture); Align "left", "right", "top", "middle" or "" (bottom).
     TImageObj* AddImage(TSection& s, const char* align, int w, int h, int hspace = -1)
     {
-        auto attrs = Attrs({{atSrc, 0, "p.gif"}, {atWidth, w, std::to_string(w)},
-                            {atHeight, h, std::to_string(h)}});
+        auto attrs = Attrs(
+            {{atSrc, 0, "p.gif"}, {atWidth, w, std::to_string(w)}, {atHeight, h, std::to_string(h)}});
         if (*align)
             attrs->Add(new TAttribute(atAlign, 0, align));
         if (hspace >= 0)

@@ -219,7 +219,7 @@ TEST(Make256Palette, ColourCubeAndGreysBetweenTheSystemColours)
     EXPECT_EQ(ViewerPalette, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -244,7 +244,7 @@ TEST(InitViewerBase, PaletteOnlyOnEightBitDisplays)
     InitViewerBase();
 }
 
-}  // namespace
+} // namespace
 
 #include <QMetaObject>
 
@@ -257,9 +257,10 @@ TEST(ImageReadProgress, GivesTheEventLoopATurn)
     ASSERT_NE(Application, nullptr);
     ASSERT_FALSE(Application->Terminated());
     bool ran = false;
-    QMetaObject::invokeMethod(Application, [&ran] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        Application, [&ran] { ran = true; }, Qt::QueuedConnection);
     EXPECT_EQ(ImageReadProgress(), 1);
     EXPECT_TRUE(ran);
 }
 
-}  // namespace
+} // namespace

@@ -74,8 +74,9 @@ public:
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("edtText"));
         edit->setGeometry(120, 40, 150, 22);
-        connect(edit, &QLineEdit::textChanged, this,
-                SafeHandler([edit] { HookEvent({"text", FromQString(edit->text())}); }));
+        connect(edit, &QLineEdit::textChanged, this, SafeHandler([edit] {
+                    HookEvent({"text", FromQString(edit->text())});
+                }));
     }
 
 private:
