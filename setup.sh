@@ -13,7 +13,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6printsupport6 libgl-dev
   fonts-liberation2 libgtest-dev libgmock-dev googletest
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   lhasa jlha-utils poppler-utils gzip xdg-utils
 )
 
