@@ -450,8 +450,7 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
     std::string to = HostPathForCreate(newName);
     if (from.empty() || to.empty())
         return false;
-    struct stat a {
-    }, b{};
+    struct stat a = {}, b = {};
     if (::lstat(to.c_str(), &b) == 0) {
         if (::lstat(from.c_str(), &a) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino)
             return false;
@@ -474,8 +473,7 @@ bool RenameFileOver(const std::string& oldName, const std::string& newName)
     std::string to = HostPathForCreate(newName);
     if (from.empty() || to.empty())
         return false;
-    struct stat a {
-    }, b{};
+    struct stat a = {}, b = {};
     if (::lstat(from.c_str(), &a) != 0 || S_ISDIR(a.st_mode))
         return false;
     if (::lstat(to.c_str(), &b) == 0 && S_ISDIR(b.st_mode))
