@@ -314,20 +314,22 @@ phases() { # engine, file: "parse layout paint peak_kb"
   out=$("$BENCH" phases "$1" "$2")
   echo "$(field PARSE_S "$out") $(field LAYOUT_S "$out") $(field PAINT_S "$out") $(field PEAK_KB "$out")"
 }
+print_phases() { # label, parse, layout, paint, peak_kb
+  awk -v l="$1" -v a="$2" -v b="$3" -v c="$4" -v m="$5" 'BEGIN {
+    printf "  %s parse %.3f s  layout %.3f s  first paint %.3f s  peak %.1f MB\n", l, a, b, c, m / 1024 }'
+}
 read -r PP PL PD PM <<<"$(phases ours "$PLAIN")"
 read -r QPP QPL QPD QPM <<<"$(phases qt "$PLAIN")"
 echo "plain page: $(wc -c <"$PLAIN") bytes"
-awk -v a="$PP" -v b="$PL" -v c="$PD" -v m="$PM" -v qa="$QPP" -v qb="$QPL" -v qc="$QPD" -v qm="$QPM" 'BEGIN {
-  printf "  ours parse %.3f s  layout %.3f s  first paint %.3f s  peak %.1f MB\n", a, b, c, m / 1024
-  printf "  qt   parse %.3f s  layout %.3f s  first paint %.3f s  peak %.1f MB\n", qa, qb, qc, qm / 1024 }'
+print_phases "ours" "$PP" "$PL" "$PD" "$PM"
+print_phases "qt  " "$QPP" "$QPL" "$QPD" "$QPM"
 for page in inputs options; do
   if [ $page = inputs ]; then f=$INPUTS; label="40,000 INPUTs"; else f=$OPTIONS; label="a SELECT of 50,000 OPTIONs"; fi
   read -r FP FL FD FM <<<"$(phases ours "$f")"
   read -r QP QL QD QM <<<"$(phases qt "$f")"
   echo "$label: $(wc -c <"$f") bytes"
-  awk -v a="$FP" -v b="$FL" -v c="$FD" -v m="$FM" -v qa="$QP" -v qb="$QL" -v qc="$QD" -v qm="$QM" 'BEGIN {
-    printf "  ours parse %.3f s  layout %.3f s  first paint %.3f s  peak %.1f MB\n", a, b, c, m / 1024
-    printf "  qt   parse %.3f s  layout %.3f s  first paint %.3f s  peak %.1f MB\n", qa, qb, qc, qm / 1024 }'
+  print_phases "ours" "$FP" "$FL" "$FD" "$FM"
+  print_phases "qt  " "$QP" "$QL" "$QD" "$QM"
   awk -v p=$page -v t="$(awk -v a="$FP" -v b="$FL" -v c="$FD" 'BEGIN { print a + b + c }')" \
       -v pt="$(awk -v a="$PP" -v b="$PL" -v c="$PD" 'BEGIN { print a + b + c }')" \
       -v qt="$(awk -v a="$QP" -v b="$QL" -v c="$QD" 'BEGIN { print a + b + c }')" \

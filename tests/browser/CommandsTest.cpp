@@ -88,6 +88,17 @@ protected:
             bytes[at + k] = static_cast<char>(bytes[at + k] ^ 0x5A);
         Dir.Write("out/SITE.EXE", bytes);
     }
+    // The site program with Stored damaged, in a window started anew: the
+    // archive file is open already, and a new window reads the damaged bytes.
+    browser::TfrmMain& StartOnDamaged(const std::string& stored)
+    {
+        StartSite();
+        Damage(stored);
+        Form.reset();
+        browser::TfrmMain& f = Start(site);
+        f.resize(500, 300);
+        return f;
+    }
 
     TSiteContents contents;
     TSiteProgram site;
@@ -209,12 +220,7 @@ TEST_F(Commands, TwoJpegsOfOnePageShareTheirFileAndBothShow)
 
 TEST_F(Commands, ADamagedPageEntryKeepsThePageShown)
 {
-    StartSite();
-    Damage("DAMAGED.HTM");
-    // The archive file is open already; a new window reads the damaged bytes.
-    Form.reset();
-    browser::TfrmMain& f = Start(site);
-    f.resize(500, 300);
+    StartOnDamaged("DAMAGED.HTM");
     ASSERT_EQ(Shown(), "INDEX.HTM");
     bool raised = false;
     try {
@@ -231,11 +237,7 @@ TEST_F(Commands, ADamagedPageEntryKeepsThePageShown)
 
 TEST_F(Commands, ADamagedImageEntryIsReportedAndThePageShowsThePlaceholder)
 {
-    StartSite();
-    Damage("IMG\\DAMAGED.PNG");
-    Form.reset();
-    browser::TfrmMain& f = Start(site);
-    f.resize(500, 300);
+    browser::TfrmMain& f = StartOnDamaged("IMG\\DAMAGED.PNG");
     TDialogScript script;
     script.Box(IDOK);
     EXPECT_TRUE(f.Navigate("damagedimg.htm", false));
