@@ -521,11 +521,13 @@ TWindowHandle TComboFormControlObj::CreateWindow(TWindowHandle parent)
 
 void TTextAreaFormControlObj::ResetToInitial()
 {
+    // Every line ends with a line end, so that reading the lines back (which
+    // drops only what follows the last line end) gives each line again, an
+    // empty last line included; no lines give no text.
     std::string text;
     for (int i = 0; i < InitialText.Count(); ++i) {
-        if (i > 0)
-            text += '\n';
         text += InitialText[i];
+        text += '\n';
     }
     FText = text;
     if (HasWindow()) {

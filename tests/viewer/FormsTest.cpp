@@ -247,7 +247,8 @@ TEST_F(FormsDoc, WindowsTakeTheControlsState)
     EXPECT_EQ(combo->currentText(), "y");
     auto* memo = WindowOf<QPlainTextEdit>(0, 5);
     ASSERT_NE(memo, nullptr);
-    EXPECT_EQ(memo->toPlainText(), "l1\nl2\nl3");
+    // Each line ends with a line end, the last one too.
+    EXPECT_EQ(memo->toPlainText().toStdString(), "l1\nl2\nl3\n");
     EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -284,7 +285,7 @@ TEST_F(FormsDoc, SubmissionPairs)
         {"<select name=s><option value=1>a<option>b</select><select name=e></select>", "Get : s=1"},
         {"<textarea name=t>line1\nline2\nline3</textarea><textarea name=e></textarea>"
          "<textarea name=u>\n\n</textarea>",
-         "Get : t=line1 t=line2 t=line3 u="},
+         "Get : t=line1 t=line2 t=line3 u= u="},
         // Names may be empty: "=" joins all the same.
         {"<input value=v><input type=checkbox checked>", "Get : =v =On"},
         // Stale option values do not pass on.
@@ -300,6 +301,43 @@ TEST_F(FormsDoc, SubmissionPairs)
             if (windows)
                 MakeWindows();
             EXPECT_EQ(Submit(), c.Sent) << c.Html << (windows ? " (windows)" : "");
+        }
+    }
+}
+
+// A memo sends one pair per line as the content's line ends cut it: a line
+// end closes a line, empty or not, and text after the last one is a line too.
+TEST_F(FormsDoc, MemoSendsEachLineItWasGiven)
+{
+    const struct {
+        const char* Content;
+        const char* Sent;
+    } cases[] = {
+        {"", "Get :"},
+        {"\n", "Get : u="},
+        {"\n\n", "Get : u= u="},
+        {"\r\n\r\n", "Get : u= u="},
+        {"a", "Get : u=a"},
+        {"a\n", "Get : u=a"},
+        {"a\n\n", "Get : u=a u="},
+        {"\na", "Get : u= u=a"},
+        {"a\nb", "Get : u=a u=b"},
+        {"a\n\nb\n", "Get : u=a u= u=b"},
+    };
+    for (const bool windows : {false, true}) {
+        for (const auto& c : cases) {
+            Doc = std::make_unique<TSectionList>(&Host, nullptr);
+            Style();
+            Parse(std::string("<textarea name=u>") + c.Content + "</textarea>");
+            if (windows)
+                MakeWindows();
+            EXPECT_EQ(Submit(), c.Sent) << '"' << c.Content << '"' << (windows ? " (windows)" : "");
+            if (!windows)
+                continue;
+            // Reset brings back the same lines after an edit.
+            WindowOf<QPlainTextEdit>(0, 0)->setPlainText("edited");
+            Control(0, 0)->ResetToInitial();
+            EXPECT_EQ(Submit(), c.Sent) << '"' << c.Content << "\" after reset";
         }
     }
 }

@@ -81,10 +81,10 @@ TEST_F(FormsVisual, FixtureShowsEveryControl)
         const QRgb pixel = r.Picture.pixel(origin.x() + 2, origin.y() + i * row + row / 2);
         EXPECT_EQ(pixel == highlight, i == 1 || i == 3) << "row " << i;
     }
-    // The memo's three lines with both scroll bars.
+    // The memo's three lines, each with its line end, with both scroll bars.
     auto* note = qobject_cast<QPlainTextEdit*>(WindowOf(*order.Control(10)));
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->blockCount(), 3);
+    EXPECT_EQ(note->blockCount(), 4);
     EXPECT_TRUE(note->verticalScrollBar()->isVisible());
     EXPECT_TRUE(note->horizontalScrollBar()->isVisible());
     // Text of the memo is drawn inside it: dark pixels on its first line.
