@@ -60,6 +60,11 @@ TEST_F(PageViewerPaint, FocusRepaintsTheRingOnly)
         }
     } counter(&panelPaints);
     V->PaintPanel->installEventFilter(&counter);
+    // The counter sees a repaint of the panel.
+    V->PaintPanel->update();
+    QApplication::processEvents();
+    ASSERT_EQ(panelPaints, 1);
+    panelPaints = 0;
     V->clearFocus();
     QApplication::processEvents();
     V->SetBorderStyle(htSingle);

@@ -14,16 +14,17 @@ const TColor Highlight = TColor(ColorToRGB(clBtnHighlight));
 class TablesDraw : public TablesFixture {
 protected:
     // Lays the page out at 600 and draws it on a 300 x 200 bitmap; the
-    // first table's top on it.
-    ThtmlTable& Show(const std::string& html, int32_t scrollY = 0)
+    // first table's top on it. The first table, or null after a failure.
+    ThtmlTable* Show(const std::string& html, int32_t scrollY = 0)
     {
         Parse(html);
         Lay();
         Draw(300, 200, scrollY);
         ThtmlTable* t = Table();
-        EXPECT_NE(t, nullptr);
+        if (!t)
+            ADD_FAILURE() << "no table in " << html;
         Top = t ? t->PaintTop - scrollY : 0;
-        return *t;
+        return t;
     }
     struct TProbe {
         int X, Y;
@@ -68,8 +69,9 @@ TEST_F(TablesDraw, FramesRaisedOutsideSunkenInside)
 TEST_F(TablesDraw, CellColoursInsideTheirFramesAndGapsShowThePage)
 {
     // Spacing 5, Inset 1: columns 16, 16 and 6 (the empty cell); text from y 9.
-    ThtmlTable& t = Show("<table bgcolor=#FF0000 cellspacing=4><tr><td>a<td bgcolor=#00FF00>b<td></table>");
-    ASSERT_EQ(t.ColumnWidths[2], 6);
+    ThtmlTable* t = Show("<table bgcolor=#FF0000 cellspacing=4><tr><td>a<td bgcolor=#00FF00>b<td></table>");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->ColumnWidths[2], 6);
     // clang-format off
     Expect({{10, 6, clRed}, {27, 6, clLime}, {2, 6, clWhite}, {18, 6, clWhite}, {37, 6, clWhite},
             {10, 3, clWhite}, {10, 26, clWhite}},
@@ -81,8 +83,8 @@ TEST_F(TablesDraw, CellColoursInsideTheirFramesAndGapsShowThePage)
     ASSERT_NE(ct, nullptr);
     EXPECT_FALSE(ct->HasBackground);
     EXPECT_FALSE(ct->Row(0)->Cell(1)->HasBackground);
-    EXPECT_EQ(Grid(*ct), Grid(t));
-    EXPECT_EQ(ct->ColumnWidths, t.ColumnWidths);
+    EXPECT_EQ(Grid(*ct), Grid(*t));
+    EXPECT_EQ(ct->ColumnWidths, t->ColumnWidths);
 }
 
 TEST_F(TablesDraw, BorderColourFillsGapsAndEmptyCells)
@@ -106,34 +108,43 @@ TEST_F(TablesDraw, BorderColourFillsGapsAndEmptyCells)
 TEST_F(TablesDraw, SpanningCellScrolledPastItsFirstRow)
 {
     const std::string page = "<table><tr><td rowspan=3 bgcolor=#00FF00>a<td>1<tr><td>2<tr><td>3</table>";
-    ThtmlTable& t = Show(page);
-    ASSERT_EQ(t.Row(0)->Height, 23);
-    const int32_t tableTop = t.PaintTop;
+    ThtmlTable* t = Show(page);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Row(0)->Height, 23);
+    const int32_t tableTop = t->PaintTop;
     Show(page, tableTop + 30);
     // Left of its text, which sits in the middle of the three rows.
     EXPECT_EQ(Px(3, 10), clLime);
     EXPECT_EQ(Px(3, 30), clLime);
 }
 
-// Hit tests: a cell's area includes the gap on its left and above it; a
-// point past the last column finds nothing; the caption takes points in its
-// box only.
+// Hit tests: a cell's area includes the gap on its left and above it, and
+// every row it spans; a point past the last column finds nothing; the
+// caption takes points in its box only.
 TEST_F(TablesDraw, HitTestsFindTheCellOrTheCaption)
 {
-    Show("<table><tr><td><a href=u1>ab</a><td><a href=u2>cd</a></table>");
+    const std::string twoLinks = "<table><tr><td><a href=u1>ab</a><td><a href=u2>cd</a></table>";
     // Columns 24 and 24 from x 0; bodies at x 4 and 28, lines from y 4.
     struct Case {
+        const std::string& Page;
         int X, Y;
         const char* Url;
-    } cases[] = {{5, 12, "u1"}, {30, 12, "u2"}, {25, 12, nullptr}, {50, 12, nullptr}, {5, 40, nullptr}};
+    };
+    // Rows 23 and 23; the spanning cell is 46 high, its two lines from y 6.
+    const std::string spanning = "<table><tr><td rowspan=2>ab<br><a href=u3>cd</a><td>x<tr><td>y</table>";
+    const Case cases[] = {{twoLinks, 5, 12, "u1"},     {twoLinks, 30, 12, "u2"},
+                          {twoLinks, 25, 12, nullptr}, {twoLinks, 50, 12, nullptr},
+                          {twoLinks, 5, 40, nullptr},  {spanning, 5, 30, "u3"}};
     for (const Case& c : cases) {
+        Show(c.Page);
         std::unique_ptr<TUrlTarget> url;
         const bool hit = Doc.UrlAt(Bitmap.Canvas(), int16_t(c.X), Top + c.Y, url);
-        EXPECT_EQ(hit, c.Url != nullptr) << c.X << "," << c.Y;
+        EXPECT_EQ(hit, c.Url != nullptr) << c.Page << " at " << c.X << "," << c.Y;
         if (hit && c.Url) {
             EXPECT_EQ(url->Href, c.Url);
         }
     }
+    Show(twoLinks);
     const int32_t cd = Doc.SearchText(0, "cd", true);
     ASSERT_GE(cd, 0);
     int16_t x = 0;
@@ -161,6 +172,15 @@ TEST_F(TablesDraw, HitTestsFindTheCellOrTheCaption)
     EXPECT_GE(Doc.CharAtPoint(Bitmap.Canvas(), 46, Top + 25, cx, ly, lh, cell), 0);
     EXPECT_EQ(cell, Table()->Row(0)->Cell(0)->Body);
     EXPECT_EQ(ly, Top + 19 + 4);
+
+    // A caption below the rows box (26 high) starts there.
+    Show("<table><caption align=bottom>abcdefghkn</caption><tr><td>a</table>");
+    ASSERT_EQ(Table()->RowsHeight, 26);
+    cell = nullptr;
+    EXPECT_EQ(Doc.CharAtPoint(Bitmap.Canvas(), 15, Top + 26 + 5, cx, ly, lh, cell),
+              Table()->CaptionCell->Body->FirstChar + 1);
+    EXPECT_EQ(cell, Table()->CaptionCell->Body);
+    EXPECT_EQ(ly, Top + 26);
 }
 
 TEST_F(TablesDraw, SearchAndCopyRunCaptionCellsCaption)
