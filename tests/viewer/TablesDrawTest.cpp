@@ -173,14 +173,16 @@ TEST_F(TablesDraw, HitTestsFindTheCellOrTheCaption)
     EXPECT_EQ(cell, Table()->Row(0)->Cell(0)->Body);
     EXPECT_EQ(ly, Top + 19 + 4);
 
-    // A caption below the rows box (26 high) starts there.
-    Show("<table><caption align=bottom>abcdefghkn</caption><tr><td>a</table>");
-    ASSERT_EQ(Table()->RowsHeight, 26);
+    // A caption of two lines below a rows box of three (64 high) starts
+    // there: its first line takes the point 5 below the rows.
+    Show("<table><caption align=bottom>abcdefghkn<br>abcdefghkn</caption><tr><td>a<br>b<br>c</table>");
+    ASSERT_EQ(Table()->RowsHeight, 64);
+    ASSERT_EQ(Table()->CaptionHeight, 38);
     cell = nullptr;
-    EXPECT_EQ(Doc.CharAtPoint(Bitmap.Canvas(), 15, Top + 26 + 5, cx, ly, lh, cell),
+    EXPECT_EQ(Doc.CharAtPoint(Bitmap.Canvas(), 15, Top + 64 + 5, cx, ly, lh, cell),
               Table()->CaptionCell->Body->FirstChar + 1);
     EXPECT_EQ(cell, Table()->CaptionCell->Body);
-    EXPECT_EQ(ly, Top + 26);
+    EXPECT_EQ(ly, Top + 64);
 }
 
 TEST_F(TablesDraw, SearchAndCopyRunCaptionCellsCaption)
