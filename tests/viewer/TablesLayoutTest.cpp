@@ -228,7 +228,8 @@ TEST_F(TablesLayout, ColumnWidths)
 // Spanning cells, the squeeze of percentages and the share of the room
 // between minimum and maximum widths, at 600 (W = 597 without a table WIDTH).
 // No border: Pad 4, in pixel mode E 5; X is a 100-pixel word, so "X X" is
-// 206 wide and no narrower than 100.
+// 206 wide and no narrower than 100. md(a, b, c) is a x b / c rounded to the
+// nearest, halves away from zero.
 TEST_F(TablesLayout, SpansSqueezeAndInterpolation)
 {
     const std::string x = "abcdefghkn";
