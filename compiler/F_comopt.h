@@ -9,13 +9,13 @@
 #include <QRadioButton>
 #include <string>
 
-class QValidator;
-
 #include "Buttons.h"
 #include "C_webbtn.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+
+class QValidator;
 
 // The dialog's modal results for Build and Check.
 constexpr TModalResult mrBuild = 4;
