@@ -162,7 +162,7 @@ TEST_F(CompileOptions, TheUserTypesAtMostTwelveCharactersOfTheName)
     };
     struct Case {
         const char* Name;
-        const char* Before; // typed, then normalised as after a use of the dialog when Normalise
+        const char* Before; // the edit's text, normalised first when Normalise
         bool Normalise;
         const char* Keys;   // typed at the end; \b deletes
         const char* Pasted; // inserted at the end afterwards
