@@ -73,7 +73,7 @@ cmd_test() {
 cmd_bench() {
   install_packages
   # Peers that only the benchmarks use.
-  PACKAGES=(zim-tools)
+  PACKAGES=(zim-tools xvfb)
   install_packages
   configure_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
   local found=0

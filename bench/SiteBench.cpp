@@ -4,10 +4,11 @@
 // the peer's).
 //   (a) the archive step: CompressFileList of the gathered files, as the
 //       compile run calls it;
-//   (b) with the korvanix program given: the whole Build as a user runs it,
-//       through the test hook, from the click on Build to the box
-//       "Compiled OK.".
-//   SiteBench <scratch folder> [korvanix]
+//   (b) with the korvanix program given: the whole Check and Build of the
+//       entire site as a user runs them, through the test hook, from the
+//       click on the button to the box that ends the run; offscreen, and
+//       on the X server Display when one is given.
+//   SiteBench <scratch folder> [korvanix [display]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -156,9 +157,16 @@ std::string Illustration()
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", z) + chunk("IEND", "");
 }
 
-// The whole Build through the test hook; the best of Repeat runs, from the
-// click on Build to the report's box.
-double BuildThroughHook(const fs::path& korvanix, const fs::path& work, const fs::path& site, int repeat)
+// The best Check and the best Build of Repeat runs each, through the test
+// hook, from the click on the button to the box that ends the run.
+struct THookTimes {
+    double Check = 0;
+    double Build = 0;
+};
+
+// Display empty: offscreen; else the X display (":n") to draw on.
+THookTimes TimeThroughHook(const fs::path& korvanix, const fs::path& work, const fs::path& site, int repeat,
+                           const std::string& display)
 {
     const fs::path prog = work / "prog";
     fs::create_directories(prog);
@@ -167,15 +175,21 @@ double BuildThroughHook(const fs::path& korvanix, const fs::path& work, const fs
         if (e.is_regular_file() && (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
             fs::copy_file(e.path(), prog / name, fs::copy_options::overwrite_existing);
     }
+    // Every start is a first run: it asks its question and shows its read-me.
+    fs::remove(prog / "KORVANIX.INI");
     const fs::path out = work / "out";
     fs::create_directories(out);
     THookChild k;
     k.TimeLimitMs = 300000;
     k.UseFoldersIn(work.string());
+    if (!display.empty()) {
+        k.Env["QT_QPA_PLATFORM"] = "xcb";
+        k.Env["DISPLAY"] = display;
+    }
     k.Start((prog / "korvanix").string(), {}, prog.string());
     k.Send("answer box No");
     auto fail = [&k](const char* what) {
-        std::fprintf(stderr, "build through the hook: %s\n%s", what, k.Transcript().c_str());
+        std::fprintf(stderr, "run through the hook: %s\n%s", what, k.Transcript().c_str());
         std::exit(1);
     };
     auto boxNamed = [](const std::string& caption) {
@@ -188,8 +202,9 @@ double BuildThroughHook(const fs::path& korvanix, const fs::path& work, const fs
     if (!k.WaitFor("page",
                    [](const THookChild::TFields& f) { return f.size() > 1 && f[1].ends_with("INDEX.HTM"); }))
         fail("home page not opened");
-    double best = 1e30;
-    for (int i = 0; i < repeat; ++i) {
+    // One run of Button; its time from the click to the box with Caption,
+    // which must say Text; Answer answers that box.
+    auto run = [&](const char* button, const char* caption, const char* text, const char* answer) {
         k.Send("click btnCompile");
         if (!k.WaitFor("box", boxNamed("Compile Options")))
             fail("no Compile Options");
@@ -198,16 +213,22 @@ double BuildThroughHook(const fs::path& korvanix, const fs::path& work, const fs
         k.Send("click btnBrowse");
         if (!k.WaitFor("box", [](const THookChild::TFields& f) { return f.size() > 1 && f[1] == "folder"; }))
             fail("no folder dialog");
-        k.Send("answer box No");
+        k.Send(std::string("answer box ") + answer);
         // The marker reply orders the start after everything sent before.
         k.Ask("state", "state");
         const auto t0 = std::chrono::steady_clock::now();
-        k.Send("click btnBuild");
-        const auto box = k.WaitFor("box", boxNamed("Compile Results"));
+        k.Send(std::string("click ") + button);
+        const auto box = k.WaitFor("box", boxNamed(caption));
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!box || box->size() < 4 || (*box)[3] != "Compiled OK.  Run your site?")
-            fail("no \"Compiled OK.\"");
-        best = std::min(best, t);
+        if (!box || box->size() < 4 || (*box)[3] != text)
+            fail(text);
+        return t;
+    };
+    THookTimes best{1e30, 1e30};
+    for (int i = 0; i < repeat; ++i) {
+        best.Check = std::min(best.Check, run("btnCheck", "Site Check", "Checked OK", "OK"));
+        best.Build = std::min(best.Build,
+                              run("btnBuild", "Compile Results", "Compiled OK.  Run your site?", "No"));
     }
     k.Send("quit");
     k.Finish();
@@ -219,9 +240,11 @@ double BuildThroughHook(const fs::path& korvanix, const fs::path& work, const fs
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: SiteBench <scratch folder> [korvanix]\n");
+        std::fprintf(stderr, "usage: SiteBench <scratch folder> [korvanix [display]]\n");
         return 2;
     }
+    // Each figure as soon as it is known, also into a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path work = fs::absolute(argv[1]);
     const fs::path site = work / "site";
     fs::remove_all(site);
@@ -296,27 +319,42 @@ int main(int argc, char** argv)
 
     if (argc < 3)
         return 0;
-    // (b) the whole Build, and zimwriterfs of the folder.
-    const double build = BuildThroughHook(fs::absolute(argv[2]), work, site, repeat);
-    std::printf("Build through korvanix: %.3f s\n", build);
-    Ratio("site_build_time_vs_jlha", build / jlhaTime);
-    Ratio("site_build_time_vs_gzip6", build / gzipTime);
-    if (std::system("command -v zimwriterfs >/dev/null 2>&1") == 0) {
-        WriteFile(site / "illustration.png", Illustration());
-        const fs::path zim = work / "site.zim";
-        const double zimTime = BestOfRuns(
-            [&] {
-                fs::remove(zim);
-                Shell("zimwriterfs -w index.htm -I illustration.png -l eng -t Site -d Site -c bench -p bench "
-                      "-n site " +
-                      Quote(site.string()) + " " + Quote(zim.string()) + " >/dev/null 2>&1");
-            },
-            repeat);
-        fs::remove(site / "illustration.png");
-        std::printf("zimwriterfs: %.3f s, %ju bytes\n", zimTime, fs::file_size(zim));
-        Ratio("site_build_time_vs_zimwriterfs", build / zimTime);
-    } else {
+    // (b) the whole Check and Build, offscreen and (with a display given) on
+    // an X server, and zimwriterfs of the folder.
+    const fs::path korvanix = fs::absolute(argv[2]);
+    const THookTimes offscreen = TimeThroughHook(korvanix, work, site, repeat, {});
+    std::printf("Check through korvanix (offscreen): %.3f s\n", offscreen.Check);
+    std::printf("Build through korvanix (offscreen): %.3f s\n", offscreen.Build);
+    THookTimes x;
+    const bool onX = argc > 3 && argv[3][0] != '\0';
+    if (onX) {
+        x = TimeThroughHook(korvanix, work, site, repeat, argv[3]);
+        std::printf("Check through korvanix (X server %s): %.3f s\n", argv[3], x.Check);
+        std::printf("Build through korvanix (X server %s): %.3f s\n", argv[3], x.Build);
+    }
+    Ratio("site_build_time_vs_jlha", offscreen.Build / jlhaTime);
+    Ratio("site_build_time_vs_gzip6", offscreen.Build / gzipTime);
+    if (std::system("command -v zimwriterfs >/dev/null 2>&1") != 0) {
         std::printf("zimwriterfs is not installed\n");
+        return 0;
+    }
+    WriteFile(site / "illustration.png", Illustration());
+    const fs::path zim = work / "site.zim";
+    const double zimTime = BestOfRuns(
+        [&] {
+            fs::remove(zim);
+            Shell("zimwriterfs -w index.htm -I illustration.png -l eng -t Site -d Site -c bench -p bench -n "
+                  "site " +
+                  Quote(site.string()) + " " + Quote(zim.string()) + " >/dev/null 2>&1");
+        },
+        repeat);
+    fs::remove(site / "illustration.png");
+    std::printf("zimwriterfs: %.3f s, %ju bytes\n", zimTime, fs::file_size(zim));
+    Ratio("site_check_time_vs_zimwriterfs", offscreen.Check / zimTime);
+    Ratio("site_build_time_vs_zimwriterfs", offscreen.Build / zimTime);
+    if (onX) {
+        Ratio("site_check_x11_time_vs_zimwriterfs", x.Check / zimTime);
+        Ratio("site_build_x11_time_vs_zimwriterfs", x.Build / zimTime);
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QValidator>
+#include <algorithm>
 
 #include "AppPaths.h"
 #include "Dialogs.h"
@@ -28,6 +30,50 @@ void SetArial(TFont& font)
     font.SetName("Arial");
     font.SetHeight(-12);
 }
+
+// The most characters the user types as the output file name; the name
+// written back with its ".EXE" may be longer.
+constexpr int FileNameTypedLength = 12;
+
+// Limits what the user types or pastes into an edit to Limit characters, as
+// a text limit of the platform's edit does: an insertion is cut to the room
+// left and refused when there is none, and deleting is always allowed. Code
+// that writes a longer text takes the validator off for the write.
+class TTypedLengthLimit : public QValidator {
+public:
+    TTypedLengthLimit(QLineEdit* edit, int limit) : QValidator(edit), FLimit(limit), FBefore(edit->text())
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { FBefore = text; });
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (input.size() <= FLimit)
+            return Acceptable;
+        // The text before the change and after it share a head and a tail;
+        // what lies between them in Input is what was inserted.
+        const qsizetype most = std::min(input.size(), FBefore.size());
+        qsizetype head = 0;
+        while (head < most && input[head] == FBefore[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < most - head && input[input.size() - 1 - tail] == FBefore[FBefore.size() - 1 - tail])
+            ++tail;
+        const qsizetype inserted = input.size() - head - tail;
+        if (inserted == 0)
+            return Acceptable;
+        const qsizetype room = FLimit - head - tail;
+        if (room <= 0)
+            return Invalid;
+        input = input.left(head + room) + input.right(tail);
+        pos = static_cast<int>(head + room);
+        return Acceptable;
+    }
+
+private:
+    int FLimit;
+    QString FBefore;
+};
 
 QGroupBox* NewGroup(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h)
 {
@@ -90,7 +136,8 @@ TfrmCompOpts::TfrmCompOpts(QWidget* parent) : TForm(parent)
     Label2->move(8, 104);
     edtFileName = new QLineEdit(QStringLiteral("demo"), this);
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
-    edtFileName->setMaxLength(12);
+    FNameLimit = new TTypedLengthLimit(edtFileName, FileNameTypedLength);
+    edtFileName->setValidator(FNameLimit);
     edtFileName->setGeometry(8, 121, 120, 22);
     chkSeperate = NewCheck(this, "chkSeperate", "Generate seperate EXE and DB files", 144, 122, 300);
 
@@ -271,7 +318,10 @@ void TfrmCompOpts::NormaliseOutput()
         folder += '\\';
     const std::string name = UpperCase(ChangeFileExt(FromQString(edtFileName->text()), ".EXE"));
     edtDir->setText(ToQString(folder));
+    // The limit is on typing: the name with its extension is kept whole.
+    edtFileName->setValidator(nullptr);
     edtFileName->setText(ToQString(name));
+    edtFileName->setValidator(FNameLimit);
 }
 
 bool TfrmCompOpts::OutputNameValid() const

@@ -15,6 +15,8 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 
+class QValidator;
+
 // The dialog's modal results for Build and Check.
 constexpr TModalResult mrBuild = 4;
 constexpr TModalResult mrCheck = 5;
@@ -80,6 +82,9 @@ private:
     QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption, int x, int y, int w);
     QRadioButton* NewRadio(QWidget* parent, const char* name, const char* caption, int x, int y, int w);
     TqrvWebBtn* NewButton(const char* name, const char* caption, const char* glyph, int x);
+
+    // The limit of what the user types as the file name (owned by its edit).
+    QValidator* FNameLimit = nullptr;
 };
 
 // The application's Compile Options dialog (made at program start).

@@ -218,9 +218,21 @@ void TfrmCompile::WMStartCompile()
         SetModalResult(done ? mrOk : mrCancel);
 }
 
-bool TfrmCompile::RunCompile()
+void TfrmCompile::TurnMessageLoop()
 {
     Application->ProcessMessages();
+    FLastTurn = std::chrono::steady_clock::now();
+}
+
+void TfrmCompile::TurnMessageLoopWhenDue()
+{
+    if (std::chrono::steady_clock::now() - FLastTurn >= TurnPeriod)
+        TurnMessageLoop();
+}
+
+bool TfrmCompile::RunCompile()
+{
+    TurnMessageLoop();
     CompiledOK = false;
     FSavedDir = GetCurrentDir();
     if (CompileType != 0 && CompileType != 1)

@@ -5,6 +5,7 @@
 // and the configuration record, and every run ends with its report.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -112,6 +113,10 @@ public:
     // The archive's per-file event: progress and the cancel test.
     void ArcCheckFile(std::string& filepath, TCProcessMode mode);
 
+    // The shortest time between two turns of the message loop while the run
+    // works through its many small steps.
+    std::chrono::milliseconds TurnPeriod{20};
+
     // The messages of the last run, (page, message) pairs; for tests.
     const TStringList& LastMessages() const { return FLastMessages; }
 
@@ -145,6 +150,13 @@ private:
     void LogTestLine(const std::string& text);
     void StepSpinner();
 
+    // One turn of the message loop: the dialog paints, and a click on Cancel
+    // sets the modal result.
+    void TurnMessageLoop();
+    // A turn when the last one is at least TurnPeriod ago, so that the
+    // progress shown for every step is painted only that often.
+    void TurnMessageLoopWhenDue();
+
     // Building.
     void SetOutputPaths();
     void CommonRoot();
@@ -175,6 +187,7 @@ private:
     std::string FNewDb;
     std::string FSavedDir;
     TStringList FLastMessages;
+    std::chrono::steady_clock::time_point FLastTurn;
 };
 
 // The folder that a build removes from every stored name: the leading part

@@ -56,6 +56,8 @@ void TfrmCompile::GatherFiles()
     bool stopped = false;
     while (!FPageQueue->empty()) {
         ProcessPage();
+        // Also after pages without links: Cancel is seen within one period.
+        TurnMessageLoopWhenDue();
         if (ModalResult() == mrCancel) {
             stopped = true;
             break;
@@ -68,7 +70,7 @@ void TfrmCompile::GatherFiles()
     gBar->SetProgress(0);
     gBar->SetMaxValue(FileList->Count() + 4);
     gBar->show();
-    Application->ProcessMessages();
+    TurnMessageLoop();
 }
 
 void TfrmCompile::ProcessPage()
@@ -123,7 +125,7 @@ void TfrmCompile::AddLink(const std::string& link)
         }
     }
     StepSpinner();
-    Application->ProcessMessages();
+    TurnMessageLoopWhenDue();
 }
 
 void TfrmCompile::StepSpinner()

@@ -1,9 +1,11 @@
 #include "F_errorl.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,6 +18,7 @@
 #include "Clipbrd.h"
 #include "Dialogs.h"
 #include "F_compil.h"
+#include "F_main.h"
 #include "Gauges.h"
 #include "Printers.h"
 #include "QtString.h"
@@ -60,6 +63,7 @@ TfrmCompErrs::TfrmCompErrs(TfrmCompile& compile, QWidget* parent) : TForm(parent
     setObjectName(QStringLiteral("frmCompErrs"));
     SetCaption("Compile Messages");
     resize(580, 380);
+    HelpContext = 1;
     setFont(QFont(QStringLiteral("Arial")));
 
     auto* outer = new QHBoxLayout(this);
@@ -144,19 +148,36 @@ void TfrmCompErrs::FormCreate()
     btnRun->SetEnabled(FCompile.CompiledOK);
 }
 
+void TfrmCompErrs::FormShow()
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
 void TfrmCompErrs::FillList(const TStrings& messages)
 {
+    QStringList lines;
+    if (!MmoList->document()->isEmpty())
+        lines = MmoList->toPlainText().split(QLatin1Char('\n'));
     std::string last;
     for (int i = 0; i < messages.Count() - 1; i += 2) {
         const std::string page = messages.Get(i);
         if (page != last) {
-            if (MmoList->document()->characterCount() > 1)
-                MmoList->appendPlainText(QString());
-            MmoList->appendPlainText(ToQString("In " + page + ":"));
+            if (!lines.isEmpty())
+                lines.append(QString());
+            lines.append(ToQString("In " + page + ":"));
             last = page;
         }
-        MmoList->appendPlainText(ToQString("    " + messages.Get(i + 1)));
+        lines.append(ToQString("    " + messages.Get(i + 1)));
     }
+    // Set at once with the caret at the start: the window opens at its
+    // first line, scrolled to the left.
+    MmoList->setPlainText(lines.join(QLatin1Char('\n')));
+    MmoList->moveCursor(QTextCursor::Start);
+    MmoList->horizontalScrollBar()->setValue(0);
+    MmoList->verticalScrollBar()->setValue(0);
 }
 
 void TfrmCompErrs::ControlClick(QObject* sender)
@@ -190,8 +211,7 @@ void TfrmCompErrs::CopyList()
 
 void TfrmCompErrs::PrintList()
 {
-    TPrintDialog dialog(this);
-    if (!dialog.Execute())
+    if (!PrintDialog().Execute())
         return;
     TCursorScope cursor(crHourGlass);
     gBar->SetMaxValue(MmoList->document()->blockCount() - 1);
@@ -199,6 +219,15 @@ void TfrmCompErrs::PrintList()
     pnlProgress->show();
     TScopeExit hideProgress([this] { pnlProgress->hide(); });
     PrintLines();
+}
+
+TPrintDialog& TfrmCompErrs::PrintDialog()
+{
+    if (frmMain)
+        return frmMain->dlgPrint;
+    if (!FOwnPrintDialog)
+        FOwnPrintDialog = std::make_unique<TPrintDialog>(this);
+    return *FOwnPrintDialog;
 }
 
 void TfrmCompErrs::PrintLines()

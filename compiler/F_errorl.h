@@ -2,6 +2,7 @@
 // Run (after a complete build), Print and Copy.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Classes.h"
@@ -11,6 +12,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class TGauge;
+class TPrintDialog;
 class TqrvWebBtn;
 class TfrmCompile;
 
@@ -43,9 +45,15 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
 
 private:
+    // The main window's print dialog; one of the window's own without a
+    // main window.
+    TPrintDialog& PrintDialog();
+
     TfrmCompile& FCompile;
+    std::unique_ptr<TPrintDialog> FOwnPrintDialog;
 };
 
 // Shows the messages in a new window, modally; its modal result.

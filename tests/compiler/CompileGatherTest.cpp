@@ -223,6 +223,28 @@ TEST_F(Gather, TheSpinnerSwapsItsColoursEach200Steps)
     EXPECT_EQ(Form->FileList->Count(), 126);
 }
 
+TEST_F(Gather, CancelStopsGatheringWhileTheLoopTurnsOnlyNowAndThen)
+{
+    // A chain of pages, one link each: every page opened adds one name.
+    constexpr int Pages = 1500;
+    for (int i = 0; i < Pages; ++i)
+        Tmp.Write("chain/p" + std::to_string(i) + ".htm",
+                  "<p>" + std::string(200, 'w') + "<a href=\"p" + std::to_string(i + 1) + ".htm\">on</a>");
+    Form->TurnPeriod = TfrmCompile().TurnPeriod;
+    ASSERT_GT(Form->TurnPeriod.count(), 0);
+    int atClick = 0;
+    CancelWhen([this, &atClick] {
+        atClick = Form->FileList->Count();
+        return atClick >= 50;
+    });
+    EXPECT_FALSE(Compile(Tmp.Dos("chain") + "\\P0.HTM", true, true, {}));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(Messages().empty());
+    // Gathering stops with the page it was walking when Cancel came.
+    EXPECT_GE(Form->FileList->Count(), atClick);
+    EXPECT_LE(Form->FileList->Count(), atClick + 1);
+}
+
 TEST(SiteFileList, OrderKeptLookUpsWithoutCaseAndEveryChangeReported)
 {
     TSiteFileList list;

@@ -1,19 +1,26 @@
 // The Compile Messages window: the report's lines, Run, Copy and Print.
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "AppPaths.h"
 #include "C_webbtn.h"
 #include "Clipbrd.h"
 #include "Dialogs.h"
 #include "F_compil.h"
 #include "F_errorl.h"
+#include "F_main.h"
 #include "Gauges.h"
 #include "PrintToFile.h"
 #include "Printers.h"
 #include "QtString.h"
+#include "Settings.h"
 #include "TempFolder.h"
 
 namespace {
@@ -92,6 +99,67 @@ TEST(CompileMessages, WindowAndRunButton)
     TStringList messages;
     Pairs(messages, {"P", "m"});
     EXPECT_EQ(ShowCompileMessages(messages, compile), mrOk);
+}
+
+TEST(CompileMessages, OpensAtItsFirstLineScrolledLeftAndCentred)
+{
+    // More lines than the memo shows, each wider than it.
+    TStringList messages;
+    for (int i = 0; i < 60; ++i) {
+        messages.Add("C:\\SITE\\PAGE" + std::to_string(i / 3) + ".HTM");
+        messages.Add("Could not find file C:\\SITE\\" + std::string(120, 'X') + std::to_string(i) + ".HTM");
+    }
+    TfrmCompile compile;
+    TfrmCompErrs form(compile);
+    form.FillList(messages);
+    // Placed away from the centre, as a window system may place a new window.
+    form.move(0, 0);
+    form.show();
+    QApplication::processEvents();
+    const QScrollBar* h = form.MmoList->horizontalScrollBar();
+    const QScrollBar* v = form.MmoList->verticalScrollBar();
+    ASSERT_GT(h->maximum(), 0);
+    ASSERT_GT(v->maximum(), 0);
+    EXPECT_EQ(h->value(), 0) << "the start of every line shows";
+    EXPECT_EQ(v->value(), 0) << "the first heading shows";
+    EXPECT_EQ(form.MmoList->textCursor().position(), 0);
+    EXPECT_EQ(form.MmoList->cursorForPosition(QPoint(2, 2)).block().text(),
+              QStringLiteral("In C:\\SITE\\PAGE0.HTM:"));
+
+    EXPECT_EQ(form.HelpContext, 1);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((form.geometry().center() - area.center()).manhattanLength(), 2)
+        << "centred on the screen, like the other dialogs";
+    form.hide();
+}
+
+TEST(CompileMessages, PrintsThroughTheMainWindowsPrintDialog)
+{
+    TempFolder tmp;
+    tmp.Write("prog/KORVANIX", "");
+    ComputeProgramPaths(tmp.Dos("prog/KORVANIX"));
+    ChDirToProgramFolder();
+    IniFileName = tmp.Dos("prog") + "\\KORVANIX.INI";
+    RecentPages = std::make_unique<TStringList>();
+    Installed = true;
+    {
+        korvanix::TfrmMain main;
+        main.dlgPrint.Options = 0x1234;
+        TfrmCompile compile;
+        TfrmCompErrs form(compile);
+        TStringList messages;
+        Pairs(messages, {"A", "one"});
+        form.FillList(messages);
+        TDialogScript script;
+        script.Print(false);
+        form.btnPrint->click();
+        ASSERT_EQ(script.Asked().size(), 1u);
+        EXPECT_EQ(script.Asked()[0].Kind, TModalKind::Print);
+        EXPECT_EQ(script.Asked()[0].Owner, &main) << "the main window's dialog";
+        EXPECT_EQ(script.Asked()[0].Flags, 0x1234u);
+        main.Close();
+    }
+    RecentPages.reset();
 }
 
 TEST(CompileMessages, CopyTakesTheSelectionOrEverything)

@@ -60,7 +60,6 @@ TEST_F(CompileOptions, AsDesignedOnAFreshInstallation)
     EXPECT_EQ(Text(f.edtDir), ExtractFilePath(tmp.Dos("prog"))) << "the program folder's parent";
     EXPECT_TRUE(f.edtDir->isReadOnly());
     EXPECT_EQ(Text(f.edtFileName), "demo");
-    EXPECT_EQ(f.edtFileName->maxLength(), 12);
     EXPECT_TRUE(f.rbThisPage->isChecked());
     EXPECT_TRUE(f.rbLZH->isChecked());
     EXPECT_FALSE(f.chkSeperate->isChecked());
@@ -134,6 +133,10 @@ TEST_F(CompileOptions, FolderAndNameNormalisedAfterEveryAnswer)
         {"site.htm", mrCancel, "SITE.EXE", false},
         {"noext", mrCancel, "NOEXT.EXE", false},
         {"Mixed.Exe", mrCancel, "MIXED.EXE", false},
+        // Longer than the 12 characters one may type, and kept whole.
+        {"abcdefghi", mrCancel, "ABCDEFGHI.EXE", false},
+        {"abcdefghijkl", mrCancel, "ABCDEFGHIJKL.EXE", false},
+        {"abcdefghijkl.htm", mrCancel, "ABCDEFGHIJKL.EXE", false},
     };
     for (const Case& c : cases) {
         TfrmCompOpts f;
@@ -143,6 +146,45 @@ TEST_F(CompileOptions, FolderAndNameNormalisedAfterEveryAnswer)
         EXPECT_EQ(Text(f.edtFileName), c.Name) << c.Typed;
         EXPECT_EQ(Text(f.edtDir), tmp.Dos("out") + "\\") << c.Typed;
     }
+}
+
+TEST_F(CompileOptions, TheUserTypesAtMostTwelveCharactersOfTheName)
+{
+    TfrmCompOpts f;
+    f.show();
+    const auto type = [&f](const std::string& keys) {
+        for (char c : keys) {
+            const int key = c == '\b' ? Qt::Key_Backspace : c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+            const QString text = c == '\b' ? QString() : QString(QChar(c));
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(f.edtFileName, &press);
+        }
+    };
+    struct Case {
+        const char* Name;
+        const char* Before; // the edit's text, normalised first when Normalise
+        bool Normalise;
+        const char* Keys;   // typed at the end; \b deletes
+        const char* Pasted; // inserted at the end afterwards
+        const char* After;
+    };
+    const Case cases[] = {
+        {"typed past the limit", "", false, "abcdefghijklmno", "", "abcdefghijkl"},
+        {"a paste cut to the room left", "abc", false, "", "defghijklmnop", "abcdefghijkl"},
+        {"the full name takes no more", "abcdefghijkl", true, "x", "y", "ABCDEFGHIJKL.EXE"},
+        {"but can be shortened", "abcdefghijkl", true, "\b\b\b\b\bz", "", "ABCDEFGHIJKz"},
+    };
+    for (const Case& c : cases) {
+        f.edtFileName->setText(QString::fromLatin1(c.Before));
+        if (c.Normalise) {
+            f.NormaliseOutput();
+            EXPECT_EQ(Text(f.edtFileName), "ABCDEFGHIJKL.EXE") << c.Name;
+        }
+        type(c.Keys);
+        f.edtFileName->insert(QString::fromLatin1(c.Pasted));
+        EXPECT_EQ(Text(f.edtFileName), c.After) << c.Name;
+    }
+    f.hide();
 }
 
 TEST_F(CompileOptions, BuildRefusesANameThatIsNoFileInTheFolder)

@@ -63,6 +63,8 @@ protected:
         Form->cfDLL = Dll;
         Form->OutputDir = Tmp.Dos(OutFolder) + "\\";
         Form->OutputName = "SITE.EXE";
+        // A turn of the loop after every step, so a test can act at any.
+        Form->TurnPeriod = std::chrono::milliseconds(0);
     }
     void TearDown() override
     {

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "DosPath.h"
 #include "HookChild.h"
+#include "HookPictures.h"
 #include "TempFolder.h"
 
 namespace {
@@ -45,6 +47,39 @@ protected:
             return f.size() >= 2 && f[1].size() >= suffix.size() &&
                 f[1].compare(f[1].size() - suffix.size(), suffix.size(), suffix) == 0;
         };
+    }
+
+    // Declines the first-run offer, opens Page and opens Compile Options
+    // for the entire site into the folder "out".
+    void OpenCompileOptions(THookChild& child, const std::string& page)
+    {
+        child.Env["KVX_TEST_HOOK_LAUNCH"] = "report";
+        Start(child);
+        child.Send("answer box No");
+        ASSERT_TRUE(child.WaitFor("page")) << child.Transcript();
+        child.Send("answer open OK " + tmp.Host(page));
+        child.Send("click mnuOpen");
+        ASSERT_TRUE(child.WaitFor("painted")) << child.Transcript();
+        child.Send("click btnCompile");
+        ASSERT_TRUE(child.WaitFor("box", [](const TFields& f) {
+            return f.size() > 2 && f[2] == "Compile Options";
+        })) << child.Transcript();
+        child.Send("click rbEntireSite");
+        fs::create_directories(tmp.Host("out"));
+        child.Send("answer folder OK " + tmp.Host("out"));
+        child.Send("click btnBrowse");
+        ASSERT_TRUE(child.WaitFor("box", [](const TFields& f) { return f.size() > 1 && f[1] == "folder"; }))
+            << child.Transcript();
+    }
+
+    // The control's x, y, width and height in its window.
+    static QRect ControlRect(THookChild& child, const std::string& name)
+    {
+        for (const TFields& f : child.Ask("controls", "control"))
+            if (f.size() > 8 && f[1] == name)
+                return QRect(std::stoi(f[5]), std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8]));
+        ADD_FAILURE() << "no control " << name << "\n" << child.Transcript();
+        return {};
     }
 
     TempFolder tmp;
@@ -180,6 +215,96 @@ TEST_F(KorvanixEndToEnd, AProgramFolderThatCannotBeEnteredEndsWithAnError)
     child.Send("answer box OK");
     EXPECT_EQ(child.Wait(10000), 1) << child.Transcript();
     EXPECT_FALSE(fs::exists(tmp.Host("win/PIXLOADR.DLL")));
+}
+
+TEST_F(KorvanixEndToEnd, ANineCharacterNameBuildsItsExeThatRuns)
+{
+    THookChild child;
+    OpenCompileOptions(child, "site/home.htm");
+    if (HasFatalFailure())
+        return;
+    // The name typed over "demo".
+    child.Send("click edtFileName");
+    child.Send("key End");
+    for (int i = 0; i < 4; ++i)
+        child.Send("key Backspace");
+    for (char c : std::string("ninechars"))
+        child.Send(std::string("key ") + c);
+    child.Send("answer box Yes");
+    child.Send("click btnBuild");
+    auto done = child.WaitFor("box",
+                              [](const TFields& f) { return f.size() > 3 && f[2] == "Compile Results"; });
+    ASSERT_TRUE(done) << child.Transcript();
+    EXPECT_EQ((*done)[3], "Compiled OK.  Run your site?");
+    auto launch = child.WaitFor("launch");
+    ASSERT_TRUE(launch) << child.Transcript();
+    const std::string exe = tmp.Host("out/NINECHARS.EXE");
+    EXPECT_EQ((*launch)[1], exe);
+    child.Send("quit");
+    EXPECT_EQ(child.Finish(), 0) << child.Transcript();
+    ASSERT_TRUE(fs::exists(exe));
+
+    // What the opener was given runs and shows the site.
+    THookChild site;
+    site.UseFoldersIn(tmp.Path());
+    site.Start(exe, {}, tmp.Host("out"));
+    auto home = site.WaitFor("page");
+    ASSERT_TRUE(home) << site.Transcript();
+    EXPECT_EQ((*home)[2], "Fixture home");
+    site.Send("key Escape");
+    EXPECT_EQ(site.Wait(), 0) << site.Transcript();
+}
+
+TEST_F(KorvanixEndToEnd, CompileMessagesOpenAtTheFirstHeadingAndTheStartOfEachLine)
+{
+    // More messages than the window shows, each wider than it.
+    std::string page = "<p>";
+    for (int i = 0; i < 40; ++i)
+        page += "<a href=\"missing-" + std::to_string(100 + i) + "-" + std::string(90, 'q') + ".htm\">x</a> ";
+    tmp.Write("broken/index.htm", page);
+    THookChild child;
+    OpenCompileOptions(child, "broken/index.htm");
+    if (HasFatalFailure())
+        return;
+    child.Send("click btnCheck");
+    ASSERT_TRUE(child.WaitFor("box", [](const TFields& f) {
+        return f.size() > 2 && f[2] == "Compile Messages";
+    })) << child.Transcript();
+    const QRect memo = ControlRect(child, "MmoList");
+    const QImage shot = GrabWindow(child, tmp.Host("messages.png"), "messages");
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.rect().contains(memo)) << memo.x() << "," << memo.y();
+    // The text's rows: runs of rows with dark pixels inside the memo's frame.
+    const QRect inside = memo.adjusted(3, 3, -20, -20);
+    const auto dark = [&shot](int x, int y) { return qGray(shot.pixel(x, y)) < 100; };
+    const auto darkIn = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (dark(x, y))
+                    return true;
+        return false;
+    };
+    std::vector<std::pair<int, int>> lines;
+    for (int y = inside.top(); y < inside.bottom() && lines.size() < 2; ++y) {
+        if (!darkIn(inside.left(), inside.right(), y, y + 1))
+            continue;
+        int end = y;
+        while (end < inside.bottom() && darkIn(inside.left(), inside.right(), end, end + 1))
+            ++end;
+        lines.emplace_back(y, end);
+        y = end;
+    }
+    ASSERT_EQ(lines.size(), 2u) << "picture: " << tmp.Host("messages.png");
+    // "In <page>:" from the left edge; the message below it after its four
+    // blanks (Courier New of 12 pixels: 7 pixels a character).
+    const int left = inside.left();
+    EXPECT_TRUE(darkIn(left, left + 12, lines[0].first, lines[0].second)) << "the heading's start";
+    EXPECT_FALSE(darkIn(left, left + 4 * 7 - 2, lines[1].first, lines[1].second)) << "the four blanks";
+    EXPECT_TRUE(darkIn(left + 4 * 7 - 2, left + 6 * 7, lines[1].first, lines[1].second))
+        << "the message's start";
+    child.Send("click btnOK");
+    child.Send("quit");
+    EXPECT_EQ(child.Finish(), 0) << child.Transcript();
 }
 
 } // namespace
