@@ -1,11 +1,30 @@
 // The site's archive: folder-up steps, mapping references to stored names,
 // expanding entries, and a site that fails to open.
+#include <filesystem>
+
 #include "BrowserTestUtil.h"
+#include "SiteBytes.h"
 
 namespace {
 
 class ArchiveAccess : public BrowserFixture {
 protected:
+    // The record of the program file (relative to the test's folder).
+    TBrowserConfig ArchiveOf(const std::string& rel)
+    {
+        TCompressor arc;
+        TFileStream exe(Dir.Dos(rel), fmOpenRead);
+        return ReadSiteConfig(exe, arc);
+    }
+    // The site program with its record stored again with another ArchiveStart.
+    TSiteProgram WithArchiveStart(TSiteProgram site, int32_t start)
+    {
+        site.Config.ArchiveStart = start;
+        std::string bytes = ReadHostFile(site.ExeHost);
+        PutRawRecord(bytes, site.ConfigOffset, site.Config);
+        Dir.Write("out/SITE.EXE", bytes);
+        return site;
+    }
     TSiteProgram Site(TSiteContents contents = {})
     {
         if (contents.Files.empty())
@@ -129,6 +148,36 @@ TEST_F(ArchiveAccess, AfterAFailedOpenEveryNameIsNotAvailable)
              return site;
          },
          [] { return std::string("Cannot open file SITE.DB"); }},
+        {"the archive starts past the end of the program",
+         [this] { return WithArchiveStart(Site(), 1 << 20); },
+         [this] {
+             return HostToDosPath(Dir.Host("out/SITE.EXE")) +
+                 ": the archive start 1048576 lies outside the file of " +
+                 std::to_string(ReadHostFile(Dir.Host("out/SITE.EXE")).size()) + " bytes";
+         }},
+        {"a negative archive start", [this] { return WithArchiveStart(Site(), -21); },
+         [this] {
+             return HostToDosPath(Dir.Host("out/SITE.EXE")) +
+                 ": the archive start -21 lies outside the file of " +
+                 std::to_string(ReadHostFile(Dir.Host("out/SITE.EXE")).size()) + " bytes";
+         }},
+        {"the data file of another build",
+         [this] {
+             TSiteContents contents;
+             contents.Separate = true;
+             const TSiteProgram site = Site(contents);
+             contents.Files = {{"INDEX.HTM", HtmlPage("Other", "o")}};
+             WriteSiteProgram(Dir, "SITE.EXE", contents, "other", "site2");
+             std::filesystem::copy_file(Dir.Host("other/SITE.DB"), Dir.Host("out/SITE.DB"),
+                                        std::filesystem::copy_options::overwrite_existing);
+             return site;
+         },
+         [this] {
+             return Dir.Dos("out/SITE.DB") + " is not the archive of " +
+                 HostToDosPath(Dir.Host("out/SITE.EXE")) + ": Archive index offset " +
+                 std::to_string(ArchiveOf("out/SITE.EXE").IndexOffset) + " lies outside the archive of " +
+                 std::to_string(Dir.Read("out/SITE.DB").size()) + " bytes";
+         }},
         {"the start page is not stored",
          [this] {
              TSiteContents contents;
@@ -168,4 +217,61 @@ TEST_F(ArchiveAccess, AfterAFailedOpenEveryNameIsNotAvailable)
         EXPECT_TRUE(launcher.Starts.empty());
         EXPECT_TRUE(Dir.List("tmp").empty());
     }
+}
+
+// A new build renamed over the program between the reading of its record and
+// the opening of its site (a start while the compiler rebuilds it): the
+// archive is read from the file the record came from. The program is
+// started under its name in either case.
+TEST_F(ArchiveAccess, AProgramReplacedWhileItStartsReadsTheFileItStartedFrom)
+{
+    for (const char* started : {"SITE.EXE", "site.exe"}) {
+        SCOPED_TRACE(started);
+        const TSiteProgram old = Site();
+        const std::string exe = Dir.Host(std::string("out/") + started);
+        if (exe != old.ExeHost)
+            std::filesystem::rename(old.ExeHost, exe);
+        TSiteContents contents;
+        contents.Front = std::string(3000, 'Q');
+        contents.Files = {{"INDEX.HTM", HtmlPage("New home", "<p>new")}, {"NEW.HTM", HtmlPage("New", "n")}};
+        contents.Options = AllOptions();
+        WriteSiteProgram(Dir, "SITE.EXE", contents, "new", "site2");
+
+        TDialogScript script; // no box
+        ComputeProgramPaths(HostToDosPath(exe));
+        SetCurrentDir(HostToDosPath(old.Folder));
+        Form = std::make_unique<browser::TfrmMain>(exe);
+        // The new build takes the name the record gives.
+        std::filesystem::rename(Dir.Host("new/SITE.EXE"), Dir.Host("out/SITE.EXE"));
+        Pump();
+        EXPECT_EQ(Shown(), "INDEX.HTM");
+        EXPECT_EQ(Viewer().GetPageTitle(), "Home");
+        EXPECT_TRUE(Form->IsStored("SUB\\PAGE.HTM"));
+        EXPECT_EQ(Form->ProgramFile, nullptr) << "taken over by the archive";
+        Form.reset();
+        std::filesystem::remove_all(Dir.Host("out"));
+    }
+}
+
+// A program renamed after its build opens the archive by the name in its
+// record, in the program folder.
+TEST_F(ArchiveAccess, ARenamedProgramOpensTheArchiveByItsRecordedName)
+{
+    const TSiteProgram site = Site();
+    std::filesystem::copy_file(site.ExeHost, Dir.Host("out/OTHER.EXE"));
+    TSiteProgram renamed = site;
+    renamed.ExeHost = Dir.Host("out/OTHER.EXE");
+    {
+        Start(renamed);
+        EXPECT_EQ(Shown(), "INDEX.HTM");
+        EXPECT_EQ(Form->ArchiveStream->FileName(), "SITE.EXE");
+        Form.reset();
+    }
+    std::filesystem::remove(site.ExeHost);
+    TDialogScript script;
+    script.Box(IDOK);
+    Start(renamed);
+    Pump(10);
+    EXPECT_EQ(Boxes(script), std::vector<std::string>{"Cannot open file SITE.EXE"});
+    EXPECT_EQ(Shown(), "");
 }
