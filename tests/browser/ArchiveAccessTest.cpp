@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "BrowserTestUtil.h"
+#include "SampleBytes.h"
+#include "SamplePictures.h"
 #include "SiteBytes.h"
 
 namespace {
@@ -274,4 +276,31 @@ TEST_F(ArchiveAccess, ARenamedProgramOpensTheArchiveByItsRecordedName)
     Pump(10);
     EXPECT_EQ(Boxes(script), std::vector<std::string>{"Cannot open file SITE.EXE"});
     EXPECT_EQ(Shown(), "");
+}
+
+// A picture entry is expanded straight into its temporary file: the file
+// grows while the entry is still being expanded, and the picture read from
+// it is whole.
+TEST_F(ArchiveAccess, APictureEntryExpandsStraightIntoItsTemporaryFile)
+{
+    const std::string picture = RedPicture() + SampleBytes(400000, 7, TSampleKind::HalfNoise);
+    TSiteContents contents;
+    contents.Files = {{"INDEX.HTM", HtmlPage("Home", "<p>pictures")}, {"IMG/BIG.PNG", picture}};
+    browser::TfrmMain& f = Start(Site(contents));
+    std::vector<int64_t> sizes; // of the temporary file at each block read
+    f.arc->OnShowProgress = [&](int32_t&) {
+        sizes.push_back(std::filesystem::exists(HostPathOf(f.TempBase))
+                            ? static_cast<int64_t>(std::filesystem::file_size(HostPathOf(f.TempBase)))
+                            : -1);
+    };
+    std::string file;
+    const std::unique_ptr<TBitmap> bitmap(f.RequestImage("img/big.png", file));
+    f.arc->OnShowProgress = nullptr;
+    ASSERT_GT(sizes.size(), 2u);
+    EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(), [&](int64_t n) {
+        return n > 0 && n < static_cast<int64_t>(picture.size());
+    })) << testing::PrintToString(sizes);
+    EXPECT_EQ(ReadHostFile(HostPathOf(file)), picture);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 60);
 }
