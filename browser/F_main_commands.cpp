@@ -145,6 +145,7 @@ void TfrmMain::FormDestroy()
 {
     ArchiveStream.reset();
     IndexList.reset();
+    ProgramFile.reset();
     FreeImageDll();
     if (!DllPath.empty())
         DeleteFile(DllPath);

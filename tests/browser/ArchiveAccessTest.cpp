@@ -87,8 +87,11 @@ TEST_F(ArchiveAccess, ReferencesMapToStoredNames)
         {"SUB\\", "File:page.htm", "SUB\\PAGE.HTM"},
         {"", "page.html", "PAGE.HTM"},
         {"", "Page.Htm", "PAGE.HTM"},
-        {"", root + "SUB\\PAGE.HTM", "SUB\\PAGE.HTM"}, // a full path inside the root
-        {"SUB\\", "gone.htm", "GONE.HTM"},             // not stored: the last candidate
+        {"", root + "SUB\\PAGE.HTM", "SUB\\PAGE.HTM"},    // a full path inside the root
+        {"SUB\\", "./page.htm", "SUB\\PAGE.HTM"},         // folded from the page shown first
+        {"", root + "SUB\\.\\PAGE.HTM", "SUB\\PAGE.HTM"}, // folded inside the root
+        {"SUB\\", "gone.htm", "GONE.HTM"},                // not stored: the last candidate
+        {"SUB\\", "./gone.htm", ".\\GONE.HTM"},
         {"SUB\\", "../../gone.htm", "..\\GONE.HTM"},
     };
     for (const auto& c : cases) {
