@@ -86,10 +86,11 @@ void TfrmMain::WMOpenSite(TMessage&)
     try {
         ReadIndex();
     } catch (const ESiteFormatError& e) {
-        // An index that does not fit its file: a data file of another build
-        // than the program, or the program file of another one.
+        // An index that does not fit its file. One opened by its recorded
+        // name may be a data file of another build than the program, or
+        // the program file of another one: both files are named.
         const std::string file = ArchiveStream->FileName();
-        if (file == ProgramDisplayName())
+        if (file != BrowserConfig.ArchiveName)
             throw Exception(file + ": " + e.what());
         throw Exception(ExpandFileName(file) + " is not the archive of " + ProgramDisplayName() + ": " +
                         e.what());

@@ -18,15 +18,17 @@ protected:
         TFileStream exe(Dir.Dos(rel), fmOpenRead);
         return ReadSiteConfig(exe, arc);
     }
-    // The site program with its record stored again with another ArchiveStart.
-    TSiteProgram WithArchiveStart(TSiteProgram site, int32_t start)
+    // The site program with its record stored again, changed.
+    TSiteProgram WithRecord(TSiteProgram site, const std::function<void(TBrowserConfig&)>& change)
     {
-        site.Config.ArchiveStart = start;
+        change(site.Config);
         std::string bytes = ReadHostFile(site.ExeHost);
         PutRawRecord(bytes, site.ConfigOffset, site.Config);
         Dir.Write("out/SITE.EXE", bytes);
         return site;
     }
+    std::string ExeSize() { return std::to_string(ReadHostFile(Dir.Host("out/SITE.EXE")).size()); }
+
     TSiteProgram Site(TSiteContents contents = {})
     {
         if (contents.Files.empty())
@@ -154,17 +156,24 @@ TEST_F(ArchiveAccess, AfterAFailedOpenEveryNameIsNotAvailable)
          },
          [] { return std::string("Cannot open file SITE.DB"); }},
         {"the archive starts past the end of the program",
-         [this] { return WithArchiveStart(Site(), 1 << 20); },
+         [this] { return WithRecord(Site(), [](TBrowserConfig& c) { c.ArchiveStart = 1 << 20; }); },
          [this] {
              return HostToDosPath(Dir.Host("out/SITE.EXE")) +
-                 ": the archive start 1048576 lies outside the file of " +
-                 std::to_string(ReadHostFile(Dir.Host("out/SITE.EXE")).size()) + " bytes";
+                 ": the archive start 1048576 lies outside the file of " + ExeSize() + " bytes";
          }},
-        {"a negative archive start", [this] { return WithArchiveStart(Site(), -21); },
+        {"a negative archive start",
+         [this] { return WithRecord(Site(), [](TBrowserConfig& c) { c.ArchiveStart = -21; }); },
          [this] {
              return HostToDosPath(Dir.Host("out/SITE.EXE")) +
-                 ": the archive start -21 lies outside the file of " +
-                 std::to_string(ReadHostFile(Dir.Host("out/SITE.EXE")).size()) + " bytes";
+                 ": the archive start -21 lies outside the file of " + ExeSize() + " bytes";
+         }},
+        {"an index past the program's end",
+         [this] { return WithRecord(Site(), [](TBrowserConfig& c) { c.IndexOffset += 1 << 20; }); },
+         [this] {
+             const TBrowserConfig c = ArchiveOf("out/SITE.EXE");
+             return HostToDosPath(Dir.Host("out/SITE.EXE")) + ": Archive index offset " +
+                 std::to_string(c.IndexOffset) + " lies outside the archive of " +
+                 std::to_string(std::stoll(ExeSize()) - c.ArchiveStart) + " bytes";
          }},
         {"the data file of another build",
          [this] {
