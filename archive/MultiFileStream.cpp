@@ -1,9 +1,14 @@
 #include "MultiFileStream.h"
 
-#include <unistd.h>
+#include <utility>
 
 TqrvMultiFileStream::TqrvMultiFileStream(const std::string& fileName, uint16_t mode)
     : TFileStream(fileName, mode)
+{
+    SetBase(CheckedInt32(THandleStream::Seek(0, soFromEnd)));
+}
+
+TqrvMultiFileStream::TqrvMultiFileStream(TFileStream&& file) : TFileStream(std::move(file))
 {
     SetBase(CheckedInt32(THandleStream::Seek(0, soFromEnd)));
 }
@@ -22,9 +27,7 @@ int64_t TqrvMultiFileStream::Seek(int64_t offset, TSeekOrigin origin)
 
 void TqrvMultiFileStream::SetSize(int64_t newSize)
 {
-    const int64_t physical = CheckedInt32(newSize + Base);
-    if (newSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(physical)) != 0)
+    if (newSize < 0)
         throw EWriteError();
-    if (Seek(0, soFromCurrent) > newSize)
-        Seek(newSize, soFromBeginning);
+    THandleStream::SetSize(CheckedInt32(newSize + Base));
 }

@@ -105,6 +105,9 @@ public:
     std::string TempBase;
     // Filled once by SetupFromConfig.
     TBrowserConfig BrowserConfig;
+    // The program file whose record was read, open until the site is: the
+    // archive is read from it when the record names the program itself.
+    std::unique_ptr<TFileStream> ProgramFile;
 
     // ---- Start-up ----
     void SetupFromConfig();
@@ -153,6 +156,10 @@ private:
     // The program file: host path and the name it is shown by.
     std::string ProgramHostPath() const;
     std::string ProgramDisplayName() const;
+    // The bare name, in DOS form, that the program was started under.
+    std::string ProgramStartName() const;
+    // The archive's file with its base at the record's ArchiveStart.
+    std::unique_ptr<TqrvMultiFileStream> OpenArchive();
 
     std::string FProgramFile;
 };

@@ -2,6 +2,8 @@
 // a page to stored names, and expanding one stored file.
 #include "F_main.h"
 
+#include <QCoreApplication>
+
 #include "C_html.h"
 #include "DosPath.h"
 #include "ScopeExit.h"
@@ -17,6 +19,33 @@ bool IsSchemeChar(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
         c == '-' || c == '.';
+}
+
+// The name the compile run stores for reference N met on a page of Folder
+// (a stored folder): N expanded against the page's full folder, which
+// folds "." and every "..", less the site's root. Empty when the result
+// lies outside the root.
+std::string CompiledName(const std::string& folder, const std::string& n, const std::string& siteRoot)
+{
+    const std::string root = siteRoot.empty() ? std::string("C:\\") : siteRoot;
+    std::string rest = n;
+    std::string drive = root.substr(0, 2);
+    if (rest.size() >= 2 && rest[1] == ':') {
+        drive = rest.substr(0, 2);
+        rest.erase(0, 2);
+    }
+    std::string full;
+    if (!rest.empty() && rest[0] == '\\')
+        full = ExpandFileName(drive + rest);
+    else if (SameText(drive, root.substr(0, 2)))
+        full = ExpandFileName(root + folder + rest);
+    else
+        full = ExpandFileName(drive + "\\" + rest);
+    // Without a common root the stored names keep their path less the drive.
+    const std::string prefix = siteRoot.empty() ? full.substr(0, 3) : UpperCase(siteRoot);
+    if (full.compare(0, prefix.size(), prefix) != 0)
+        return {};
+    return full.substr(prefix.size());
 }
 
 } // namespace
@@ -50,12 +79,22 @@ void TfrmMain::WMOpenSite(TMessage&)
     TScopeExit forget([this] {
         IndexList.reset();
         ArchiveStream.reset();
+        ProgramFile.reset();
     });
-    ArchiveStream = std::make_unique<TqrvMultiFileStream>(BrowserConfig.ArchiveName,
-                                                          fmOpenRead | fmShareDenyNone);
-    ArchiveStream->SetBase(BrowserConfig.ArchiveStart);
+    ArchiveStream = OpenArchive();
     IndexList = std::make_unique<TStringList>();
-    ReadIndex();
+    try {
+        ReadIndex();
+    } catch (const ESiteFormatError& e) {
+        // An index that does not fit its file. One opened by its recorded
+        // name may be a data file of another build than the program, or
+        // the program file of another one: both files are named.
+        const std::string file = ArchiveStream->FileName();
+        if (file != BrowserConfig.ArchiveName)
+            throw Exception(file + ": " + e.what());
+        throw Exception(ExpandFileName(file) + " is not the archive of " + ProgramDisplayName() + ": " +
+                        e.what());
+    }
     if (!IsStored(ResolveName(BrowserConfig.StartPage)))
         throw Exception(ExpandFileName(BrowserConfig.ArchiveName) + ": the start page " +
                         BrowserConfig.StartPage + " is not in the archive");
@@ -67,6 +106,36 @@ void TfrmMain::WMOpenSite(TMessage&)
     // The start page then counts as a change of page and enters the history.
     HTML->SetCurrentFile(BrowserConfig.StartPage + "-");
     Navigate(BrowserConfig.StartPage, false);
+}
+
+std::string TfrmMain::ProgramStartName() const
+{
+    const std::string started = FProgramFile.empty() ? QCoreApplication::arguments().value(0).toStdString()
+                                                     : FProgramFile;
+    return ExtractFileName(HostToDosPath(started));
+}
+
+// The program file that the record came from holds the archive when the
+// record names the program as it was started; a program started under
+// another name opens the archive by its name in the program folder. The
+// program file is read, not opened again, so that a program replaced
+// meanwhile (a new build) is not read with the old record's offsets.
+std::unique_ptr<TqrvMultiFileStream> TfrmMain::OpenArchive()
+{
+    std::unique_ptr<TqrvMultiFileStream> archive;
+    if (ProgramFile && SameText(BrowserConfig.ArchiveName, ProgramStartName()))
+        archive = std::make_unique<TqrvMultiFileStream>(std::move(*ProgramFile));
+    else
+        archive = std::make_unique<TqrvMultiFileStream>(BrowserConfig.ArchiveName,
+                                                        fmOpenRead | fmShareDenyNone);
+    ProgramFile.reset();
+    // Opened, the stream's base is the file's length.
+    const int32_t length = archive->Base;
+    if (BrowserConfig.ArchiveStart < 0 || BrowserConfig.ArchiveStart > length)
+        throw Exception(archive->FileName() + ": the archive start " + IntToStr(BrowserConfig.ArchiveStart) +
+                        " lies outside the file of " + IntToStr(length) + " bytes");
+    archive->SetBase(BrowserConfig.ArchiveStart);
+    return archive;
 }
 
 void TfrmMain::ReadIndex()
@@ -94,8 +163,18 @@ std::string TfrmMain::ResolveName(const std::string& name) const
     if (IsStored(w))
         return w;
     const std::string root = UpperCase(BrowserConfig.SiteRoot);
-    w = n.compare(0, root.size(), root) == 0 ? n.substr(root.size()) : n;
-    return RemoveDotDot(w);
+    w = RemoveDotDot(n.compare(0, root.size(), root) == 0 ? n.substr(root.size()) : n);
+    if (IsStored(w) || !IndexList)
+        return w;
+    // The compile run gathered the names through file-name expansion, which
+    // folds "." and every "..": the reference from the page shown, then from
+    // the site's root.
+    for (const std::string& folder : {CurrentFolder, std::string()}) {
+        const std::string folded = CompiledName(folder, n, BrowserConfig.SiteRoot);
+        if (!folded.empty() && IsStored(folded))
+            return folded;
+    }
+    return w;
 }
 
 // Each pass removes the folder before the first "..", the "..", and the

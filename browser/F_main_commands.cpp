@@ -98,12 +98,13 @@ TBitmap* TfrmMain::RequestImage(const std::string& name, std::string& fileName)
         return nullptr;
     TempBase = ChangeFileExt(TempBase, ExtensionOf(entry));
     {
-        TMemoryStream stream;
-        ExtractEntry(entry, stream);
         // A new file each time: a file cut to nothing and written again is
-        // flushed to the disk at once by some file systems.
+        // flushed to the disk at once by some file systems. The entry is
+        // expanded straight into it, so that a picture of any size costs
+        // no more memory than the codec's buffers.
         DeleteFile(TempBase);
-        stream.SaveToFile(TempBase);
+        TFileStream file(TempBase, fmCreate);
+        ExtractEntry(entry, file);
     }
     fileName = TempBase;
     return ReadImageFile(TempBase);
@@ -144,6 +145,7 @@ void TfrmMain::FormDestroy()
 {
     ArchiveStream.reset();
     IndexList.reset();
+    ProgramFile.reset();
     FreeImageDll();
     if (!DllPath.empty())
         DeleteFile(DllPath);

@@ -15,6 +15,7 @@
 #include "C_webbtn.h"
 #include "DosPath.h"
 #include "ExtCtrls.h"
+#include "HostFileStream.h"
 #include "ImageDll.h"
 #include "Menus.h"
 #include "StdCtrls.h"
@@ -22,20 +23,6 @@
 namespace browser {
 
 namespace {
-
-// A host file opened for reading, closed on every way out.
-class THostFileStream : public THandleStream {
-public:
-    THostFileStream(const std::string& hostPath, const std::string& shownName)
-        : THandleStream(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC))
-    {
-        if (FHandle < 0)
-            throw EFOpenError(shownName);
-    }
-    ~THostFileStream() override { ::close(FHandle); }
-    THostFileStream(const THostFileStream&) = delete;
-    THostFileStream& operator=(const THostFileStream&) = delete;
-};
 
 // A file being written under a name of its own: removed unless Keep.
 struct TNewFile {
@@ -115,8 +102,9 @@ void TfrmMain::ReadBrowserConfig()
 {
     const std::string shown = ProgramDisplayName();
     try {
-        THostFileStream program(ProgramHostPath(), shown);
-        BrowserConfig = ReadSiteConfig(program, *arc);
+        auto program = std::make_unique<THostFileStream>(ProgramHostPath(), shown);
+        BrowserConfig = ReadSiteConfig(*program, *arc);
+        ProgramFile = std::move(program);
     } catch (const std::exception& e) {
         throw Exception(shown + " holds no site: " + e.what());
     }

@@ -2,12 +2,10 @@
 // image readers and handed back as a QImage.
 #include "PixLoadr.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QList>
-#include <cstring>
 
 #include "GifTransparency.h"
 
@@ -48,17 +46,15 @@ void MapToPalette(QImage& image, const QList<QRgb>& palette)
     }
 }
 
-// Pixels that the reader made transparent take the GIF's own colour.
-void RestoreGifTransparency(QImage& image, const QByteArray& data)
+// Pixels that the reader made transparent take the GIF's own colour, read
+// from the file's start.
+void RestoreGifTransparency(QImage& image, QFile& file)
 {
     gif::TRgb rgb;
-    qsizetype pos = 0;
+    if (!file.seek(0))
+        return;
     auto read = [&](uint8_t* out, int count) {
-        if (count < 0 || pos + count > data.size())
-            return false;
-        std::memcpy(out, data.constData() + pos, static_cast<size_t>(count));
-        pos += count;
-        return true;
+        return count >= 0 && file.read(reinterpret_cast<char*>(out), count) == count;
     };
     if (!gif::TransparentColor(read, rgb))
         return;
@@ -81,19 +77,16 @@ int16_t ReadPicture(const char* fileName, const char* format, bool isGif, void**
     QFile file(QString::fromUtf8(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return PixNoFile;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return PixNoFile;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    // Read from the file as far as the picture goes: bytes after it (a
+    // file of any size) are never held in memory.
+    QImageReader reader(&file, format);
     reader.setDecideFormatFromContent(false);
     QImage image = reader.read();
     if (image.isNull())
-        return PixBadImage;
+        return file.error() != QFileDevice::NoError ? PixNoFile : PixBadImage;
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (isGif)
-        RestoreGifTransparency(image, data);
+        RestoreGifTransparency(image, file);
     image = image.convertToFormat(QImage::Format_RGB32);
     if (palette && *palette)
         MapToPalette(image, *static_cast<const QList<QRgb>*>(*palette));

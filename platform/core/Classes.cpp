@@ -6,6 +6,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "DosPath.h"
 
@@ -111,8 +112,9 @@ void THandleStream::SetSize(int64_t newSize)
 {
     if (newSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0)
         throw EWriteError();
-    if (Seek(0, soFromCurrent) > newSize)
-        Seek(newSize, soFromBeginning);
+    // Positions of the file itself, also in a stream that counts its own.
+    if (THandleStream::Seek(0, soFromCurrent) > newSize)
+        THandleStream::Seek(newSize, soFromBeginning);
 }
 
 // ---- TFileStream -----------------------------------------------------------
@@ -144,6 +146,17 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleSt
     }
     if (FHandle < 0)
         throw EFOpenError(fileName);
+}
+
+TFileStream::TFileStream(TFileStream&& other) noexcept
+    : THandleStream(other.FHandle), FFileName(std::move(other.FFileName))
+{
+    other.FHandle = -1;
+}
+
+TFileStream::TFileStream(int handle, std::string fileName)
+    : THandleStream(handle), FFileName(std::move(fileName))
+{
 }
 
 TFileStream::~TFileStream()

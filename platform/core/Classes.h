@@ -76,8 +76,14 @@ protected:
 class TFileStream : public THandleStream {
 public:
     TFileStream(const std::string& fileName, uint16_t mode);
+    // Takes over the open file of Other, which is left without one.
+    TFileStream(TFileStream&& other) noexcept;
     ~TFileStream() override;
     const std::string& FileName() const { return FFileName; }
+
+protected:
+    // Owns Handle (-1 for none); FileName is the name the file is shown by.
+    TFileStream(int handle, std::string fileName);
 
 private:
     std::string FFileName;

@@ -1,11 +1,34 @@
 // The site's archive: folder-up steps, mapping references to stored names,
 // expanding entries, and a site that fails to open.
+#include <filesystem>
+
 #include "BrowserTestUtil.h"
+#include "SampleBytes.h"
+#include "SamplePictures.h"
+#include "SiteBytes.h"
 
 namespace {
 
 class ArchiveAccess : public BrowserFixture {
 protected:
+    // The record of the program file (relative to the test's folder).
+    TBrowserConfig ArchiveOf(const std::string& rel)
+    {
+        TCompressor arc;
+        TFileStream exe(Dir.Dos(rel), fmOpenRead);
+        return ReadSiteConfig(exe, arc);
+    }
+    // The site program with its record stored again, changed.
+    TSiteProgram WithRecord(TSiteProgram site, const std::function<void(TBrowserConfig&)>& change)
+    {
+        change(site.Config);
+        std::string bytes = ReadHostFile(site.ExeHost);
+        PutRawRecord(bytes, site.ConfigOffset, site.Config);
+        Dir.Write("out/SITE.EXE", bytes);
+        return site;
+    }
+    std::string ExeSize() { return std::to_string(ReadHostFile(Dir.Host("out/SITE.EXE")).size()); }
+
     TSiteProgram Site(TSiteContents contents = {})
     {
         if (contents.Files.empty())
@@ -66,8 +89,11 @@ TEST_F(ArchiveAccess, ReferencesMapToStoredNames)
         {"SUB\\", "File:page.htm", "SUB\\PAGE.HTM"},
         {"", "page.html", "PAGE.HTM"},
         {"", "Page.Htm", "PAGE.HTM"},
-        {"", root + "SUB\\PAGE.HTM", "SUB\\PAGE.HTM"}, // a full path inside the root
-        {"SUB\\", "gone.htm", "GONE.HTM"},             // not stored: the last candidate
+        {"", root + "SUB\\PAGE.HTM", "SUB\\PAGE.HTM"},    // a full path inside the root
+        {"SUB\\", "./page.htm", "SUB\\PAGE.HTM"},         // folded from the page shown first
+        {"", root + "SUB\\.\\PAGE.HTM", "SUB\\PAGE.HTM"}, // folded inside the root
+        {"SUB\\", "gone.htm", "GONE.HTM"},                // not stored: the last candidate
+        {"SUB\\", "./gone.htm", ".\\GONE.HTM"},
         {"SUB\\", "../../gone.htm", "..\\GONE.HTM"},
     };
     for (const auto& c : cases) {
@@ -129,6 +155,43 @@ TEST_F(ArchiveAccess, AfterAFailedOpenEveryNameIsNotAvailable)
              return site;
          },
          [] { return std::string("Cannot open file SITE.DB"); }},
+        {"the archive starts past the end of the program",
+         [this] { return WithRecord(Site(), [](TBrowserConfig& c) { c.ArchiveStart = 1 << 20; }); },
+         [this] {
+             return HostToDosPath(Dir.Host("out/SITE.EXE")) +
+                 ": the archive start 1048576 lies outside the file of " + ExeSize() + " bytes";
+         }},
+        {"a negative archive start",
+         [this] { return WithRecord(Site(), [](TBrowserConfig& c) { c.ArchiveStart = -21; }); },
+         [this] {
+             return HostToDosPath(Dir.Host("out/SITE.EXE")) +
+                 ": the archive start -21 lies outside the file of " + ExeSize() + " bytes";
+         }},
+        {"an index past the program's end",
+         [this] { return WithRecord(Site(), [](TBrowserConfig& c) { c.IndexOffset += 1 << 20; }); },
+         [this] {
+             const TBrowserConfig c = ArchiveOf("out/SITE.EXE");
+             return HostToDosPath(Dir.Host("out/SITE.EXE")) + ": Archive index offset " +
+                 std::to_string(c.IndexOffset) + " lies outside the archive of " +
+                 std::to_string(std::stoll(ExeSize()) - c.ArchiveStart) + " bytes";
+         }},
+        {"the data file of another build",
+         [this] {
+             TSiteContents contents;
+             contents.Separate = true;
+             const TSiteProgram site = Site(contents);
+             contents.Files = {{"INDEX.HTM", HtmlPage("Other", "o")}};
+             WriteSiteProgram(Dir, "SITE.EXE", contents, "other", "site2");
+             std::filesystem::copy_file(Dir.Host("other/SITE.DB"), Dir.Host("out/SITE.DB"),
+                                        std::filesystem::copy_options::overwrite_existing);
+             return site;
+         },
+         [this] {
+             return Dir.Dos("out/SITE.DB") + " is not the archive of " +
+                 HostToDosPath(Dir.Host("out/SITE.EXE")) + ": Archive index offset " +
+                 std::to_string(ArchiveOf("out/SITE.EXE").IndexOffset) + " lies outside the archive of " +
+                 std::to_string(Dir.Read("out/SITE.DB").size()) + " bytes";
+         }},
         {"the start page is not stored",
          [this] {
              TSiteContents contents;
@@ -168,4 +231,88 @@ TEST_F(ArchiveAccess, AfterAFailedOpenEveryNameIsNotAvailable)
         EXPECT_TRUE(launcher.Starts.empty());
         EXPECT_TRUE(Dir.List("tmp").empty());
     }
+}
+
+// A new build renamed over the program between the reading of its record and
+// the opening of its site (a start while the compiler rebuilds it): the
+// archive is read from the file the record came from. The program is
+// started under its name in either case.
+TEST_F(ArchiveAccess, AProgramReplacedWhileItStartsReadsTheFileItStartedFrom)
+{
+    for (const char* started : {"SITE.EXE", "site.exe"}) {
+        SCOPED_TRACE(started);
+        const TSiteProgram old = Site();
+        const std::string exe = Dir.Host(std::string("out/") + started);
+        if (exe != old.ExeHost)
+            std::filesystem::rename(old.ExeHost, exe);
+        TSiteContents contents;
+        contents.Front = std::string(3000, 'Q');
+        contents.Files = {{"INDEX.HTM", HtmlPage("New home", "<p>new")}, {"NEW.HTM", HtmlPage("New", "n")}};
+        contents.Options = AllOptions();
+        WriteSiteProgram(Dir, "SITE.EXE", contents, "new", "site2");
+
+        TDialogScript script; // no box
+        ComputeProgramPaths(HostToDosPath(exe));
+        SetCurrentDir(HostToDosPath(old.Folder));
+        Form = std::make_unique<browser::TfrmMain>(exe);
+        // The new build takes the name the record gives.
+        std::filesystem::rename(Dir.Host("new/SITE.EXE"), Dir.Host("out/SITE.EXE"));
+        Pump();
+        EXPECT_EQ(Shown(), "INDEX.HTM");
+        EXPECT_EQ(Viewer().GetPageTitle(), "Home");
+        EXPECT_TRUE(Form->IsStored("SUB\\PAGE.HTM"));
+        EXPECT_EQ(Form->ProgramFile, nullptr) << "taken over by the archive";
+        Form.reset();
+        std::filesystem::remove_all(Dir.Host("out"));
+    }
+}
+
+// A program renamed after its build opens the archive by the name in its
+// record, in the program folder.
+TEST_F(ArchiveAccess, ARenamedProgramOpensTheArchiveByItsRecordedName)
+{
+    const TSiteProgram site = Site();
+    std::filesystem::copy_file(site.ExeHost, Dir.Host("out/OTHER.EXE"));
+    TSiteProgram renamed = site;
+    renamed.ExeHost = Dir.Host("out/OTHER.EXE");
+    {
+        Start(renamed);
+        EXPECT_EQ(Shown(), "INDEX.HTM");
+        EXPECT_EQ(Form->ArchiveStream->FileName(), "SITE.EXE");
+        Form.reset();
+    }
+    std::filesystem::remove(site.ExeHost);
+    TDialogScript script;
+    script.Box(IDOK);
+    Start(renamed);
+    Pump(10);
+    EXPECT_EQ(Boxes(script), std::vector<std::string>{"Cannot open file SITE.EXE"});
+    EXPECT_EQ(Shown(), "");
+}
+
+// A picture entry is expanded straight into its temporary file: the file
+// grows while the entry is still being expanded, and the picture read from
+// it is whole.
+TEST_F(ArchiveAccess, APictureEntryExpandsStraightIntoItsTemporaryFile)
+{
+    const std::string picture = RedPicture() + SampleBytes(400000, 7, TSampleKind::HalfNoise);
+    TSiteContents contents;
+    contents.Files = {{"INDEX.HTM", HtmlPage("Home", "<p>pictures")}, {"IMG/BIG.PNG", picture}};
+    browser::TfrmMain& f = Start(Site(contents));
+    std::vector<int64_t> sizes; // of the temporary file at each block read
+    f.arc->OnShowProgress = [&](int32_t&) {
+        sizes.push_back(std::filesystem::exists(HostPathOf(f.TempBase))
+                            ? static_cast<int64_t>(std::filesystem::file_size(HostPathOf(f.TempBase)))
+                            : -1);
+    };
+    std::string file;
+    const std::unique_ptr<TBitmap> bitmap(f.RequestImage("img/big.png", file));
+    f.arc->OnShowProgress = nullptr;
+    ASSERT_GT(sizes.size(), 2u);
+    EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(), [&](int64_t n) {
+        return n > 0 && n < static_cast<int64_t>(picture.size());
+    })) << testing::PrintToString(sizes);
+    EXPECT_EQ(ReadHostFile(HostPathOf(file)), picture);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 60);
 }

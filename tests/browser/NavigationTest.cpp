@@ -3,6 +3,7 @@
 // Refresh, Home, and pages that fail.
 #include "BrowserTestUtil.h"
 #include "C_webbtn.h"
+#include "LinkForms.h"
 
 namespace {
 
@@ -238,4 +239,25 @@ TEST_F(Navigation, APageEndingInsideACommentIsShownWithWhatItHolds)
     EXPECT_TRUE(f.Navigate("next.htm", false));
     EXPECT_EQ(Shown(), "SUB\\NEXT.HTM");
     EXPECT_EQ(History(), (std::vector<std::string>{"SUB\\NEXT.HTM", "SUB\\OPEN.HTM", "INDEX.HTM"}));
+}
+
+// Every link whose target the compile run stores is followed from the page
+// that holds it, whatever "." and ".." steps and letter case it is written
+// with.
+TEST_F(Navigation, LinksInEveryFormTheCompileRunStoresReachTheirPages)
+{
+    std::vector<TSiteFile> files;
+    for (const TLinkFormPage& p : LinkFormPages())
+        files.push_back({p.Rel, p.Html});
+    browser::TfrmMain& f = StartSite(files);
+    TDialogScript script; // "That link is not available" would be a box
+    for (const TLinkForm& form : LinkForms()) {
+        SCOPED_TRACE(std::string(form.Page) + " + " + form.Link);
+        ASSERT_TRUE(f.LoadPage(form.Page));
+        EXPECT_EQ(f.ResolveName(form.Link), form.Stored);
+        Click(form.Link);
+        EXPECT_EQ(Shown(), form.Stored);
+        EXPECT_EQ(Viewer().GetPageTitle(), form.Stored);
+    }
+    EXPECT_TRUE(script.Asked().empty());
 }
