@@ -8,6 +8,11 @@ TqrvMultiFileStream::TqrvMultiFileStream(const std::string& fileName, uint16_t m
     SetBase(CheckedInt32(THandleStream::Seek(0, soFromEnd)));
 }
 
+TqrvMultiFileStream::TqrvMultiFileStream(const THandleStream& file) : TFileStream(file)
+{
+    SetBase(CheckedInt32(THandleStream::Seek(0, soFromEnd)));
+}
+
 void TqrvMultiFileStream::SetBase(int32_t value)
 {
     Base = value;

@@ -11,6 +11,8 @@ public:
     // Opens the file and sets the base at its current length: a stream on an
     // existing file starts empty, at the end, so that writing appends.
     TqrvMultiFileStream(const std::string& fileName, uint16_t mode);
+    // The same on the open file of File (a handle of its own).
+    explicit TqrvMultiFileStream(const THandleStream& file);
 
     // Physical file offset of position 0.
     int32_t Base = 0;

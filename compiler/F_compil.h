@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Classes.h"
 #include "Compress.h"
@@ -22,6 +23,8 @@ class QPlainTextEdit;
 class TBitBtn;
 class TCompFileInMem;
 class TGauge;
+class TNameHold;
+class TNewFile;
 class TqrvHTML;
 class TSection;
 class TSectionList;
@@ -156,6 +159,7 @@ private:
     void FillConfig();
     void WriteConfigBlock();
     void AppendConfigOffset();
+    void HoldOutputNames();
     void PutOutputInPlace();
     void DeleteNewOutput();
     void ReportResult(bool failed);
@@ -171,8 +175,11 @@ private:
     std::string ArchivePath;
     TBrowserConfig FConfig;
     int32_t FConfigOffset = 0;
-    std::string FNewExe; // the files being written, moved into place at the end
-    std::string FNewDb;
+    // The output's names, held for the build, and the files being written,
+    // which take those names at the end.
+    std::vector<std::unique_ptr<TNameHold>> FHolds;
+    std::unique_ptr<TNewFile> FNewExe;
+    std::unique_ptr<TNewFile> FNewDb;
     std::string FSavedDir;
     TStringList FLastMessages;
 };

@@ -41,7 +41,12 @@ void TStream::ReadBuffer(void* buffer, int32_t count)
 void TStream::WriteBuffer(const void* buffer, int32_t count)
 {
     if (count != 0 && Write(buffer, count) != count)
-        throw EWriteError();
+        RaiseWriteError();
+}
+
+void TStream::RaiseWriteError()
+{
+    throw EWriteError();
 }
 
 int32_t TStream::CopyFrom(TStream& source, int32_t count)
@@ -94,8 +99,20 @@ int32_t THandleStream::Write(const void* buffer, int32_t count)
 {
     if (count <= 0)
         return 0;
-    return TransferAll(static_cast<const uint8_t*>(buffer), count,
-                       [this](const uint8_t* p, std::size_t n) { return ::write(FHandle, p, n); });
+    errno = 0;
+    const int32_t done = TransferAll(
+        static_cast<const uint8_t*>(buffer), count,
+        [this](const uint8_t* p, std::size_t n) { return ::write(FHandle, p, n); });
+    FWriteErrno = done < count ? errno : 0;
+    return done;
+}
+
+void THandleStream::RaiseWriteError()
+{
+    const std::string cause = FWriteErrno != 0 ? std::strerror(FWriteErrno) : "";
+    if (FShownName.empty())
+        throw cause.empty() ? EWriteError() : EWriteError("Stream write error: " + cause);
+    throw EWriteError(FShownName + ": " + (cause.empty() ? "Stream write error" : cause));
 }
 
 int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin)
@@ -119,6 +136,7 @@ void THandleStream::SetSize(int64_t newSize)
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleStream(-1), FFileName(fileName)
 {
+    SetShownName(fileName);
     if (mode == fmCreate) {
         std::string host = HostPathForCreate(fileName);
         if (!host.empty())
@@ -144,6 +162,14 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleSt
     }
     if (FHandle < 0)
         throw EFOpenError(fileName);
+}
+
+TFileStream::TFileStream(const THandleStream& file)
+    : THandleStream(::fcntl(file.Handle(), F_DUPFD_CLOEXEC, 0)), FFileName(file.ShownName())
+{
+    SetShownName(FFileName);
+    if (FHandle < 0)
+        throw EFOpenError(FFileName + ": " + std::strerror(errno));
 }
 
 TFileStream::~TFileStream()

@@ -1,6 +1,7 @@
 // The image library in the Windows folder: written when missing and
 // deleted by the run that wrote it, never replaced, never half written.
 #include <QFileInfo>
+#include <filesystem>
 #include <stdexcept>
 
 #include "BrowserTestUtil.h"
@@ -68,28 +69,39 @@ TEST_F(Library, TwoProgramsAtOnceShareTheFileThatWentInPlace)
     EXPECT_FALSE(Dir.Exists("win/PIXLOADR.DLL"));
 }
 
-TEST_F(Library, TheFileGoesInPlaceWholeAndNeverOverAnother)
+TEST_F(Library, ALibraryThatAppearsMeanwhileIsNeitherReplacedNorOwned)
 {
-    const std::string folder = MakeFolder("place");
-    const auto writes = [](const std::string& text) {
-        return [text](TStream& s) { s.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); };
-    };
-    EXPECT_TRUE(browser::WriteNewFileNoReplace(folder, "LIB.DLL", writes("first")));
-    EXPECT_EQ(Dir.Read("place/LIB.DLL"), "first");
-    // The target appeared meanwhile: the new file is dropped, the one there stays.
-    EXPECT_FALSE(browser::WriteNewFileNoReplace(folder, "LIB.DLL", writes("second")));
-    EXPECT_EQ(Dir.Read("place/LIB.DLL"), "first");
-    EXPECT_EQ(Dir.List("place"), std::vector<std::string>{"LIB.DLL"});
-    // A write that fails leaves nothing.
-    EXPECT_THROW(browser::WriteNewFileNoReplace(folder, "OTHER.DLL",
-                                                [](TStream& s) {
-                                                    s.WriteBuffer("half", 4);
-                                                    throw EWriteError("disk full");
-                                                }),
+    const std::string target = HostToDosPath(Dir.Host("win")) + "\\PIXLOADR.DLL";
+    // Another program places its file while this one writes its own.
+    const std::string path = PlaceAndLoadImageDll(target, [&](TStream& s) {
+        const std::string bytes = Built();
+        s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+        Dir.Write("win/PIXLOADR.DLL", "the other program's file");
+    });
+    EXPECT_TRUE(path.empty());
+    EXPECT_GE(ImageDllHandle, 32u) << "the run goes on with its own copy";
+    FreeImageDll();
+    EXPECT_EQ(Dir.Read("win/PIXLOADR.DLL"), "the other program's file");
+    EXPECT_EQ(Dir.List("win"), std::vector<std::string>{"PIXLOADR.DLL"});
+
+    // Missing: written, loaded and owned; a write that fails leaves nothing.
+    std::filesystem::remove(Dir.Host("win/PIXLOADR.DLL"));
+    EXPECT_THROW(PlaceAndLoadImageDll(target,
+                                      [](TStream& s) {
+                                          s.WriteBuffer("half", 4);
+                                          throw EWriteError("disk full");
+                                      }),
                  EWriteError);
-    EXPECT_EQ(Dir.List("place"), std::vector<std::string>{"LIB.DLL"});
-    EXPECT_THROW(browser::WriteNewFileNoReplace(Dir.Host("no/such/folder"), "LIB.DLL", writes("x")),
-                 EFCreateError);
+    EXPECT_TRUE(Dir.List("win").empty());
+    EXPECT_EQ(PlaceAndLoadImageDll(target,
+                                   [&](TStream& s) {
+                                       const std::string bytes = Built();
+                                       s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+                                   }),
+              target);
+    EXPECT_GE(ImageDllHandle, 32u);
+    FreeImageDll();
+    EXPECT_EQ(Dir.Read("win/PIXLOADR.DLL"), Built());
 }
 
 TEST_F(Library, ALibraryThatFailsToExpandIsNotWrittenAndNoSiteOpens)

@@ -1,9 +1,8 @@
-// Replacing a file in one step, and new files under names nobody can guess.
+// Replacing a file in one step.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,46 +65,4 @@ TEST_F(FileReplace, RenameOverKeepsAnOpenReaderOnTheOldFile)
     EXPECT_EQ(reader.Read(buf, 12), 12);
     EXPECT_EQ(std::string(buf, 12), "old contents");
     EXPECT_EQ(Read("Site.exe"), "new");
-}
-
-TEST_F(FileReplace, UniqueFilesAreNewExclusiveAndUnguessable)
-{
-    std::set<std::string> names;
-    for (int i = 0; i < 20; ++i) {
-        const std::string name = CreateUniqueFile(DosRoot, "~KVX", ".EXE");
-        EXPECT_EQ(ExtractFilePath(name), DosRoot + "\\");
-        EXPECT_EQ(ExtractFileExt(name), ".EXE");
-        EXPECT_EQ(ExtractFileName(name).substr(0, 4), "~KVX");
-        EXPECT_GE(ExtractFileName(name).size(), 4u + 16u + 4u);
-        EXPECT_TRUE(names.insert(name).second);
-        struct stat st {};
-        ASSERT_EQ(::lstat(HostPathOf(name).c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_size, 0);
-        EXPECT_NE(st.st_mode & S_IXUSR, 0u);
-    }
-    const std::string db = CreateUniqueFile(DosRoot + "\\", "~KVX", ".DB");
-    struct stat st {};
-    ASSERT_EQ(::stat(HostPathOf(db).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0111, 0u);
-    EXPECT_THROW(CreateUniqueFile(Dos("missing"), "~KVX", ".EXE"), EFCreateError);
-}
-
-TEST_F(FileReplace, RenameNoReplacePutsAFileOnlyWhereNothingIs)
-{
-    Write("new.dll", "new");
-    EXPECT_TRUE(RenameFileNoReplace(Dos("new.dll"), Dos("PIXLOADR.DLL")));
-    EXPECT_EQ(Read("PIXLOADR.DLL"), "new");
-    EXPECT_FALSE(fs::exists(Root + "/new.dll"));
-
-    // Taken, also by another case of the name, or by a folder: the old name stays.
-    Write("second.dll", "second");
-    EXPECT_FALSE(RenameFileNoReplace(Dos("second.dll"), Dos("pixloadr.dll")));
-    EXPECT_EQ(Read("PIXLOADR.DLL"), "new");
-    EXPECT_EQ(Read("second.dll"), "second");
-    fs::create_directory(Root + "/Dir");
-    EXPECT_FALSE(RenameFileNoReplace(Dos("second.dll"), Dos("DIR")));
-    EXPECT_FALSE(RenameFileNoReplace(Dos("DIR"), Dos("other")));
-    EXPECT_FALSE(RenameFileNoReplace(Dos("gone.dll"), Dos("other")));
-    EXPECT_EQ(Read("second.dll"), "second");
 }
