@@ -42,6 +42,10 @@ struct TFileSystem {
     const char* Name;
     const TPlaceCalls* Calls;
 };
+void PrintTo(const TFileSystem& fs, std::ostream* os)
+{
+    *os << fs.Name;
+}
 
 class PlaceFile : public ::testing::TestWithParam<TFileSystem> {
 protected:
