@@ -106,7 +106,8 @@ std::string ShownPath(const std::string& dosName)
 // has all its readers. False, with Reason, when it does not load.
 bool LoadAndPlace(TNewFile& file, bool& placed, std::string& reason)
 {
-    ImageDllHandle = LoadHostLibrary(file.HostPath(), &reason);
+    // By a name never loaded before: the loader knows files by their names.
+    ImageDllHandle = LoadHostLibrary(file.PrivatePath(), &reason);
     if (ImageDllHandle < 32)
         return false;
     reason = BindReaders();

@@ -114,11 +114,26 @@ TNewFile::~TNewFile()
         ::close(FStream.Handle());
 }
 
-std::string TNewFile::HostPath() const
+std::string TNewFile::OpenPath() const
 {
-    if (!FPrivate.empty())
+    return Unnamed() ? "/proc/self/fd/" + std::to_string(FStream.Handle()) : FPrivate;
+}
+
+const std::string& TNewFile::PrivatePath()
+{
+    if (!Unnamed())
         return FPrivate;
-    return "/proc/self/fd/" + std::to_string(FStream.Handle());
+    const std::string stem = FFolder + PrivateStem(FTarget, FPrefix);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = stem + IntToHex(RandomBits(), 8).substr(0, 8) + ExtractFileExt(FTarget);
+        if (FCalls.Link(OpenPath().c_str(), name.c_str()) == 0) {
+            FPrivate = name;
+            return FPrivate;
+        }
+        if (!Taken(errno))
+            Fail(errno);
+    }
+    Fail(EEXIST);
 }
 
 void TNewFile::Fail(int err) const
@@ -138,7 +153,7 @@ bool TNewFile::Place(TPlaceMode mode)
 
     if (mode == TPlaceMode::NoReplace) {
         // A link fails when the name is taken, whoever took it last.
-        if (FCalls.Link(HostPath().c_str(), target.c_str()) == 0) {
+        if (FCalls.Link(OpenPath().c_str(), target.c_str()) == 0) {
             if (!Unnamed())
                 ::unlink(FPrivate.c_str()); // the old name of the linked file
         } else {
@@ -159,20 +174,8 @@ bool TNewFile::Place(TPlaceMode mode)
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             Fail(EISDIR);
-        if (Unnamed()) {
-            // A private name only for the moment of the rename.
-            const std::string stem = FFolder + PrivateStem(FTarget, FPrefix);
-            std::string name;
-            for (int attempt = 0; attempt < 100 && FPrivate.empty(); ++attempt) {
-                name = stem + IntToHex(RandomBits(), 8).substr(0, 8) + ExtractFileExt(FTarget);
-                if (FCalls.Link(HostPath().c_str(), name.c_str()) == 0)
-                    FPrivate = name;
-                else if (!Taken(errno))
-                    Fail(errno);
-            }
-            if (FPrivate.empty())
-                Fail(EEXIST);
-        }
+        // A private name only for the moment of the rename.
+        PrivatePath();
         if (::rename(FPrivate.c_str(), target.c_str()) != 0)
             Fail(errno);
     }

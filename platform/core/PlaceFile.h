@@ -39,8 +39,9 @@ public:
     const std::string& Target() const { return FTarget; }
     // The file; its write errors name Target and the cause.
     THandleStream& Stream() { return FStream; }
-    // A host path that opens this very file until it is placed.
-    std::string HostPath() const;
+    // The host path of the file's private name, given to an unnamed file
+    // now: a name of its own, never used before, until the file is placed.
+    const std::string& PrivatePath();
     bool Unnamed() const { return FPrivate.empty(); }
 
     // Syncs the file and gives it Target's name in one step. Replace moves it
@@ -51,6 +52,8 @@ public:
 
 private:
     int Open();
+    // A path that opens the file, named or not.
+    std::string OpenPath() const;
     [[noreturn]] void Fail(int err) const;
 
     std::string FTarget;

@@ -75,9 +75,10 @@ TEST_P(PlaceFile, ReplaceGivesTheNameOnlyToTheCompleteFile)
             EXPECT_EQ(Files(), std::vector<std::string>{"Site.exe"});
         else
             EXPECT_EQ(Files().size(), 2u);
-        // The file reads back through its host path before it is placed.
-        std::ifstream in(file->HostPath(), std::ios::binary);
+        // The file reads back through its private name before it is placed.
+        std::ifstream in(file->PrivatePath(), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+        EXPECT_EQ(Files().size(), 2u);
         EXPECT_TRUE(file->Place(TPlaceMode::Replace));
     }
     // The existing file's host name keeps its case; nothing else is left.
@@ -162,8 +163,8 @@ TEST(PlaceFileLeft, LeftPrivateFilesGoOnlyForTheirOwnTarget)
     {
         TNewFile site(tmp.Dos() + "\\SITE.EXE", "~KVX", NoHardLinks);
         TNewFile other(tmp.Dos() + "\\OTHER.EXE", "~KVX", NoHardLinks);
-        siteLeft = fs::path(site.HostPath()).filename().string();
-        otherLeft = fs::path(other.HostPath()).filename().string();
+        siteLeft = fs::path(site.PrivatePath()).filename().string();
+        otherLeft = fs::path(other.PrivatePath()).filename().string();
     }
     ASSERT_EQ(siteLeft.substr(0, 4), "~KVX");
     for (const std::string& name : {siteLeft, otherLeft, siteLeft + ".KEEP", std::string("SITE.EXE")})
