@@ -189,11 +189,12 @@ HINSTANCE LoadHostLibrary(const std::string& hostPath, std::string* reason)
 {
     void* handle = ::dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        if (reason) {
-            const char* text = ::dlerror();
+        const char* text = ::dlerror();
+        if (reason)
             *reason = text ? text : "not a loadable library";
-        }
-        return SE_ERR_BAD_FORMAT;
+        // A file that went while it was being opened is missing.
+        struct stat st {};
+        return ::stat(hostPath.c_str(), &st) != 0 ? SE_ERR_FNF : SE_ERR_BAD_FORMAT;
     }
     return reinterpret_cast<HINSTANCE>(handle);
 }

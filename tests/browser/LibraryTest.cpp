@@ -109,6 +109,19 @@ TEST_F(Library, ALibraryThatAppearsMeanwhileIsNeitherReplacedNorOwned)
     EXPECT_EQ(Dir.Read("win/PIXLOADR.DLL"), Built());
 }
 
+TEST_F(Library, ANameWhoseFileIsGoneAtTheLoadGetsTheRunsOwnCopy)
+{
+    // The name is there but its file is not (a link to nothing), as when the
+    // run that wrote the library deletes it just before this one loads it.
+    std::filesystem::create_symlink(Dir.Host("win/GONE.DLL"), Dir.Host("win/PIXLOADR.DLL"));
+    browser::TfrmMain& f = Start(Site());
+    EXPECT_GE(ImageDllHandle, 32u) << "loaded from its own file";
+    EXPECT_TRUE(f.DllPath.empty()) << "the name was not free";
+    Form.reset();
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.Host("win/PIXLOADR.DLL")));
+    EXPECT_EQ(Dir.List("win"), std::vector<std::string>{"PIXLOADR.DLL"}) << "nothing else left";
+}
+
 TEST_F(Library, ALibraryThatFailsToExpandIsNotWrittenAndNoSiteOpens)
 {
     const TSiteProgram site = Site();
