@@ -11,7 +11,6 @@
 #include "ImageDll.h"
 #include "MainRoutines.h"
 #include "QtString.h"
-#include "ScopeExit.h"
 #include "Settings.h"
 #include "SharedResources.h"
 #include "TestHook.h"
@@ -212,7 +211,7 @@ void TfrmMain::FormCreate()
     RebuildRecentMenu(mnuMRU);
     if (IsWin31)
         ApplyWin31Look();
-    WriteImageLibrary();
+    LoadImageLibrary();
     // Last, so that the read-me page's pictures are read by the library.
     if (!Installed)
         OfferProgramGroup();
@@ -228,7 +227,7 @@ void TfrmMain::ApplyWin31Look()
     RealignControls();
 }
 
-void TfrmMain::WriteImageLibrary()
+void TfrmMain::LoadImageLibrary()
 {
     DllPath.clear();
     // Only the run whose file went into place deletes it at the end.
