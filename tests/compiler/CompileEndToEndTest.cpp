@@ -302,6 +302,24 @@ TEST_F(CompileEndToEnd, AKilledBuildLeavesNoNewFileBehind)
     Korvanix.Wait();
     EXPECT_EQ(Tmp.List(OutFolder), files);
     EXPECT_TRUE(Out("DEMO.EXE") == oldExe) << "DEMO.EXE changed";
+
+    // What a kill leaves where files have private names (no unnamed files
+    // there) goes with the next build of that output, which holds its name.
+    const TPlaceCalls named = {[](const char*, unsigned) {
+                                   errno = EOPNOTSUPP;
+                                   return -1;
+                               },
+                               HostPlaceCalls.Link};
+    std::string left;
+    {
+        TNewFile file(HostToDos(Tmp.Host(OutFolder)) + "\\DEMO.EXE", "~KVX", named);
+        left = std::filesystem::path(file.PrivatePath()).filename().string();
+    }
+    Tmp.Write(OutFolder + "/" + left, "left by a killed build");
+    StartAndOpen(Tmp.Host("big/index.htm"));
+    EXPECT_EQ(BuildOK(), files);
+    Korvanix.Send("quit");
+    EXPECT_EQ(Korvanix.Finish(), 0) << Korvanix.Transcript();
 }
 
 TEST_F(CompileEndToEnd, AFullDiskNamesTheFileAndTheCause)
