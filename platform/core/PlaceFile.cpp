@@ -89,9 +89,8 @@ int TNewFile::Open()
     int fd = FCalls.OpenUnnamed(FFolder.c_str(), mode);
     if (fd < 0) {
         // No unnamed files here: a private name nobody can guess.
-        const std::string stem = FFolder + PrivateStem(FTarget, FPrefix);
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            FPrivate = stem + IntToHex(RandomBits(), 8).substr(0, 8) + ExtractFileExt(FTarget);
+            FPrivate = NewPrivateName();
             fd = ::open(FPrivate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd < 0 && errno != EEXIST)
                 break;
@@ -114,6 +113,12 @@ TNewFile::~TNewFile()
         ::close(FStream.Handle());
 }
 
+std::string TNewFile::NewPrivateName() const
+{
+    return FFolder + PrivateStem(FTarget, FPrefix) + IntToHex(RandomBits(), 8).substr(0, 8) +
+        ExtractFileExt(FTarget);
+}
+
 std::string TNewFile::OpenPath() const
 {
     return Unnamed() ? "/proc/self/fd/" + std::to_string(FStream.Handle()) : FPrivate;
@@ -123,9 +128,8 @@ const std::string& TNewFile::PrivatePath()
 {
     if (!Unnamed())
         return FPrivate;
-    const std::string stem = FFolder + PrivateStem(FTarget, FPrefix);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = stem + IntToHex(RandomBits(), 8).substr(0, 8) + ExtractFileExt(FTarget);
+        const std::string name = NewPrivateName();
         if (FCalls.Link(OpenPath().c_str(), name.c_str()) == 0) {
             FPrivate = name;
             return FPrivate;

@@ -45,13 +45,16 @@ public:
     bool Unnamed() const { return FPrivate.empty(); }
 
     // Syncs the file and gives it Target's name in one step. Replace moves it
-    // over a file of that name (never a folder); NoReplace answers false and
-    // drops the file when something has the name, also something that
-    // appeared meanwhile. Raises EFCreateError with Target and the cause.
+    // over a file of that name (never a folder); NoReplace answers false when
+    // something has the name, also something that appeared meanwhile (the
+    // file then goes with this object). Raises EWriteError when the sync
+    // fails, EFCreateError when the naming does, with Target and the cause.
     bool Place(TPlaceMode mode);
 
 private:
     int Open();
+    // A random private name in the folder (host path).
+    std::string NewPrivateName() const;
     // A path that opens the file, named or not.
     std::string OpenPath() const;
     [[noreturn]] void Fail(int err) const;
