@@ -220,6 +220,25 @@ TEST_F(LibraryEndToEnd, ADamagedLibraryEntrySaysSoOnceAndTheNextGoodProgramDraws
     }
 }
 
+TEST_F(LibraryEndToEnd, ABadLibraryThatWasThereIsLeftAlone)
+{
+    Dir.Write("win/PIXLOADR.DLL", "someone else's file");
+    const TSiteProgram site = Program("SITE.EXE");
+    THookChild child;
+    Configure(child, "there.err");
+    child.Start(site.ExeHost, {}, site.Folder);
+    const auto box = child.WaitFor("box");
+    ASSERT_TRUE(box) << child.Transcript();
+    ASSERT_GE(box->size(), 4u);
+    EXPECT_EQ((*box)[3], "The required file, PIXLOADR.DLL, could not be found");
+    child.Send("answer box OK");
+    EXPECT_EQ(child.Wait(), 1) << child.Transcript();
+    EXPECT_NE(Dir.Read("there.err").find(Dir.Host("win/PIXLOADR.DLL") + ": "), std::string::npos)
+        << Dir.Read("there.err");
+    EXPECT_EQ(Dir.Read("win/PIXLOADR.DLL"), "someone else's file");
+    EXPECT_EQ(Dir.List("win"), std::vector<std::string>{"PIXLOADR.DLL"});
+}
+
 TEST_F(LibraryEndToEnd, AFullWindowsFolderNamesTheLibraryAndTheCause)
 {
     // A small memory file system over the Windows folder, in a mount
