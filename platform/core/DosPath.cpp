@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -465,20 +464,6 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
         }
     }
     return true;
-}
-
-bool RenameFileOver(const std::string& oldName, const std::string& newName)
-{
-    std::string from = HostPathOf(oldName);
-    std::string to = HostPathForCreate(newName);
-    if (from.empty() || to.empty())
-        return false;
-    struct stat a = {}, b = {};
-    if (::lstat(from.c_str(), &a) != 0 || S_ISDIR(a.st_mode))
-        return false;
-    if (::lstat(to.c_str(), &b) == 0 && S_ISDIR(b.st_mode))
-        return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool CreateDir(const std::string& dirName)

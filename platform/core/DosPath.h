@@ -72,9 +72,6 @@ bool DirectoryExists(const std::string& dirName);
 bool DeleteFile(const std::string& fileName);
 // Fails when NewName already names another file.
 bool RenameFile(const std::string& oldName, const std::string& newName);
-// Moves OldName to NewName in one step, replacing a file NewName (never a
-// folder): a reader sees the old file or the new one, never neither.
-bool RenameFileOver(const std::string& oldName, const std::string& newName);
 bool CreateDir(const std::string& dirName);
 bool RemoveDir(const std::string& dirName);
 
