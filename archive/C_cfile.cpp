@@ -1,13 +1,7 @@
 #include "C_cfile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <unistd.h>
-
 #include "DosPath.h"
+#include "PlaceFile.h"
 
 namespace {
 
@@ -31,55 +25,6 @@ uint32_t ByteSum(const TMemoryStream& m)
         sum += p[i];
     return sum;
 }
-
-// A new file beside a target, created exclusively and never through a link
-// under a name that cannot be guessed; it is removed again unless Commit
-// renames it to the target.
-class TTempFileStream : public THandleStream {
-public:
-    explicit TTempFileStream(const std::string& target)
-        : THandleStream(-1), FTarget(HostPathForCreate(target))
-    {
-        if (FTarget.empty())
-            throw EFCreateError(target);
-        const std::string folder = FTarget.substr(0, FTarget.rfind('/') + 1);
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && FHandle < 0; ++attempt) {
-            FHost = folder + "~CF" + IntToHex(random(), 8) + ".TMP";
-            FHandle = ::open(FHost.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             CreateModeFor(FTarget));
-            if (FHandle < 0 && errno != EEXIST)
-                break;
-        }
-        if (FHandle < 0)
-            throw EFCreateError(target);
-        MarkExecutableIfExe(FHandle, FTarget);
-    }
-    ~TTempFileStream() override
-    {
-        if (FHandle >= 0)
-            ::close(FHandle);
-        if (!FCommitted)
-            ::unlink(FHost.c_str());
-    }
-    TTempFileStream(const TTempFileStream&) = delete;
-    TTempFileStream& operator=(const TTempFileStream&) = delete;
-
-    // Closes the file and puts it in the target's place in one step.
-    void Commit(const std::string& target)
-    {
-        const int handle = FHandle;
-        FHandle = -1;
-        if (::close(handle) != 0 || ::rename(FHost.c_str(), FTarget.c_str()) != 0)
-            throw EFCreateError(target);
-        FCommitted = true;
-    }
-
-private:
-    std::string FTarget;
-    std::string FHost;
-    bool FCommitted = false;
-};
 
 } // namespace
 
@@ -134,10 +79,10 @@ void TCompFileInMem::CompressFile(const std::string& path)
 void TCompFileInMem::ExpandToFile(const std::string& fileName)
 {
     auto compressor = std::make_unique<TCompressor>(this);
-    TTempFileStream file(fileName);
+    TNewFile file(fileName, "~CF");
     FMemStream->SetPosition(0);
-    compressor->ExpandSingleStream(file, *FMemStream);
-    file.Commit(fileName);
+    compressor->ExpandSingleStream(file.Stream(), *FMemStream);
+    file.Place(TPlaceMode::Replace);
 }
 
 void TCompFileInMem::DefineProperties(TFiler& filer)

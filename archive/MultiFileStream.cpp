@@ -13,6 +13,11 @@ TqrvMultiFileStream::TqrvMultiFileStream(TFileStream&& file) : TFileStream(std::
     SetBase(CheckedInt32(THandleStream::Seek(0, soFromEnd)));
 }
 
+TqrvMultiFileStream::TqrvMultiFileStream(const THandleStream& file) : TFileStream(file)
+{
+    SetBase(CheckedInt32(THandleStream::Seek(0, soFromEnd)));
+}
+
 void TqrvMultiFileStream::SetBase(int32_t value)
 {
     Base = value;

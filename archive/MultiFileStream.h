@@ -13,6 +13,8 @@ public:
     TqrvMultiFileStream(const std::string& fileName, uint16_t mode);
     // The same on a file already open, which the stream takes over.
     explicit TqrvMultiFileStream(TFileStream&& file);
+    // The same on the open file of File (a handle of its own).
+    explicit TqrvMultiFileStream(const THandleStream& file);
 
     // Physical file offset of position 0.
     int32_t Base = 0;

@@ -46,14 +46,6 @@ std::string ExtensionOf(const std::string& name);
 // other than file:. A drive letter is no scheme.
 bool HasWebScheme(const std::string& link);
 
-// Writes a new file of the host folder Folder under the name Name, without
-// ever replacing one: Write fills a file created exclusively under a name
-// of its own, which is then linked to Name. True when this file went into
-// place; false when a file Name was there already (the new one is removed).
-// A failure of Write or of the file system raises, and nothing is left.
-bool WriteNewFileNoReplace(const std::string& folder, const std::string& name,
-                           const std::function<void(TStream&)>& write);
-
 class TfrmMain : public TForm {
 public:
     // ProgramFile: host path of the file whose tail holds the site; empty

@@ -4,12 +4,6 @@
 
 #include <QMenu>
 #include <QMenuBar>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "AppPaths.h"
 #include "C_webbtn.h"
@@ -23,25 +17,6 @@
 namespace browser {
 
 namespace {
-
-// A file being written under a name of its own: removed unless Keep.
-struct TNewFile {
-    std::string Path;
-    int Handle = -1;
-    bool Keep = false;
-    ~TNewFile()
-    {
-        if (Handle >= 0)
-            ::close(Handle);
-        if (!Keep && !Path.empty())
-            ::unlink(Path.c_str());
-    }
-};
-
-std::string ErrnoText(int err)
-{
-    return std::strerror(err);
-}
 
 void FillTestConfig(TBrowserConfig& c)
 {
@@ -58,45 +33,6 @@ void FillTestConfig(TBrowserConfig& c)
 }
 
 } // namespace
-
-bool WriteNewFileNoReplace(const std::string& folder, const std::string& name,
-                           const std::function<void(TStream&)>& write)
-{
-    const std::string target = folder + "/" + name;
-    TNewFile file;
-    std::string pattern = target + ".XXXXXX";
-    file.Handle = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (file.Handle < 0)
-        throw EFCreateError(target + " (" + ErrnoText(errno) + ")");
-    file.Path = pattern;
-    ::fchmod(file.Handle, 0644);
-    {
-        THandleStream out(file.Handle);
-        write(out);
-    }
-    if (::close(file.Handle) != 0) {
-        file.Handle = -1;
-        throw EWriteError("Cannot write " + target + " (" + ErrnoText(errno) + ")");
-    }
-    file.Handle = -1;
-
-    // The complete file appears under its name at once, and never over one
-    // that another program put there meanwhile.
-    if (::link(file.Path.c_str(), target.c_str()) == 0)
-        return true;
-    int err = errno;
-    if (err != EEXIST) {
-        // File systems without hard links can still rename without replacing.
-        if (::renameat2(AT_FDCWD, file.Path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            file.Keep = true;
-            return true;
-        }
-        err = errno;
-    }
-    if (err == EEXIST)
-        return false;
-    throw EFCreateError(target + " (" + ErrnoText(err) + ")");
-}
 
 void TfrmMain::ReadBrowserConfig()
 {
@@ -161,20 +97,13 @@ void TfrmMain::LayoutButtons()
 void TfrmMain::UnpackImageDll()
 {
     DllPath.clear();
-    const std::string target = WindowsDir + "PIXLOADR.DLL";
-    if (!FileExists(target)) {
-        const std::string folder = HostPathOf(WindowsDir);
-        if (folder.empty())
-            throw EInOutError("Cannot find the Windows folder " + WindowsDir);
+    if (HostPathOf(WindowsDir).empty())
+        throw EInOutError("Cannot find the Windows folder " + WindowsDir);
+    // Only the run whose file went into place deletes it at the end.
+    DllPath = PlaceAndLoadImageDll(WindowsDir + "PIXLOADR.DLL", [&](TStream& dest) {
         THostFileStream program(ProgramHostPath(), ProgramDisplayName());
-        const bool placed = WriteNewFileNoReplace(folder, "PIXLOADR.DLL", [&](TStream& dest) {
-            ExpandImageLibrary(program, BrowserConfig.DllInfo, dest, *arc);
-        });
-        // Only the run whose file went into place deletes it at the end.
-        if (placed)
-            DllPath = target;
-    }
-    LoadImageDll();
+        ExpandImageLibrary(program, BrowserConfig.DllInfo, dest, *arc);
+    });
 }
 
 } // namespace browser

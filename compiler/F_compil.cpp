@@ -12,6 +12,7 @@
 #include "C_html.h"
 #include "DosPath.h"
 #include "Gauges.h"
+#include "PlaceFile.h"
 #include "QtString.h"
 
 TfrmCompile* frmCompile = nullptr;
@@ -252,8 +253,7 @@ bool TfrmCompile::RunCompile()
         QCoreApplication::sendEvent(CompileViewer, &resize);
         FMessages = std::make_unique<TStringList>();
         FConfig = TBrowserConfig();
-        FNewExe.clear();
-        FNewDb.clear();
+        DeleteNewOutput();
 
         SetOutputPaths();
         GatherFiles();
@@ -279,10 +279,10 @@ bool TfrmCompile::RunCompile()
         error = std::current_exception();
     }
 
-    // The report first, then the clean-up; an exception goes on afterwards.
+    // The new files and the output's names go before the report; an
+    // exception goes on afterwards.
     try {
-        if (!CompiledOK)
-            DeleteNewOutput();
+        DeleteNewOutput();
         if (FMessages)
             ReportResult(error != nullptr);
     } catch (...) {

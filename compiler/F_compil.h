@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Classes.h"
 #include "Compress.h"
@@ -23,6 +24,8 @@ class QPlainTextEdit;
 class TBitBtn;
 class TCompFileInMem;
 class TGauge;
+class TNameHold;
+class TNewFile;
 class TqrvHTML;
 class TSection;
 class TSectionList;
@@ -168,6 +171,7 @@ private:
     void FillConfig();
     void WriteConfigBlock();
     void AppendConfigOffset();
+    void HoldOutputNames();
     void PutOutputInPlace();
     void DeleteNewOutput();
     void ReportResult(bool failed);
@@ -183,8 +187,11 @@ private:
     std::string ArchivePath;
     TBrowserConfig FConfig;
     int32_t FConfigOffset = 0;
-    std::string FNewExe; // the files being written, moved into place at the end
-    std::string FNewDb;
+    // The output's names, held for the build, and the files being written,
+    // which take those names at the end.
+    std::vector<std::unique_ptr<TNameHold>> FHolds;
+    std::unique_ptr<TNewFile> FNewExe;
+    std::unique_ptr<TNewFile> FNewDb;
     std::string FSavedDir;
     TStringList FLastMessages;
     std::chrono::steady_clock::time_point FLastTurn;

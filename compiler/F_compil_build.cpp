@@ -2,9 +2,11 @@
 // library, the archive, its index, the configuration record and its
 // offsets; and the report that ends every run.
 //
-// The new site program (and data file) are written under names of their
-// own in the output folder and moved over the old ones only once complete,
-// so a cancelled or failed build leaves the previous output as it was.
+// The new site program (and data file) are written as new files without a
+// name where the file system allows (else under private names) and take
+// the output's names only once complete, so a cancelled, failed or killed
+// build leaves the previous output as it was. The build holds the output's
+// names, so that two builds of one output never mix their files.
 #include <QLabel>
 
 #include "AppPaths.h"
@@ -15,6 +17,7 @@
 #include "F_errorl.h"
 #include "Gauges.h"
 #include "MultiFileStream.h"
+#include "PlaceFile.h"
 #include "QtString.h"
 #include "WinApi.h"
 
@@ -95,15 +98,9 @@ void TfrmCompile::CreateBrowser()
     image.Seek(0, soFromEnd);
     cfDLL->MemStream().SaveToStream(image);
 
-    try {
-        FNewExe = CreateUniqueFile(OutputDir, NewOutputPrefix, ".EXE");
-    } catch (const EFCreateError&) {
-        throw EFCreateError(ExePath);
-    }
-    {
-        TFileStream out(FNewExe, fmOpenReadWrite | fmShareExclusive);
-        image.SaveToStream(out);
-    }
+    HoldOutputNames();
+    FNewExe = std::make_unique<TNewFile>(ExePath, NewOutputPrefix);
+    image.SaveToStream(FNewExe->Stream());
     FConfig.ArchiveStart = Choices.Seperate ? 0 : image.Size();
 }
 
@@ -135,14 +132,10 @@ void TfrmCompile::CompressFiles()
     {
         std::unique_ptr<TqrvMultiFileStream> out;
         if (Choices.Seperate) {
-            try {
-                FNewDb = CreateUniqueFile(OutputDir, NewOutputPrefix, SiteDbExtension);
-            } catch (const EFCreateError&) {
-                throw EFCreateError(ArchivePath);
-            }
-            out = std::make_unique<TqrvMultiFileStream>(FNewDb, fmOpenReadWrite | fmShareExclusive);
+            FNewDb = std::make_unique<TNewFile>(ArchivePath, NewOutputPrefix);
+            out = std::make_unique<TqrvMultiFileStream>(FNewDb->Stream());
         } else {
-            out = std::make_unique<TqrvMultiFileStream>(FNewExe, fmOpenReadWrite | fmShareExclusive);
+            out = std::make_unique<TqrvMultiFileStream>(FNewExe->Stream());
         }
         arc->CompressFileList(*out, *FileList, Choices.Method);
     }
@@ -173,7 +166,7 @@ void TfrmCompile::WriteIndex()
     ShowStep("Checking Compiled HTML...");
     gBar->AddProgress(1);
     Application->ProcessMessages();
-    TqrvMultiFileStream out(Choices.Seperate ? FNewDb : FNewExe, fmOpenReadWrite | fmShareExclusive);
+    TqrvMultiFileStream out(Choices.Seperate ? FNewDb->Stream() : FNewExe->Stream());
     out.SetBase(FConfig.ArchiveStart);
     TDirectoryScope directory(*arc);
     arc->ReadArchiveDirectory(out, directory.List);
@@ -208,7 +201,7 @@ void TfrmCompile::FillConfig()
 void TfrmCompile::WriteConfigBlock()
 {
     arc->OnCheckFile = nullptr;
-    TqrvMultiFileStream out(FNewExe, fmOpenReadWrite | fmShareExclusive);
+    TqrvMultiFileStream out(FNewExe->Stream());
     FConfigOffset = out.Base;
     WriteConfigStream(out, FConfig, *arc);
     WriteConfigOffset(out, FConfigOffset);
@@ -216,32 +209,50 @@ void TfrmCompile::WriteConfigBlock()
 
 void TfrmCompile::AppendConfigOffset()
 {
-    TqrvMultiFileStream out(FNewExe, fmOpenReadWrite | fmShareExclusive);
+    TqrvMultiFileStream out(FNewExe->Stream());
     out.Seek(0, soFromEnd);
     WriteConfigOffset(out, FConfigOffset);
 }
 
-// The data file first, then the program: each replaces its old file in one
-// step (also a site program that is running).
+// Holds the program's name and its data file's for the rest of the run, and
+// removes what builds of them killed while placing their files left.
+void TfrmCompile::HoldOutputNames()
+{
+    std::vector<std::string> names{ExePath};
+    const std::string db = ChangeFileExt(ExePath, SiteDbExtension);
+    if (!SameText(db, ExePath))
+        names.push_back(db);
+    for (const std::string& name : names) {
+        std::unique_ptr<TNameHold> hold = TNameHold::TryHold(name);
+        if (!hold)
+            throw EFCreateError(name + ": in use by another build");
+        FHolds.push_back(std::move(hold));
+    }
+    for (const std::string& name : names)
+        RemoveLeftNewFiles(name, NewOutputPrefix);
+}
+
+// Both targets are checked first; then the data file, then the program,
+// each replacing its old file in one step (also a site program that runs).
 void TfrmCompile::PutOutputInPlace()
 {
-    if (!FNewDb.empty()) {
-        if (!RenameFileOver(FNewDb, ArchivePath))
-            throw EFCreateError(ArchivePath);
-        FNewDb.clear();
+    for (const TNewFile* file : {FNewDb.get(), FNewExe.get()}) {
+        if (!file)
+            continue;
+        const std::string blocker = ReplaceBlocker(file->Target());
+        if (!blocker.empty())
+            throw EFCreateError(file->Target() + ": " + blocker);
     }
-    if (!RenameFileOver(FNewExe, ExePath))
-        throw EFCreateError(ExePath);
-    FNewExe.clear();
+    if (FNewDb)
+        FNewDb->Place(TPlaceMode::Replace);
+    FNewExe->Place(TPlaceMode::Replace);
 }
 
 void TfrmCompile::DeleteNewOutput()
 {
-    for (std::string* name : {&FNewExe, &FNewDb}) {
-        if (!name->empty())
-            DeleteFile(*name);
-        name->clear();
-    }
+    FNewExe.reset();
+    FNewDb.reset();
+    FHolds.clear();
 }
 
 void TfrmCompile::ReportResult(bool failed)

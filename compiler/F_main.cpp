@@ -11,7 +11,6 @@
 #include "ImageDll.h"
 #include "MainRoutines.h"
 #include "QtString.h"
-#include "ScopeExit.h"
 #include "Settings.h"
 #include "SharedResources.h"
 #include "TestHook.h"
@@ -212,8 +211,7 @@ void TfrmMain::FormCreate()
     RebuildRecentMenu(mnuMRU);
     if (IsWin31)
         ApplyWin31Look();
-    WriteImageLibrary();
-    LoadImageDll();
+    LoadImageLibrary();
     // Last, so that the read-me page's pictures are read by the library.
     if (!Installed)
         OfferProgramGroup();
@@ -229,27 +227,15 @@ void TfrmMain::ApplyWin31Look()
     RealignControls();
 }
 
-void TfrmMain::WriteImageLibrary()
+void TfrmMain::LoadImageLibrary()
 {
-    const std::string target = WindowsDir + "PIXLOADR.DLL";
     DllPath.clear();
-    if (FileExists(target))
-        return;
-    // A new file of its own, put in place only when the name is still free:
-    // a program that starts meanwhile never loads a half-written library,
-    // and only the run whose file went into place deletes it.
-    const std::string temp = CreateUniqueFile(WindowsDir, "~PX", ".TMP");
-    TScopeExit dropTemp([&temp] { DeleteFile(temp); });
-    {
-        TFileStream out(temp, fmOpenWrite);
+    // Only the run whose file went into place deletes it at the end.
+    DllPath = PlaceAndLoadImageDll(WindowsDir + "PIXLOADR.DLL", [this](TStream& out) {
         TCompressor compressor;
         cfDLL->MemStream().SetPosition(0);
         compressor.ExpandSingleStream(out, cfDLL->MemStream());
-    }
-    if (RenameFileNoReplace(temp, target)) {
-        dropTemp.Dismiss();
-        DllPath = target;
-    }
+    });
 }
 
 void TfrmMain::FormClose(TCloseAction& /*Action*/)

@@ -110,7 +110,8 @@ private:
                               int x);
     void ReadStoredData();
     void ApplyWin31Look();
-    void WriteImageLibrary();
+    // The image library of the Windows folder, written first when missing.
+    void LoadImageLibrary();
 };
 
 } // namespace korvanix

@@ -4,10 +4,12 @@
 
 #include <QImage>
 #include <QList>
+#include <cstdio>
 #include <memory>
 
 #include "../pixloadr/PixLoadr.h"
 #include "Dialogs.h"
+#include "PlaceFile.h"
 
 HMODULE ImageDllHandle = 0;
 HPALETTE ReaderPalette = nullptr;
@@ -68,20 +70,96 @@ bool ReadWith(bool bound, const std::string& fileName, TBitmap& bitmap, Call cal
     bitmap.SetPalette(pal);
     return true;
 }
+
+// Binds the readers of ImageDllHandle; the first entry missing, or empty.
+std::string BindReaders()
+{
+    FReadGif = Bind<TPixGifReader>("rgif");
+    FReadBmp = Bind<TPixReader>("rbmp");
+    FReadJpg = Bind<TPixReader>("rjpg");
+    FReadPng = Bind<TPixReader>("rpng");
+    const std::pair<const void*, const char*> entries[] = {{reinterpret_cast<const void*>(FReadGif), "rgif"},
+                                                           {reinterpret_cast<const void*>(FReadBmp), "rbmp"},
+                                                           {reinterpret_cast<const void*>(FReadJpg), "rjpg"},
+                                                           {reinterpret_cast<const void*>(FReadPng), "rpng"}};
+    for (const auto& [entry, name] : entries)
+        if (!entry)
+            return std::string("no entry ") + name;
+    return {};
+}
+
+[[noreturn]] void ImageDllMissing(const std::string& file, const std::string& reason)
+{
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), reason.c_str());
+    std::fflush(stderr);
+    MessageBox("The required file, PIXLOADR.DLL, could not be found", "Error", MB_OK);
+    Halt(1);
+}
+
+std::string ShownPath(const std::string& dosName)
+{
+    const std::string host = HostPathForCreate(dosName);
+    return host.empty() ? dosName : host;
+}
+
+// Loads a new library file that is not in place yet and places it when it
+// has all its readers. False, with Reason, when it does not load.
+bool LoadAndPlace(TNewFile& file, bool& placed, std::string& reason)
+{
+    // By a name never loaded before: the loader knows files by their names.
+    ImageDllHandle = LoadHostLibrary(file.PrivatePath(), &reason);
+    if (ImageDllHandle < 32)
+        return false;
+    reason = BindReaders();
+    if (reason.empty()) {
+        try {
+            placed = file.Place(TPlaceMode::NoReplace);
+            return true;
+        } catch (...) {
+            FreeImageDll();
+            throw;
+        }
+    }
+    FreeImageDll();
+    return false;
+}
 } // namespace
 
 void LoadImageDll()
 {
-    ImageDllHandle = LoadLibrary("PIXLOADR.DLL");
+    std::string reason;
+    ImageDllHandle = LoadLibrary("PIXLOADR.DLL", &reason);
     if (ImageDllHandle >= 32) {
-        FReadGif = Bind<TPixGifReader>("rgif");
-        FReadBmp = Bind<TPixReader>("rbmp");
-        FReadJpg = Bind<TPixReader>("rjpg");
-        FReadPng = Bind<TPixReader>("rpng");
+        BindReaders();
         return;
     }
-    MessageBox("The required file, PIXLOADR.DLL, could not be found", "Error", MB_OK);
-    Halt(1);
+    const std::string windows = GetWindowsDirectory();
+    ImageDllMissing(windows.empty() ? std::string("PIXLOADR.DLL") : ShownPath(windows + "\\PIXLOADR.DLL"),
+                    reason);
+}
+
+std::string PlaceAndLoadImageDll(const std::string& target, const std::function<void(TStream&)>& write)
+{
+    // Loading is the check: a file that goes between a look and the load
+    // (its writer ended) is written here like one that was never there.
+    std::string reason;
+    ImageDllHandle = LoadLibrary(target, &reason);
+    if (ImageDllHandle >= 32) {
+        BindReaders();
+        return {};
+    }
+    if (ImageDllHandle != SE_ERR_FNF)
+        ImageDllMissing(ShownPath(target), reason);
+    bool placed = false, loaded = false;
+    {
+        TNewFile file(target, "~PX");
+        write(file.Stream());
+        loaded = LoadAndPlace(file, placed, reason);
+    }
+    // A file that does not load is gone with its TNewFile.
+    if (!loaded)
+        ImageDllMissing(ShownPath(target), reason);
+    return placed ? target : std::string();
 }
 
 void FreeImageDll()

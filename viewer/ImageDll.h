@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Graphics.h"
@@ -16,8 +17,18 @@ extern HPALETTE ReaderPalette;
 extern int16_t ReaderReserved;
 
 // Loads the library from the Windows folder and binds its readers; when it
-// is missing, says so and ends the program with exit code 1.
+// is missing or cannot be loaded, says so (the file and the loader's reason
+// on stderr) and ends the program with exit code 1.
 void LoadImageDll();
+// Loads the library file Target (DOS form), writing it first when it is
+// missing: Write fills a new file, which goes in place only once it is
+// complete, synced and loads with all four readers, and never over a file
+// that appeared meanwhile (this run then keeps its own copy loaded). A file
+// there already is loaded as it is. Answers Target when this run placed
+// the file, else empty. An exception of
+// Write leaves nothing behind; a library that does not load ends the
+// program as LoadImageDll does.
+std::string PlaceAndLoadImageDll(const std::string& target, const std::function<void(TStream&)>& write);
 void FreeImageDll();
 void InitImageDll();
 // The colour class handed to the readers: 4, 8 or 24.

@@ -42,7 +42,12 @@ void TStream::ReadBuffer(void* buffer, int32_t count)
 void TStream::WriteBuffer(const void* buffer, int32_t count)
 {
     if (count != 0 && Write(buffer, count) != count)
-        throw EWriteError();
+        RaiseWriteError();
+}
+
+void TStream::RaiseWriteError()
+{
+    throw EWriteError();
 }
 
 int32_t TStream::CopyFrom(TStream& source, int32_t count)
@@ -95,8 +100,20 @@ int32_t THandleStream::Write(const void* buffer, int32_t count)
 {
     if (count <= 0)
         return 0;
-    return TransferAll(static_cast<const uint8_t*>(buffer), count,
-                       [this](const uint8_t* p, std::size_t n) { return ::write(FHandle, p, n); });
+    errno = 0;
+    const int32_t done = TransferAll(
+        static_cast<const uint8_t*>(buffer), count,
+        [this](const uint8_t* p, std::size_t n) { return ::write(FHandle, p, n); });
+    FWriteErrno = done < count ? errno : 0;
+    return done;
+}
+
+void THandleStream::RaiseWriteError()
+{
+    const std::string cause = FWriteErrno != 0 ? std::strerror(FWriteErrno) : "";
+    if (FShownName.empty())
+        throw cause.empty() ? EWriteError() : EWriteError("Stream write error: " + cause);
+    throw EWriteError(FShownName + ": " + (cause.empty() ? "Stream write error" : cause));
 }
 
 int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin)
@@ -121,6 +138,7 @@ void THandleStream::SetSize(int64_t newSize)
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleStream(-1), FFileName(fileName)
 {
+    SetShownName(fileName);
     if (mode == fmCreate) {
         std::string host = HostPathForCreate(fileName);
         if (!host.empty())
@@ -151,12 +169,22 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleSt
 TFileStream::TFileStream(TFileStream&& other) noexcept
     : THandleStream(other.FHandle), FFileName(std::move(other.FFileName))
 {
+    SetShownName(FFileName);
     other.FHandle = -1;
 }
 
 TFileStream::TFileStream(int handle, std::string fileName)
     : THandleStream(handle), FFileName(std::move(fileName))
 {
+    SetShownName(FFileName);
+}
+
+TFileStream::TFileStream(const THandleStream& file)
+    : THandleStream(::fcntl(file.Handle(), F_DUPFD_CLOEXEC, 0)), FFileName(file.ShownName())
+{
+    SetShownName(FFileName);
+    if (FHandle < 0)
+        throw EFOpenError(FFileName + ": " + std::strerror(errno));
 }
 
 TFileStream::~TFileStream()

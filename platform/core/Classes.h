@@ -56,6 +56,10 @@ public:
     // A component's stored data (TWriter / TReader) at the current position.
     void WriteComponent(TComponent& component);
     void ReadComponent(TComponent& component);
+
+protected:
+    // The error of a short write: EWriteError, in the words of the stream.
+    [[noreturn]] virtual void RaiseWriteError();
 };
 
 // A stream over an open POSIX file descriptor; it does not own the handle.
@@ -67,9 +71,16 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     void SetSize(int64_t newSize) override;
     int Handle() const { return FHandle; }
+    // The file's name in write errors ("<name>: <cause>").
+    void SetShownName(std::string name) { FShownName = std::move(name); }
+    const std::string& ShownName() const { return FShownName; }
 
 protected:
+    [[noreturn]] void RaiseWriteError() override;
+
     int FHandle;
+    std::string FShownName;
+    int FWriteErrno = 0; // of the last short write
 };
 
 // A file stream on a DOS-form path; it owns its handle.
@@ -78,6 +89,9 @@ public:
     TFileStream(const std::string& fileName, uint16_t mode);
     // Takes over the open file of Other, which is left without one.
     TFileStream(TFileStream&& other) noexcept;
+    // A stream of its own on the open file of File (a duplicate handle that
+    // shares its position), under File's name.
+    explicit TFileStream(const THandleStream& file);
     ~TFileStream() override;
     const std::string& FileName() const { return FFileName; }
 

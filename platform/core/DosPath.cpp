@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -465,63 +464,6 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
         }
     }
     return true;
-}
-
-bool RenameFileOver(const std::string& oldName, const std::string& newName)
-{
-    std::string from = HostPathOf(oldName);
-    std::string to = HostPathForCreate(newName);
-    if (from.empty() || to.empty())
-        return false;
-    struct stat a = {}, b = {};
-    if (::lstat(from.c_str(), &a) != 0 || S_ISDIR(a.st_mode))
-        return false;
-    if (::lstat(to.c_str(), &b) == 0 && S_ISDIR(b.st_mode))
-        return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool RenameFileNoReplace(const std::string& oldName, const std::string& newName)
-{
-    const std::string from = HostPathOf(oldName);
-    const std::string to = HostPathForCreate(newName);
-    if (from.empty() || to.empty())
-        return false;
-    struct stat a {};
-    if (::lstat(from.c_str(), &a) != 0 || S_ISDIR(a.st_mode))
-        return false;
-    // A hard link fails when the name is taken; the old name then goes.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
-    ::unlink(from.c_str());
-    return true;
-}
-
-std::string CreateUniqueFile(const std::string& folder, const std::string& prefix,
-                             const std::string& extension)
-{
-    std::string dir = folder;
-    if (!dir.empty() && !IsDelimiter(dir.back()))
-        dir += '\\';
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        uint64_t bits = 0;
-        if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits))
-            break;
-        const std::string name = dir + prefix + IntToHex(bits, 16) + extension;
-        const std::string host = HostPathForCreate(name);
-        if (host.empty())
-            break;
-        const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              CreateModeFor(host));
-        if (fd >= 0) {
-            MarkExecutableIfExe(fd, host);
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    throw EFCreateError(dir + prefix + "*" + extension);
 }
 
 bool CreateDir(const std::string& dirName)

@@ -72,17 +72,6 @@ bool DirectoryExists(const std::string& dirName);
 bool DeleteFile(const std::string& fileName);
 // Fails when NewName already names another file.
 bool RenameFile(const std::string& oldName, const std::string& newName);
-// Moves OldName to NewName in one step, replacing a file NewName (never a
-// folder): a reader sees the old file or the new one, never neither.
-bool RenameFileOver(const std::string& oldName, const std::string& newName);
-// Gives OldName the name NewName in one step unless something already has
-// that name (also one that appears meanwhile): false then, OldName stays.
-bool RenameFileNoReplace(const std::string& oldName, const std::string& newName);
-// Creates a new empty file in Folder, exclusively and never through a link,
-// named Prefix, random hexadecimal digits and Extension; an .EXE gets the
-// execute permission. Answers its DOS-form name; raises EFCreateError.
-std::string CreateUniqueFile(const std::string& folder, const std::string& prefix,
-                             const std::string& extension);
 bool CreateDir(const std::string& dirName);
 bool RemoveDir(const std::string& dirName);
 

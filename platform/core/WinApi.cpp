@@ -161,24 +161,41 @@ std::string GetTempFileName(const std::string& prefix)
 
 // ---- Libraries ---------------------------------------------------------------
 
-HINSTANCE LoadLibrary(const std::string& libFileName)
+HINSTANCE LoadLibrary(const std::string& libFileName, std::string* reason)
 {
     std::string name = libFileName;
     if (ExtractFileExt(name).empty())
         name += ".DLL";
     if (name.find_first_of("\\/:") == std::string::npos) {
         std::string windows = GetWindowsDirectory();
-        if (windows.empty())
+        if (windows.empty()) {
+            if (reason)
+                *reason = "no Windows folder";
             return SE_ERR_FNF;
+        }
         name = windows + "\\" + name;
     }
     std::string host = HostPathOf(name);
     struct stat st {};
-    if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (reason)
+            *reason = "No such file";
         return SE_ERR_FNF;
-    void* handle = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return SE_ERR_BAD_FORMAT;
+    }
+    return LoadHostLibrary(host, reason);
+}
+
+HINSTANCE LoadHostLibrary(const std::string& hostPath, std::string* reason)
+{
+    void* handle = ::dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* text = ::dlerror();
+        if (reason)
+            *reason = text ? text : "not a loadable library";
+        // A file that went while it was being opened is missing.
+        struct stat st {};
+        return ::stat(hostPath.c_str(), &st) != 0 ? SE_ERR_FNF : SE_ERR_BAD_FORMAT;
+    }
     return reinterpret_cast<HINSTANCE>(handle);
 }
 

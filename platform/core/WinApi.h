@@ -38,8 +38,11 @@ std::string GetTempFileName(const std::string& prefix);
 
 // A bare name is looked for in the Windows folder only, never in the working
 // folder; a name with a folder is taken as it is. Failures answer 2 (file
-// not found) or 11 (not a loadable library).
-HINSTANCE LoadLibrary(const std::string& libFileName);
+// not found) or 11 (not a loadable library); Reason, when given, receives
+// the cause (for 11 the loader's words).
+HINSTANCE LoadLibrary(const std::string& libFileName, std::string* reason = nullptr);
+// Loads the library file at HostPath as LoadLibrary does.
+HINSTANCE LoadHostLibrary(const std::string& hostPath, std::string* reason = nullptr);
 void* GetProcAddress(HINSTANCE module, const std::string& procName);
 void FreeLibrary(HINSTANCE module);
 

@@ -46,6 +46,8 @@ public:
     std::vector<std::string> Lines;
     // The limit of one wait, in milliseconds.
     int TimeLimitMs = 30000;
+    // A file that receives the child's standard error; empty: the parent's.
+    std::string StderrPath;
 
     // Gives the child folders of its own below Root (made if missing): the
     // Windows folder "win", the temporary "tmp", the runtime "runtime"
@@ -103,6 +105,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (!StderrPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, StderrPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (!workingFolder.empty())
             posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
         const int rc = ::posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv.data(), envp.data());

@@ -7,6 +7,7 @@
 #include "DosPath.h"
 #include "Gauges.h"
 #include "MultiFileStream.h"
+#include "PlaceFile.h"
 #include "QtString.h"
 #include "SiteBytes.h"
 #include "StreamBytes.h"
@@ -241,6 +242,7 @@ TEST_F(Build, FailuresGiveOnlyTheirMessageAndKeepTheOldOutput)
         std::function<void()> Mend;
     };
     std::string savedStream;
+    std::unique_ptr<TNameHold> held;
     const Case cases[] = {
         {"missing output folder", [&] { Form->OutputDir = Tmp.Dos("nowhere") + "\\"; },
          "Cannot create file " + Tmp.Dos("nowhere") + "\\SITE.EXE",
@@ -256,6 +258,9 @@ TEST_F(Build, FailuresGiveOnlyTheirMessageAndKeepTheOldOutput)
              TMemoryStream& m = Browser->MemStream();
              m.Memory()[m.Length() / 2] ^= 0x5A;
          }},
+        {"output held by another build",
+         [&] { held = TNameHold::TryHold(Tmp.Dos(OutFolder) + "\\site.exe"); },
+         Tmp.Dos(OutFolder) + "\\SITE.EXE: in use by another build", [&] { held.reset(); }},
         {"missing start page",
          [&] { std::filesystem::rename(Tmp.Host("site/index.htm"), Tmp.Host("site/gone")); },
          "Could not store the start page " + Start(),

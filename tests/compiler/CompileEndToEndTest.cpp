@@ -4,10 +4,13 @@
 // shows the site.
 #include <QImage>
 #include <filesystem>
+#include <thread>
 
 #include "DosPath.h"
 #include "HookChild.h"
 #include "HookPictures.h"
+#include "PlaceFile.h"
+#include "SampleBytes.h"
 #include "TempFolder.h"
 #include "VisualCheck.h"
 
@@ -60,11 +63,19 @@ protected:
         child.TimeLimitMs = 60000;
     }
 
-    // Starts korvanix, declines the first-run offer and opens Page.
-    void StartAndOpen(const std::string& pageHost)
+    // Starts korvanix (through the command Wrapper, which gets the program
+    // as its last argument), declines the first-run offer and opens Page.
+    void StartAndOpen(const std::string& pageHost, std::vector<std::string> wrapper = {})
     {
         Configure(Korvanix);
-        Korvanix.Start(Program, {}, Tmp.Host("prog"));
+        if (wrapper.empty()) {
+            Korvanix.Start(Program, {}, Tmp.Host("prog"));
+        } else {
+            const std::string command = wrapper.front();
+            wrapper.erase(wrapper.begin());
+            wrapper.push_back(Program);
+            Korvanix.Start(command, wrapper, Tmp.Host("prog"));
+        }
         Korvanix.Send("answer box No");
         ASSERT_TRUE(Korvanix.WaitFor("page")) << Korvanix.Transcript();
         Korvanix.Send("answer open OK " + pageHost);
@@ -126,6 +137,29 @@ protected:
         site.Send("key Escape");
         EXPECT_EQ(site.Wait(), 0) << site.Transcript();
     }
+
+    // A build answered No; the output folder's files afterwards.
+    std::vector<std::string> BuildOK(bool separate = false)
+    {
+        Korvanix.Send("answer box No");
+        Compile("btnBuild", separate);
+        const auto done = Korvanix.WaitFor("box",
+                                           [](const TFields& f) { return Is(f, 2, "Compile Results"); });
+        EXPECT_TRUE(done) << Korvanix.Transcript();
+        return Tmp.List(OutFolder);
+    }
+    // A build that ends with the error box whose text holds Part; the
+    // compile dialog is then closed.
+    void BuildFails(const std::string& part)
+    {
+        Korvanix.Send("answer box OK");
+        Compile("btnBuild");
+        const auto box = Korvanix.WaitFor(
+            "box", [&](const TFields& f) { return f.size() > 3 && f[3].find(part) != std::string::npos; });
+        EXPECT_TRUE(box) << Korvanix.Transcript();
+        Korvanix.Send("click BitBtn1");
+    }
+    std::string Out(const std::string& name) const { return Tmp.Read(OutFolder + "/" + name); }
 
     TempFolder Tmp;
     const std::string OutFolder = "out dir $x";
@@ -192,6 +226,113 @@ TEST_F(CompileEndToEnd, CheckOfASiteWithAMissingPageShowsTheMessages)
     ASSERT_NE(run, controls.end()) << Korvanix.Transcript();
     EXPECT_EQ((*run)[3], "0") << "Run stays disabled after a check";
     Korvanix.Send("click btnOK");
+    Korvanix.Send("quit");
+    EXPECT_EQ(Korvanix.Finish(), 0) << Korvanix.Transcript();
+}
+
+TEST_F(CompileEndToEnd, AFailedOrCompetingBuildLeavesTheOldOutputAsItWas)
+{
+    StartAndOpen(Tmp.Host("site/index.htm"));
+    const std::vector<std::string> files = BuildOK(true);
+    ASSERT_EQ(files, (std::vector<std::string>{".keep", "DEMO.DB", "DEMO.EXE"})) << Korvanix.Transcript();
+    const std::string oldDb = Out("DEMO.DB"), oldExe = Out("DEMO.EXE");
+    // The next build would store other bytes.
+    Tmp.Write("site/sub/a.htm", "<html><body><p>Page A, rewritten</body></html>");
+
+    // Another build holds the output's name: told, with the file's name.
+    {
+        const auto other = TNameHold::TryHold(HostToDos(Tmp.Host(OutFolder)) + "\\DEMO.EXE");
+        ASSERT_NE(other, nullptr);
+        BuildFails("DEMO.EXE: in use by another build");
+        EXPECT_TRUE(Out("DEMO.DB") == oldDb) << "DEMO.DB changed";
+        EXPECT_TRUE(Out("DEMO.EXE") == oldExe) << "DEMO.EXE changed";
+        EXPECT_EQ(Tmp.List(OutFolder), files);
+    }
+
+    // A folder where the program goes: the old data file stays.
+    std::filesystem::remove(Tmp.Host(OutFolder + "/DEMO.EXE"));
+    std::filesystem::create_directory(Tmp.Host(OutFolder + "/DEMO.EXE"));
+    BuildFails("DEMO.EXE: " + std::string(std::strerror(EISDIR)));
+    EXPECT_TRUE(Out("DEMO.DB") == oldDb) << "DEMO.DB changed";
+    EXPECT_TRUE(std::filesystem::is_directory(Tmp.Host(OutFolder + "/DEMO.EXE")));
+    std::vector<std::string> left = files;
+    left.erase(std::find(left.begin(), left.end(), "DEMO.EXE"));
+    EXPECT_EQ(Tmp.List(OutFolder), left);
+
+    std::filesystem::remove(Tmp.Host(OutFolder + "/DEMO.EXE"));
+    EXPECT_EQ(BuildOK(), files);
+    EXPECT_TRUE(Out("DEMO.DB") != oldDb) << "the last build stored the new page";
+    Korvanix.Send("quit");
+    EXPECT_EQ(Korvanix.Finish(), 0) << Korvanix.Transcript();
+}
+
+TEST_F(CompileEndToEnd, AKilledBuildLeavesNoNewFileBehind)
+{
+    // A site large enough that the build is caught while it writes.
+    std::string index = "<html><body>";
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".gif";
+        index += "<img src=\"img/" + name + "\">";
+        Tmp.Write("big/img/" + name,
+                  SampleBytes(60000, static_cast<uint32_t>(i + 1), TSampleKind::HalfNoise));
+    }
+    Tmp.Write("big/index.htm", index + "</body></html>");
+    StartAndOpen(Tmp.Host("big/index.htm"));
+    const std::vector<std::string> files = BuildOK();
+    const std::string oldExe = Out("DEMO.EXE");
+    ASSERT_FALSE(oldExe.empty());
+
+    Compile("btnBuild");
+    // Killed while a file of the output folder is open for writing.
+    const std::string folder = Tmp.Host(OutFolder) + "/";
+    const std::string fds = "/proc/" + std::to_string(Korvanix.Pid()) + "/fd";
+    bool writing = false;
+    for (int i = 0; i < 20000 && !writing; ++i) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
+            const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+            if (target.rfind(folder, 0) == 0 && target != folder + "DEMO.EXE")
+                writing = true;
+        }
+        if (!writing)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(writing) << Korvanix.Transcript();
+    ::kill(Korvanix.Pid(), SIGKILL);
+    Korvanix.Wait();
+    EXPECT_EQ(Tmp.List(OutFolder), files);
+    EXPECT_TRUE(Out("DEMO.EXE") == oldExe) << "DEMO.EXE changed";
+
+    // What a kill leaves where files have private names (no unnamed files
+    // there) goes with the next build of that output, which holds its name.
+    const TPlaceCalls named = {[](const char*, unsigned) {
+                                   errno = EOPNOTSUPP;
+                                   return -1;
+                               },
+                               HostPlaceCalls.Link};
+    std::string left;
+    {
+        TNewFile file(HostToDos(Tmp.Host(OutFolder)) + "\\DEMO.EXE", "~KVX", named);
+        left = std::filesystem::path(file.PrivatePath()).filename().string();
+    }
+    Tmp.Write(OutFolder + "/" + left, "left by a killed build");
+    StartAndOpen(Tmp.Host("big/index.htm"));
+    EXPECT_EQ(BuildOK(), files);
+    Korvanix.Send("quit");
+    EXPECT_EQ(Korvanix.Finish(), 0) << Korvanix.Transcript();
+}
+
+TEST_F(CompileEndToEnd, AFullDiskNamesTheFileAndTheCause)
+{
+    // A small memory file system over the output folder, in a mount
+    // namespace of korvanix's own.
+    const std::string unshare = "/usr/bin/unshare";
+    if (::geteuid() != 0 || !std::filesystem::exists(unshare))
+        GTEST_SKIP() << "no private mounts here";
+    StartAndOpen(Tmp.Host("site/index.htm"),
+                 {unshare, "-m", "sh", "-c", "mount -t tmpfs -o size=256k tmpfs \"$0\" && exec \"$1\"",
+                  Tmp.Host(OutFolder)});
+    BuildFails("DEMO.EXE: " + std::string(std::strerror(ENOSPC)));
     Korvanix.Send("quit");
     EXPECT_EQ(Korvanix.Finish(), 0) << Korvanix.Transcript();
 }
