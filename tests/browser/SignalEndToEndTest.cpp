@@ -1,7 +1,8 @@
 // SIGTERM, SIGHUP and SIGINT end a site program as closing its window does:
 // the pictures it extracted and the library it wrote are gone and the
 // temporary and Windows folders hold what they held before; also with a
-// box or a modal form open.
+// box or a modal form open. An end through Halt leaves no temporary file
+// either.
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -96,4 +97,25 @@ TEST(SignalEndToEnd, ASignalLeavesTheTemporaryAndWindowsFoldersAsTheyWere)
         EXPECT_EQ(Names(folders.Host("tmp")), temporary);
         EXPECT_EQ(Names(folders.Host("win")), windows);
     }
+}
+
+// A library that cannot be loaded ends the program at once after its box;
+// the temporary file made at start goes with it.
+TEST(SignalEndToEnd, AnUnloadableLibraryEndsTheProgramWithoutTemporaryFilesLeft)
+{
+    TempFolder dir;
+    TSiteContents contents = PictureSite();
+    contents.Library = std::string(4096, 'x');
+    const TSiteProgram site = WriteSiteProgram(dir, "BROKEN.EXE", contents);
+    THookChild child;
+    child.UseFoldersIn(dir.Host("run"));
+    child.Start(site.ExeHost, {}, site.Folder);
+    const auto box = child.WaitFor("box");
+    ASSERT_TRUE(box) << child.Transcript();
+    ASSERT_GE(box->size(), 4u);
+    EXPECT_EQ((*box)[3], "The required file, PIXLOADR.DLL, could not be found");
+    EXPECT_FALSE(Names(dir.Host("run/tmp")).empty()) << "the temporary file made at start";
+    child.Send("answer box OK");
+    EXPECT_EQ(child.Wait(15000), 1) << child.Transcript();
+    EXPECT_TRUE(Names(dir.Host("run/tmp")).empty()) << testing::PrintToString(Names(dir.Host("run/tmp")));
 }
