@@ -35,9 +35,10 @@ TQuitSignals::TQuitSignals()
         throw std::logic_error("quit signals are already installed");
     if (!Application)
         throw std::logic_error("quit signals need the application");
+    // Without a pipe the signals keep their earlier handlers.
     if (::pipe2(Pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         Pipe[0] = Pipe[1] = -1;
-        throw std::runtime_error("cannot make the signal pipe");
+        return;
     }
     FNotifier = new QSocketNotifier(Pipe[0], QSocketNotifier::Read, Application);
     QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [] { Take(); });
@@ -55,6 +56,8 @@ TQuitSignals::TQuitSignals()
 
 TQuitSignals::~TQuitSignals()
 {
+    if (Pipe[0] < 0)
+        return;
     for (int i = 0; i < SignalCount; ++i)
         if (Caught[i])
             ::sigaction(QuitSignals[i], &Earlier[i], nullptr);
