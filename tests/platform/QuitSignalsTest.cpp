@@ -73,7 +73,8 @@ TEST_F(QuitSignals, EachSignalEndsTheModalLoopThenClosesTheMainForm)
              c.Send("click btnBusy");
              ASSERT_TRUE(c.WaitFor("busy")) << c.Transcript();
          },
-         "result\tdone"},
+         // Boxes asked while the program quits close at once: OK alone, else Cancel.
+         "result\tdone\t1\t2"},
         {"box before the loop runs",
          {"ask-at-start"},
          [](THookChild& c) { ASSERT_TRUE(c.WaitFor("box")) << c.Transcript(); },

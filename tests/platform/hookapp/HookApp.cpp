@@ -73,14 +73,17 @@ public:
             TfrmModal modal;
             HookEvent({"result", IntToStr(modal.ShowModal())});
         });
-        // Work that gives the loop turns for a while and then reports.
+        // Work that gives the loop turns for a while, then asks two boxes
+        // and reports their answers.
         Button("btnBusy", 130, [] {
             HookEvent({"busy"});
             for (int i = 0; i < 40; ++i) {
                 Application->ProcessMessages();
                 QThread::msleep(10);
             }
-            HookEvent({"result", "done"});
+            const int ok = MessageBox("Done", "Busy", MB_OK);
+            const int again = MessageDlg("Again?", mtConfirmation, {mbYes, mbNo}, 0);
+            HookEvent({"result", "done", IntToStr(ok), IntToStr(again)});
         });
         auto* off = Button("btnOff", 100, [] {});
         off->setEnabled(false);
