@@ -9,12 +9,15 @@
 #include "Forms.h"
 #include "ImageDll.h"
 #include "MainRoutines.h"
+#include "QuitSignals.h"
 #include "Settings.h"
 #include "ViewerBase.h"
 
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // A signal closes the main window, so that its clean-up runs.
+    TQuitSignals quitSignals;
     if (!InitProgramUnits(argc, argv))
         return 1;
     InitSettingsUnit();

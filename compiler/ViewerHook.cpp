@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <set>
 
@@ -18,18 +19,27 @@ std::vector<THookLink> VisibleLinks(TqrvHTML& viewer)
     std::vector<THookLink> links;
     if (viewer.GetProcessing() || viewer.Layouting || !viewer.PaintPanel)
         return links;
-    std::set<std::string> seen;
     QWidget* panel = viewer.PaintPanel;
     QWidget* window = viewer.window();
+    // The part of the panel inside the window; a point counts when a click
+    // there reaches the panel (not the frame, a scroll bar or a form control)
+    // and the hit test finds a link.
+    const QRegion area = panel->visibleRegion() & panel->rect();
+    const auto linkAt = [&](int x, int y, std::unique_ptr<TUrlTarget>& target) {
+        const QPoint at = panel->mapTo(window, QPoint(x, y));
+        return area.contains(QPoint(x, y)) && window->childAt(at) == panel && viewer.GetUrlAt(x, y, target);
+    };
+    std::set<std::string> seen;
     std::unique_ptr<TUrlTarget> target;
-    for (int y = 1; y < panel->height(); y += LinkStep)
-        for (int x = 1; x < panel->width(); x += LinkStep) {
-            if (!viewer.GetUrlAt(x, y, target) || seen.count(target->Href))
+    const QRect bounds = area.boundingRect();
+    for (int y = bounds.top() + 1; y <= bounds.bottom(); y += LinkStep)
+        for (int x = bounds.left() + 1; x <= bounds.right(); x += LinkStep) {
+            if (!linkAt(x, y, target) || seen.count(target->Href))
                 continue;
             // A point a little inside the link where the hit test agrees.
             int px = x, py = y;
             std::unique_ptr<TUrlTarget> inner;
-            if (viewer.GetUrlAt(x + 1, y + 1, inner) && inner->Href == target->Href) {
+            if (linkAt(x + 1, y + 1, inner) && inner->Href == target->Href) {
                 ++px;
                 ++py;
             }

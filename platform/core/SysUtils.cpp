@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "WinApi.h"
+
 std::string ShortStr(std::string s)
 {
     if (s.size() > ShortStringMax)
@@ -369,7 +371,7 @@ void RunExitProcs()
 
 void Halt(int exitCode)
 {
-    RunExitProcs();
+    RemoveTempFolders();
     std::fflush(nullptr);
-    std::exit(exitCode);
+    std::_Exit(exitCode);
 }

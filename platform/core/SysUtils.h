@@ -156,7 +156,10 @@ int32_t CheckedInt32(int64_t v);
 using TExitProc = std::function<void()>;
 void AddExitProc(TExitProc proc);
 void RunExitProcs();
-// Runs the exit work and ends the process with the exit code.
+// Ends the process at once with the exit code. Only what must not be left
+// behind is done first: the private temporary folders go (RemoveTempFolders)
+// and the standard streams are flushed. The registered exit work, static
+// destructors and atexit handlers do not run.
 [[noreturn]] void Halt(int exitCode = 0);
 
 // The file-name routines and file functions of the class library.

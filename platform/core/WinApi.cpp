@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "SysUtils.h"
 
@@ -58,16 +59,21 @@ std::string WindowsFolderHost()
     return dir;
 }
 
-// The process's private temporary folder, removed at exit when empty.
-class PrivateTempFolder {
+// The process's private temporary folders: the one in use, and those made
+// under an earlier $TMPDIR that still held files when it changed. They go,
+// with everything in them, when the process ends.
+class PrivateTempFolders {
 public:
-    ~PrivateTempFolder() { Drop(); }
+    ~PrivateTempFolders() { RemoveAll(); }
 
     const std::string& Path()
     {
         std::string base = EnvOr("TMPDIR", "/tmp");
-        if (FPath.empty() || base != FBase || !IsOwnFolder()) {
-            Drop();
+        if (FPath.empty() || base != FBase || !IsOwnFolder(FPath)) {
+            // A folder still holding files may still be in use: it goes at the end.
+            if (!FPath.empty() && IsOwnFolder(FPath) && ::rmdir(FPath.c_str()) != 0)
+                FEarlier.push_back(FPath);
+            FPath.clear();
             std::string tmpl = base + "/kvx-XXXXXX";
             if (::mkdtemp(tmpl.data()) == nullptr)
                 throw EInOutError("Cannot create the temporary folder in " + base, errno);
@@ -77,23 +83,39 @@ public:
         return FPath;
     }
 
-private:
-    bool IsOwnFolder() const
-    {
-        struct stat st {};
-        return ::lstat(FPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-            (st.st_mode & 0777) == 0700;
-    }
-    void Drop()
+    // Only a folder that is still the one made (ours, 0700, not a link)
+    // goes; nothing outside it is followed.
+    void RemoveAll()
     {
         if (!FPath.empty())
-            ::rmdir(FPath.c_str());
+            FEarlier.push_back(FPath);
         FPath.clear();
+        for (const std::string& folder : FEarlier)
+            if (IsOwnFolder(folder)) {
+                std::error_code ec;
+                std::filesystem::remove_all(folder, ec);
+            }
+        FEarlier.clear();
+    }
+
+private:
+    static bool IsOwnFolder(const std::string& path)
+    {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 0777) == 0700;
     }
 
     std::string FBase;
     std::string FPath;
+    std::vector<std::string> FEarlier;
 };
+
+PrivateTempFolders& TempFolders()
+{
+    static PrivateTempFolders folders;
+    return folders;
+}
 
 } // namespace
 
@@ -132,8 +154,7 @@ uint16_t GetWindowsDirectory(char* buffer, uint16_t size)
 
 std::string GetTempFileName(const std::string& prefix)
 {
-    static PrivateTempFolder folder;
-    const std::string& dir = folder.Path();
+    const std::string& dir = TempFolders().Path();
     static uint32_t next = static_cast<uint32_t>(::getpid()) * 2654435761u ^
         static_cast<uint32_t>(::time(nullptr));
     const std::string head = prefix.substr(0, 3);
@@ -157,6 +178,11 @@ std::string GetTempFileName(const std::string& prefix)
             break;
     }
     throw EInOutError("Cannot create a temporary file in " + dir, errno);
+}
+
+void RemoveTempFolders()
+{
+    TempFolders().RemoveAll();
 }
 
 // ---- Libraries ---------------------------------------------------------------

@@ -33,6 +33,9 @@ uint16_t GetWindowsDirectory(char* buffer, uint16_t size);
 // in the process's private temporary folder (mode 0700, made inside $TMPDIR
 // or /tmp), and answers its DOS-form name. Raises EInOutError on failure.
 std::string GetTempFileName(const std::string& prefix);
+// Removes the process's private temporary folders with every file in them;
+// the process's end does so too. A later GetTempFileName makes a new one.
+void RemoveTempFolders();
 
 // ---- Libraries ---------------------------------------------------------------
 

@@ -39,10 +39,26 @@ std::string DosFormOf(const std::string& hostPath)
     return dos;
 }
 
+// While the program quits, every box and form is closed at once: what a
+// box closed without a choice answers.
+class TQuittingAnswers : public TModalDispatcher {
+public:
+    TModalAnswer Run(const TModalRequest& request) override
+    {
+        TModalAnswer a;
+        const bool okAlone = request.Kind == TModalKind::MessageBox && (request.Flags & MB_TYPEMASK) == MB_OK;
+        a.Result = okAlone ? IDOK : mrCancel;
+        return a;
+    }
+};
+
 } // namespace
 
 TModalDispatcher& ModalDispatcher()
 {
+    static TQuittingAnswers quitting;
+    if (Application && Application->QuitRequested())
+        return quitting;
     return CurrentDispatcher ? *CurrentDispatcher : QtModalDispatcher();
 }
 

@@ -132,7 +132,9 @@ public:
     virtual TModalAnswer Run(const TModalRequest& request) = 0;
 };
 
-// The dispatcher in charge; Qt's widgets unless another is installed.
+// The dispatcher in charge; Qt's widgets unless another is installed. Once
+// the application is asked to quit, one that closes every box and form at
+// once: Cancel (IDOK for a box with OK alone), no window shown.
 TModalDispatcher& ModalDispatcher();
 // Installs Dispatcher (nullptr: Qt's widgets again); answers the previous one.
 TModalDispatcher* SetModalDispatcher(TModalDispatcher* dispatcher);

@@ -75,7 +75,48 @@ void TApplication::ProcessMessages()
 void TApplication::Terminate()
 {
     FTerminated = true;
-    exit(0);
+    exit(FExitCode);
+}
+
+void TApplication::RequestQuit(int exitCode)
+{
+    if (!FQuitRequested) {
+        FQuitRequested = true;
+        FExitCode = exitCode;
+    }
+    EndModalLoops();
+    if (!FQuitTimer) {
+        FQuitTimer = new QTimer(this);
+        FQuitTimer->setInterval(10);
+        connect(FQuitTimer, &QTimer::timeout, this, [this] { CloseForQuit(); });
+    }
+    FQuitTimer->start();
+}
+
+void TApplication::EndModalLoops()
+{
+    for (QWidget* w : topLevelWidgets()) {
+        if (auto* form = qobject_cast<TForm*>(w)) {
+            if (form->Modal())
+                form->SetModalResult(mrCancel);
+        } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            if (dialog->isVisible() && dialog->isModal())
+                dialog->reject();
+        }
+    }
+}
+
+void TApplication::CloseForQuit()
+{
+    // Not inside a handler, a modal loop or a loop of its own: the main
+    // form's clean-up must not pull anything from under running code.
+    if (!FRunning || FNotifyDepth > 1)
+        return;
+    FQuitTimer->stop();
+    if (FMainForm)
+        FMainForm->Close();
+    if (!FTerminated)
+        Terminate();
 }
 
 void TApplication::HandleException(const std::exception& e)
@@ -145,16 +186,17 @@ bool TApplication::event(QEvent* e)
 
 bool TApplication::notify(QObject* receiver, QEvent* e)
 {
-    struct PaintScope {
+    struct DepthScope {
         int* Depth;
-        ~PaintScope()
+        ~DepthScope()
         {
             if (Depth)
                 --*Depth;
         }
-    } paint{e->type() == QEvent::Paint ? &FPaintDepth : nullptr};
+    } paint{e->type() == QEvent::Paint ? &FPaintDepth : nullptr}, nesting{&FNotifyDepth};
     if (paint.Depth)
         ++FPaintDepth;
+    ++FNotifyDepth;
     try {
         return QApplication::notify(receiver, e);
     } catch (...) {
@@ -173,8 +215,11 @@ int TApplication::Run()
     if (FMainForm)
         FMainForm->show();
     if (FTerminated)
-        return 0;
-    return exec();
+        return FExitCode;
+    FRunning = true;
+    const int code = exec();
+    FRunning = false;
+    return code;
 }
 
 bool TApplication::HelpContext(int32_t context)
@@ -302,7 +347,8 @@ TModalResult TForm::ShowModal()
     show();
     activateWindow();
     for (;;) {
-        if (Application && Application->Terminated()) {
+        // The program is ending: no close handler gets a say.
+        if (Application && (Application->Terminated() || Application->QuitRequested())) {
             FModalResult = mrCancel;
             break;
         }

@@ -27,6 +27,7 @@
 class QAbstractButton;
 class QEventLoop;
 class QMenuBar;
+class QTimer;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
@@ -63,8 +64,19 @@ public:
     // One turn of the event loop: everything pending is handled.
     void ProcessMessages();
     bool Terminated() const { return FTerminated; }
-    // Ends the program's loop (and every modal loop).
+    // Ends the program's loop (and every modal loop) with the exit code of
+    // a quit request, else 0.
     void Terminate();
+
+    // Ends the program as a user closing its main form does, from wherever
+    // it is asked (a signal, the end of the test hook's input): every modal
+    // loop ends with Cancel, and every box or modal form asked from then on
+    // is answered Cancel without showing; once control is back in the
+    // program's own loop with no handler running, the main form is closed
+    // (its close handlers run) and the program ends with ExitCode. A second
+    // request keeps the first one's exit code.
+    void RequestQuit(int exitCode);
+    bool QuitRequested() const { return FQuitRequested; }
 
     // The error box for the exception, shown once the current event has been
     // handled; EAbort is silent.
@@ -106,8 +118,15 @@ protected:
 
 private:
     void ShowPendingExceptions();
+    void EndModalLoops();
+    void CloseForQuit();
 
     bool FTerminated = false;
+    bool FQuitRequested = false;
+    int FExitCode = 0;
+    bool FRunning = false;
+    int FNotifyDepth = 0;
+    QTimer* FQuitTimer = nullptr;
     TForm* FMainForm = nullptr;
     std::vector<std::string> FPendingErrors;
     bool FErrorsPosted = false;

@@ -18,6 +18,7 @@
 
 #include "Dialogs.h"
 #include "QtString.h"
+#include "QuitSignals.h"
 #include "TestHook_internal.h"
 
 namespace hook {
@@ -177,9 +178,11 @@ bool THookEngine::Read(bool block)
 {
     if (FEof)
         return false;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
+    // A wait for an answer also ends when a quit signal comes.
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {TQuitSignals::Fd(), POLLIN, 0}};
+    const nfds_t count = block && p[1].fd >= 0 ? 2 : 1;
     for (;;) {
-        const int ready = ::poll(&p, 1, block ? -1 : 0);
+        const int ready = ::poll(p, count, block ? -1 : 0);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0)
@@ -188,7 +191,10 @@ bool THookEngine::Read(bool block)
             EndOfInput();
             return false;
         }
-        break;
+        if (count == 2 && p[1].revents != 0 && TQuitSignals::Take())
+            return false;
+        if (p[0].revents != 0)
+            break;
     }
     char buffer[4096];
     ssize_t n;
@@ -227,15 +233,8 @@ void THookEngine::EndOfInput()
     FEof = true;
     FNotifier->setEnabled(false);
     // Cancel for whatever waits, then the program ends.
-    QMetaObject::invokeMethod(
-        this,
-        [] {
-            if (Application && Application->MainForm())
-                Application->MainForm()->Close();
-            if (Application && !Application->Terminated())
-                Application->Terminate();
-        },
-        Qt::QueuedConnection);
+    if (Application)
+        Application->RequestQuit(0);
 }
 
 void THookEngine::ProcessNext()
@@ -251,6 +250,8 @@ bool THookEngine::TakeAnswer(const std::string& kind, TModalAnswer& answer)
 {
     // Lines read but not yet carried out may hold the answer.
     for (;;) {
+        if (Application && Application->QuitRequested())
+            return false;
         auto& queue = FAnswers[kind];
         if (!queue.empty()) {
             answer = std::move(queue.front());

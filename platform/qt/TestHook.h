@@ -32,7 +32,9 @@
 // the first paint of each page; "box", kind, caption, text for every box or
 // dialog asked (modal forms as kind "form": they run their real loops and
 // are driven with click). A box asked with nothing queued reads stdin until
-// an answer of its kind comes; the end of stdin answers Cancel and quits.
+// an answer of its kind comes; the end of stdin answers Cancel and quits
+// (TApplication::RequestQuit), and so does a quit signal (QuitSignals.h)
+// that comes during the wait.
 // With KVX_TEST_HOOK_LAUNCH=report, a program start of the shell is not
 // carried out but reported: "launch", the host program, its arguments.
 #pragma once

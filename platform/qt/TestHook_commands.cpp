@@ -312,10 +312,10 @@ void THookEngine::Grab(QWidget* window, const std::string& path)
 
 void THookEngine::Quit()
 {
-    if (Application && Application->MainForm())
-        Application->MainForm()->Close();
-    else if (Application)
-        Application->Terminate();
+    // A modal loop that runs the command ends first; the main form closes
+    // once no handler runs.
+    if (Application)
+        Application->RequestQuit(0);
 }
 
 } // namespace hook

@@ -1,6 +1,7 @@
 // The test hook: a fixture program driven as a child process, and the
 // engine's parsing of command lines.
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -143,6 +144,19 @@ TEST_F(TestHookChild, ModalFormsRunTheirLoopsAndAreDrivenByClicksAndKeys)
     ASSERT_TRUE(help) << Child.Transcript();
     EXPECT_EQ((*help)[1], "7");
     EXPECT_EQ(Child.Finish(), 0);
+}
+
+TEST_F(TestHookChild, QuitDuringAModalFormEndsItBeforeTheMainFormCloses)
+{
+    Start();
+    Child.Send("click btnForm");
+    ASSERT_TRUE(Child.WaitFor("box")) << Child.Transcript();
+    Child.Send("quit");
+    EXPECT_EQ(Child.Wait(10000), 0) << Child.Transcript();
+    const auto result = std::find(Child.Lines.begin(), Child.Lines.end(), "result\t2");
+    const auto closed = std::find(Child.Lines.begin(), Child.Lines.end(), "closed");
+    ASSERT_NE(closed, Child.Lines.end()) << Child.Transcript();
+    EXPECT_LT(result, closed) << Child.Transcript();
 }
 
 TEST_F(TestHookChild, AClickMovesTheFocusSoThatKeysTypeIntoTheClickedEdit)

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,6 +7,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -287,14 +289,65 @@ TEST(ExitWork, RunsOnceLastRegisteredFirst)
     EXPECT_EQ(order, "cdba");
 }
 
-TEST(ExitWork, HaltRunsTheExitWork)
+// Each way out removes the temporary files the process made, also those in
+// the folder of a $TMPDIR it has since left; Halt ends at once, without the
+// registered exit work.
+TEST(ExitWork, EveryEndRemovesTheTemporaryFilesAndHaltRunsNoExitWork)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            AddExitProc([] { std::fputs("first registered\n", stderr); });
-            AddExitProc([] { std::fputs("second registered\n", stderr); });
-            Halt(7);
-        },
-        ::testing::ExitedWithCode(7), "second registered\nfirst registered");
+    const struct {
+        const char* Name;
+        void (*End)();
+        int Code;
+    } ends[] = {
+        {"Halt", [] { Halt(7); }, 7},
+        {"exit", [] { std::exit(3); }, 3},
+    };
+    // The death test's child runs this test again from its start, so it
+    // takes the parent's folder from the environment.
+    const char* inherited = std::getenv("KVX_END_TEST_DIR");
+    std::optional<TempFolder> own;
+    if (!inherited)
+        own.emplace();
+    const std::string root = inherited ? std::string(inherited) : own->Path();
+    TEnvFor share("KVX_END_TEST_DIR", root);
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.Name);
+        const std::string first = root + "/" + end.Name + "-first",
+                          second = root + "/" + end.Name + "-second";
+        fs::create_directories(first);
+        fs::create_directories(second);
+        EXPECT_EXIT(
+            {
+                AddExitProc([] { std::fputs("exit work ran\n", stderr); });
+                TEnvFor a("TMPDIR", first);
+                std::ofstream(HostPathOf(GetTempFileName("QRV"))) << "picture";
+                TEnvFor b("TMPDIR", second);
+                std::ofstream(HostPathOf(ChangeFileExt(GetTempFileName("QRV"), ".GIF"))) << "picture";
+                std::fputs("ending\n", stderr);
+                end.End();
+            },
+            ::testing::ExitedWithCode(end.Code),
+            ::testing::AllOf(::testing::HasSubstr("ending"),
+                             ::testing::Not(::testing::HasSubstr("exit work"))));
+        EXPECT_TRUE(fs::is_empty(first)) << first;
+        EXPECT_TRUE(fs::is_empty(second)) << second;
+    }
+}
+
+// A folder put in place of the private one is not the process's to remove.
+TEST(Kernel, TheTemporaryFolderGoesOnlyWhileItIsTheOneMade)
+{
+    TempDir t;
+    TEnvFor tmp("TMPDIR", t.Path);
+    const std::string folder = HostPathOf(ExtractFileDir(GetTempFileName("QRV")));
+    RemoveTempFolders();
+    EXPECT_FALSE(fs::exists(folder));
+
+    const std::string again = HostPathOf(ExtractFileDir(GetTempFileName("QRV")));
+    ASSERT_TRUE(fs::is_directory(again));
+    fs::permissions(again, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    RemoveTempFolders();
+    EXPECT_TRUE(fs::exists(again)) << "no longer private: left alone";
+    fs::remove_all(again);
 }

@@ -1,10 +1,13 @@
 // A small program driven through the test hook by the platform tests: a
 // main form with buttons that ask a box, an open dialog and a modal form,
 // a menu item, an edit, and a made-up viewer.
-//   HookApp [ask-at-start] [quit-soon]
+//   HookApp [ask-at-start] [quit-soon] [qt-boxes]
+// SIGTERM, SIGHUP and SIGINT close it; its main form says "closed" as it
+// closes. With qt-boxes the boxes and dialogs are Qt's own windows.
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "QtString.h"
+#include "QuitSignals.h"
 #include "TestHook.h"
 
 namespace {
@@ -69,6 +73,18 @@ public:
             TfrmModal modal;
             HookEvent({"result", IntToStr(modal.ShowModal())});
         });
+        // Work that gives the loop turns for a while, then asks two boxes
+        // and reports their answers.
+        Button("btnBusy", 130, [] {
+            HookEvent({"busy"});
+            for (int i = 0; i < 40; ++i) {
+                Application->ProcessMessages();
+                QThread::msleep(10);
+            }
+            const int ok = MessageBox("Done", "Busy", MB_OK);
+            const int again = MessageDlg("Again?", mtConfirmation, {mbYes, mbNo}, 0);
+            HookEvent({"result", "done", IntToStr(ok), IntToStr(again)});
+        });
         auto* off = Button("btnOff", 100, [] {});
         off->setEnabled(false);
         auto* edit = new QLineEdit(this);
@@ -78,6 +94,9 @@ public:
                     HookEvent({"text", FromQString(edit->text())});
                 }));
     }
+
+protected:
+    void FormClose(TCloseAction&) override { HookEvent({"closed"}); }
 
 private:
     template <class Fn>
@@ -96,12 +115,15 @@ private:
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    TQuitSignals quitSignals;
     InitApplicationStyle();
     InitTestHook();
     bool askAtStart = false, quitSoon = false;
     for (int i = 1; i < argc; ++i) {
         askAtStart = askAtStart || std::strcmp(argv[i], "ask-at-start") == 0;
         quitSoon = quitSoon || std::strcmp(argv[i], "quit-soon") == 0;
+        if (std::strcmp(argv[i], "qt-boxes") == 0)
+            SetModalDispatcher(&QtModalDispatcher());
     }
     Application->SetTitle("Hook fixture");
     Application->OnHelp = [](uint16_t, intptr_t data, bool& callHelp) {
