@@ -6,7 +6,7 @@
 //       names, against the same Build of the same site linked in the files'
 //       own case; the time per name of both;
 //   NamesBench settings <scratch> <korvanix> <pages>
-//       korvanix's start (to its first page) and exit with that many recent
+//       korvanix's start (until its window answers) and exit with that many recent
 //       pages in its settings file, against both with an empty list;
 //   NamesBench pictures <scratch> <references>
 //       the viewer's load of a page of that many references to missing
@@ -111,11 +111,11 @@ double BuildOnce(const fs::path& korvanix, const fs::path& work, const fs::path&
     k.UseFoldersIn((work / "run").string());
     k.Start(korvanix.string(), {}, korvanix.parent_path().string());
     k.Send("answer box No");
+    if (k.Ask("state", "state").empty())
+        Fail("no start", k);
     const auto boxNamed = [](const std::string& caption) {
         return [caption](const THookChild::TFields& f) { return f.size() > 2 && f[2] == caption; };
     };
-    if (!k.WaitFor("page"))
-        Fail("no first page", k);
     k.Send("answer open OK " + (site / "index.htm").string());
     k.Send("click mnuOpen");
     if (!k.WaitFor("page",
@@ -170,7 +170,7 @@ struct TStartExit {
     double Start = 0, Exit = 0;
 };
 
-// Starts korvanix to its first page and ends it through "quit".
+// Starts korvanix until its main window answers and ends it through "quit".
 TStartExit StartAndExit(const fs::path& korvanix, const fs::path& work)
 {
     THookChild k;
@@ -179,8 +179,9 @@ TStartExit StartAndExit(const fs::path& korvanix, const fs::path& work)
     const auto t0 = std::chrono::steady_clock::now();
     k.Start(korvanix.string(), {}, korvanix.parent_path().string());
     k.Send("answer box No");
-    if (!k.WaitFor("page"))
-        Fail("no first page", k);
+    // The reply comes once the main window runs its event loop.
+    if (k.Ask("state", "state").empty())
+        Fail("no start", k);
     const auto t1 = std::chrono::steady_clock::now();
     k.Send("quit");
     if (k.Finish() != 0)
@@ -226,7 +227,12 @@ double LoadOnce(TqrvHTML& viewer, const std::string& dosPage)
 {
     const auto t0 = std::chrono::steady_clock::now();
     viewer.OpenHtmlFile(dosPage);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (viewer.GetCurrentFile() != ExpandFileName(dosPage) || viewer.GetDocument()->Count() == 0) {
+        std::fprintf(stderr, "%s was not loaded\n", dosPage.c_str());
+        std::exit(1);
+    }
+    return s;
 }
 
 void StartViewerUnits()
