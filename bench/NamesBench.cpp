@@ -3,8 +3,8 @@
 //   NamesBench build <scratch> <korvanix> <pages>...
 //       an entire-site Build through korvanix's test hook of a generated
 //       site of that many lower-case pages linked by upper- and mixed-case
-//       names, against the same Build of the same site linked in the files'
-//       own case; the time per name of both;
+//       names, against cp -r of the same files; the time per name, and its
+//       growth from the first size (1.0 is linear);
 //   NamesBench settings <scratch> <korvanix> <pages>
 //       korvanix's start (until its window answers) and exit with that many recent
 //       pages in its settings file, against both with an empty list;
@@ -17,6 +17,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +69,8 @@ void LetFoldersSettle()
 // ---- build -------------------------------------------------------------------
 
 // Pages index.htm and p1.htm ... p<n-1>.htm, each linking onward to three
-// pages; Mixed writes the links in upper case or with a capital first letter.
-void MakeSite(const fs::path& site, int pages, bool mixed)
+// pages in upper case or with a capital first letter.
+void MakeSite(const fs::path& site, int pages)
 {
     fs::remove_all(site);
     fs::create_directories(site);
@@ -78,8 +79,6 @@ void MakeSite(const fs::path& site, int pages, bool mixed)
     };
     const auto link = [&](int i, int k) {
         std::string s = name(i);
-        if (!mixed)
-            return s;
         if (k % 2 == 0) {
             for (char& c : s)
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -146,20 +145,30 @@ int Build(const fs::path& work, const fs::path& korvanix, const std::vector<int>
 {
     const fs::path program = CopyProgram(korvanix, work / "prog");
     const int repeat = std::max(1, BenchRepeat(1));
+    double firstPerName = 0;
     for (const int pages : sizes) {
-        const fs::path mixed = work / "mixed", exact = work / "exact";
-        MakeSite(mixed, pages, true);
-        MakeSite(exact, pages, false);
+        const fs::path site = work / "site";
+        MakeSite(site, pages);
         LetFoldersSettle();
-        const double ours = BestOfRuns([&] { BuildOnce(program, work, mixed, work / "out"); }, repeat);
-        const double peer = BestOfRuns([&] { BuildOnce(program, work, exact, work / "out"); }, repeat);
-        std::printf("build of %d pages: other-case links %.3f s (%.3f ms a name), own-case links %.3f s "
-                    "(%.3f ms a name)\n",
-                    pages, ours, ours * 1000 / pages, peer, peer * 1000 / pages);
-        std::printf("RATIO names_build_%d_vs_own_case %.3f\n", pages, ours / peer);
+        const double ours = BestOfRuns([&] { BuildOnce(program, work, site, work / "out"); }, repeat);
+        const fs::path copy = work / "copy";
+        const double peer = BestOfRuns(
+            [&] {
+                fs::remove_all(copy);
+                Shell("cp -r " + Quote(site.string()) + " " + Quote(copy.string()));
+            },
+            repeat);
+        const double perName = ours * 1000 / pages;
+        if (firstPerName == 0)
+            firstPerName = perName;
+        std::printf("build of %d pages: %.3f s, %.3f ms a name; cp -r of the same files: %.3f s\n", pages,
+                    ours, perName, peer);
+        std::printf("RATIO names_build_%d_vs_cp_r %.3f\n", pages, ours / peer);
+        std::printf("RATIO names_build_ms_a_name_%d_vs_%d %.3f\n", pages, sizes.front(),
+                    perName / firstPerName);
         std::fflush(stdout);
-        fs::remove_all(mixed);
-        fs::remove_all(exact);
+        fs::remove_all(site);
+        fs::remove_all(copy);
     }
     return 0;
 }

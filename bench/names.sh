@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Name look-up benchmark: an entire-site Build through korvanix's test hook
 # of generated sites of 1,000, 10,000 and 16,380 lower-case pages linked by
-# upper- and mixed-case names, against the Build of the same site linked in
-# the files' own case; korvanix's start and exit with 20,000 recent pages
+# upper- and mixed-case names, against cp -r of the same files, with the
+# time per name and its growth from the first size; korvanix's start and exit with 20,000 recent pages
 # against an empty list; the viewer's load of a page of 100,000 missing
 # pictures against a plain page of the same size and against pictures off.
 #   bash bench/names.sh <build folder> [pages...]

@@ -295,25 +295,27 @@ bool ResolveComponent(const std::string& folder, const std::string& comp, bool a
 {
     std::shared_ptr<const TFolderListing> listing;
     if (how == TLookup::Scope) {
+        // A folder that cannot be read (one the user may only pass through)
+        // is asked for the exact name alone.
         listing = ScopeListing(folder);
-        if (!listing)
-            return false;
-        // One name of that key is the exact match as much as the first of
-        // several matches; several need the host to tell the exact one.
-        const TFolderListing::TMatches m = listing->Named(comp);
-        if (m.Count == 1) {
-            hostName = listing->Names[m.First].first;
-            return true;
+        if (listing) {
+            // One name of that key is the exact match as much as the first
+            // of several matches; several need the host to tell the exact one.
+            const TFolderListing::TMatches m = listing->Named(comp);
+            if (m.Count == 1) {
+                hostName = listing->Names[m.First].first;
+                return true;
+            }
+            if (m.Count == 0)
+                return alias && listing->Alias(comp, hostName);
         }
-        if (m.Count == 0)
-            return alias && listing->Alias(comp, hostName);
     }
     const std::string exact = Cp1252ToUtf8(comp);
     if (HostExists(JoinHost(folder, exact))) {
         hostName = exact;
         return true;
     }
-    if (!listing)
+    if (!listing && how == TLookup::Host)
         listing = FolderListings().Get(folder);
     if (!listing)
         return false;
