@@ -358,22 +358,25 @@ std::string ExactHostPath(const DosName& n, std::size_t count)
 }
 
 // The host path of the first Count components of N when they name an
-// existing file or folder, and its status: the exact path first, then each
-// component resolved. A scope's names answer "missing" on their own; a path
-// they give that the host does not have is resolved again from the host.
+// existing file or folder, and its status. Inside a look-up scope the names
+// the scope has validated answer first, so a missing name costs no system
+// call; a path they give that the host no longer has, and any look-up
+// outside a scope, tries the exact path first, then each component.
 std::string ResolveExisting(const DosName& n, std::size_t count, struct stat& st)
 {
     const std::string exact = ExactHostPath(n, count);
     if (exact.empty())
         return {};
-    if (HostExists(exact, &st))
+    std::string host;
+    if (OpenScope.Depth > 0) {
+        host = ResolveFolders(n, count, TLookup::Scope);
+        if (host.empty())
+            return {};
+        if (HostExists(host, &st))
+            return host;
+    }
+    if (host != exact && HostExists(exact, &st))
         return exact;
-    const bool scoped = OpenScope.Depth > 0;
-    std::string host = ResolveFolders(n, count, scoped ? TLookup::Scope : TLookup::Host);
-    if (!host.empty() && host != exact && HostExists(host, &st))
-        return host;
-    if (!scoped || host.empty())
-        return {};
     host = ResolveFolders(n, count, TLookup::Host);
     return !host.empty() && host != exact && HostExists(host, &st) ? host : std::string();
 }

@@ -102,7 +102,7 @@ TEST_F(DosTree, ResolvesComponentsWithoutCase)
 
 // Inside a scope a folder's names are read once, however recently it
 // changed, and a name they lack is missing; what the host shows otherwise
-// wins: an exact name, a file the scope's thread creates, a name gone.
+// wins: a file the scope's thread creates, a name gone.
 TEST_F(DosTree, LookupScopeTrustsNamesOnceRead)
 {
     EXPECT_EQ(HostPathOf(Dos("SITE\\LATE.GIF")), "");
@@ -116,7 +116,6 @@ TEST_F(DosTree, LookupScopeTrustsNamesOnceRead)
 
         Write("Site/late.gif", "x");
         EXPECT_EQ(HostPathOf(Dos("SITE\\LATE.GIF")), ""); // not seen until the scope ends
-        EXPECT_EQ(HostPathOf(Dos("Site\\late.gif")), Root + "/Site/late.gif"); // the exact path is
         {
             TLookupScope inner;
         }
