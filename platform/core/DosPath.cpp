@@ -364,9 +364,6 @@ std::string ExactHostPath(const DosName& n, std::size_t count)
 // outside a scope, tries the exact path first, then each component.
 std::string ResolveExisting(const DosName& n, std::size_t count, struct stat& st)
 {
-    const std::string exact = ExactHostPath(n, count);
-    if (exact.empty())
-        return {};
     std::string host;
     if (OpenScope.Depth > 0) {
         host = ResolveFolders(n, count, TLookup::Scope);
@@ -375,6 +372,9 @@ std::string ResolveExisting(const DosName& n, std::size_t count, struct stat& st
         if (HostExists(host, &st))
             return host;
     }
+    const std::string exact = ExactHostPath(n, count);
+    if (exact.empty())
+        return {};
     if (host != exact && HostExists(exact, &st))
         return exact;
     host = ResolveFolders(n, count, TLookup::Host);
