@@ -16,6 +16,8 @@ void TPageViewer::ApplyDefaultStyle()
 void TPageViewer::LoadDocument(const std::string& name, TPageKind kind)
 {
     TCursorScope cursor(crHourGlass);
+    // A picture missing once is missing for the rest of the load.
+    TLookupScope lookups;
     std::string fileName = name;
     std::string anchor;
     if (const auto hash = name.find('#'); hash != std::string::npos) {
@@ -79,6 +81,7 @@ void TPageViewer::LoadStream(TStream& stream, const std::string& name)
     if (Processing)
         return;
     TBusyScope busy(*this);
+    TLookupScope lookups;
     Document->Clear();
     AgeImageCache();
     ApplyDefaultStyle();

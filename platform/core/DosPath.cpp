@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -93,11 +94,11 @@ struct DosName {
 DosName Normalize(const std::string& path)
 {
     DosName n;
-    std::string rest = path;
+    std::string_view rest = path;
     if (path.size() >= 2 && path[1] == ':' &&
         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
         n.Drive = UpCase(path[0]);
-        rest = path.substr(2);
+        rest.remove_prefix(2);
     }
     if ((rest.empty() || !IsSep(rest[0])) && n.Drive == 'C')
         n.Comps = WorkingFolder();
@@ -106,12 +107,12 @@ DosName Normalize(const std::string& path)
         std::size_t j = i;
         while (j < rest.size() && !IsSep(rest[j]))
             ++j;
-        std::string part = rest.substr(i, j - i);
+        const std::string_view part = rest.substr(i, j - i);
         if (part == "..") {
             if (!n.Comps.empty())
                 n.Comps.pop_back();
         } else if (!part.empty() && part != ".") {
-            n.Comps.push_back(part);
+            n.Comps.emplace_back(part);
         }
         i = j + 1;
     }
@@ -141,17 +142,66 @@ struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
 
-// A folder's names (host and Windows-1252 form), read once and kept while
-// the folder's modification time stays what it was; a folder changed within
-// the last two seconds is read afresh each time, since a change in the same
-// tick of its time would not show.
+// A folder's names (host and Windows-1252 form), indexed for look-ups by
+// name in upper case and by 8.3 alias (a name whose extension is longer
+// than three characters, cut to three, in upper case).
 struct TFolderListing {
     dev_t Device = 0;
     ino_t Inode = 0;
     struct timespec Modified {};
     std::vector<std::pair<std::string, std::string>> Names;
+    // The names that share a key: the first in byte order of the host names
+    // (an index into Names), and how many there are.
+    struct TMatches {
+        std::size_t First = 0;
+        std::size_t Count = 0;
+    };
+    std::unordered_map<std::string, TMatches> ByName;
+    std::unordered_map<std::string, TMatches> ByAlias;
+
+    void Index()
+    {
+        ByName.reserve(Names.size());
+        const auto add = [this](std::unordered_map<std::string, TMatches>& map, std::string key,
+                                std::size_t i) {
+            auto [it, added] = map.try_emplace(std::move(key), TMatches{i, 0});
+            if (!added && Names[i].first < Names[it->second.First].first)
+                it->second.First = i;
+            ++it->second.Count;
+        };
+        for (std::size_t i = 0; i < Names.size(); ++i) {
+            const std::string& cp = Names[i].second;
+            add(ByName, UpperCase(cp), i);
+            const std::size_t dot = ExtDot(cp);
+            if (dot + 4 < cp.size())
+                add(ByAlias, UpperCase(cp.substr(0, dot + 4)), i);
+        }
+    }
+
+    // The matches of Comp without regard to case; none when Count is 0.
+    TMatches Named(const std::string& comp) const
+    {
+        const auto it = ByName.find(UpperCase(comp));
+        return it == ByName.end() ? TMatches{} : it->second;
+    }
+
+    // The single host name whose 8.3 alias Comp is (Comp has a
+    // three-character extension); false when none or several.
+    bool Alias(const std::string& comp, std::string& hostName) const
+    {
+        if (ExtDot(comp) + 4 != comp.size())
+            return false;
+        const auto it = ByAlias.find(UpperCase(comp));
+        if (it == ByAlias.end() || it->second.Count != 1)
+            return false;
+        hostName = Names[it->second.First].first;
+        return true;
+    }
 };
 
+// Folder listings are kept while the folder's modification time stays what
+// it was; a folder changed within the last two seconds is read afresh each
+// time, since a change in the same tick of its time would not show.
 class TFolderListings {
 public:
     // The names of Folder; null when it cannot be read.
@@ -190,6 +240,7 @@ public:
             if (Utf8ToCp1252(host, cp))
                 listing->Names.emplace_back(std::move(host), std::move(cp));
         }
+        listing->Index();
         if (settled) {
             std::lock_guard<std::mutex> lock(FLock);
             if (FFolders.size() >= MaxFolders)
@@ -213,47 +264,69 @@ TFolderListings& FolderListings()
     return listings;
 }
 
-// Resolves one component in a host folder; Alias allows the 8.3 alias rule.
-bool ResolveComponent(const std::string& folder, const std::string& comp, bool alias, std::string& hostName)
+// The listings a look-up scope of this thread has validated, and how deep
+// its scopes are nested.
+struct TScopeState {
+    int Depth = 0;
+    std::unordered_map<std::string, std::shared_ptr<const TFolderListing>> Folders;
+};
+
+thread_local TScopeState OpenScope;
+
+// The listing of Folder as the open scope took it, validated on first use.
+std::shared_ptr<const TFolderListing> ScopeListing(const std::string& folder)
 {
+    if (auto it = OpenScope.Folders.find(folder); it != OpenScope.Folders.end())
+        return it->second;
+    std::shared_ptr<const TFolderListing> listing = FolderListings().Get(folder);
+    if (listing)
+        OpenScope.Folders.emplace(folder, listing);
+    return listing;
+}
+
+// How a component is resolved: asking the host (the exact name, then the
+// folder's current names), or from the names a scope has validated.
+enum class TLookup { Host, Scope };
+
+// Resolves one component in a host folder; Alias allows the 8.3 alias rule.
+bool ResolveComponent(const std::string& folder, const std::string& comp, bool alias, TLookup how,
+                      std::string& hostName)
+{
+    std::shared_ptr<const TFolderListing> listing;
+    if (how == TLookup::Scope) {
+        // A folder that cannot be read (one the user may only pass through)
+        // is asked for the exact name alone.
+        listing = ScopeListing(folder);
+        if (listing) {
+            // One name of that key is the exact match as much as the first
+            // of several matches; several need the host to tell the exact one.
+            const TFolderListing::TMatches m = listing->Named(comp);
+            if (m.Count == 1) {
+                hostName = listing->Names[m.First].first;
+                return true;
+            }
+            if (m.Count == 0)
+                return alias && listing->Alias(comp, hostName);
+        }
+    }
     const std::string exact = Cp1252ToUtf8(comp);
     if (HostExists(JoinHost(folder, exact))) {
         hostName = exact;
         return true;
     }
-    const std::shared_ptr<const TFolderListing> listing = FolderListings().Get(folder);
+    if (!listing && how == TLookup::Host)
+        listing = FolderListings().Get(folder);
     if (!listing)
         return false;
-    const std::size_t compDot = ExtDot(comp);
-    const bool threeCharExt = compDot + 4 == comp.size();
-    const std::string* best = nullptr;
-    const std::string* aliasName = nullptr;
-    int aliasCount = 0;
-    for (const auto& [host, cp] : listing->Names) {
-        if (SameText(cp, comp)) {
-            if (!best || host < *best)
-                best = &host;
-        } else if (alias && threeCharExt) {
-            std::size_t dot = ExtDot(cp);
-            if (dot + 4 < cp.size() && SameText(cp.substr(0, dot + 4), comp)) {
-                ++aliasCount;
-                aliasName = &host;
-            }
-        }
-    }
-    if (best) {
-        hostName = *best;
+    if (const TFolderListing::TMatches m = listing->Named(comp); m.Count > 0) {
+        hostName = listing->Names[m.First].first;
         return true;
     }
-    if (aliasCount == 1) {
-        hostName = *aliasName;
-        return true;
-    }
-    return false;
+    return alias && listing->Alias(comp, hostName);
 }
 
 // Host path of the first Count components of N, each resolved; empty when one is missing.
-std::string ResolveFolders(const DosName& n, std::size_t count)
+std::string ResolveFolders(const DosName& n, std::size_t count, TLookup how)
 {
     if (n.Drive != 'C')
         return {};
@@ -261,11 +334,56 @@ std::string ResolveFolders(const DosName& n, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& comp = n.Comps[i];
         std::string found;
-        if (!ValidComponent(comp) || !ResolveComponent(host, comp, true, found))
+        if (!ValidComponent(comp) || !ResolveComponent(host, comp, true, how, found))
             return {};
         host = JoinHost(host, found);
     }
     return host;
+}
+
+// The host path of the first Count components of N when they name it in
+// exactly the host's case; empty when N cannot be one.
+std::string ExactHostPath(const DosName& n, std::size_t count)
+{
+    if (n.Drive != 'C')
+        return {};
+    std::string host = "/";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!ValidComponent(n.Comps[i]))
+            return {};
+        host = JoinHost(host, Cp1252ToUtf8(n.Comps[i]));
+    }
+    return host;
+}
+
+// The host path of the first Count components of N when they name an
+// existing file or folder, and its status. Inside a look-up scope the names
+// the scope has validated answer first, so a missing name costs no system
+// call; a path they give that the host no longer has, and any look-up
+// outside a scope, tries the exact path first, then each component.
+std::string ResolveExisting(const DosName& n, std::size_t count, struct stat& st)
+{
+    std::string host;
+    if (OpenScope.Depth > 0) {
+        host = ResolveFolders(n, count, TLookup::Scope);
+        if (host.empty())
+            return {};
+        if (HostExists(host, &st))
+            return host;
+    }
+    const std::string exact = ExactHostPath(n, count);
+    if (exact.empty())
+        return {};
+    if (host != exact && HostExists(exact, &st))
+        return exact;
+    host = ResolveFolders(n, count, TLookup::Host);
+    return !host.empty() && host != exact && HostExists(host, &st) ? host : std::string();
+}
+
+std::string ResolveExisting(const std::string& dosPath, struct stat& st)
+{
+    const DosName n = Normalize(dosPath);
+    return ResolveExisting(n, n.Comps.size(), st);
 }
 
 bool HasExeExtension(const std::string& name)
@@ -307,26 +425,36 @@ uint64_t FolderListingReads()
 
 std::string HostPathOf(const std::string& dosPath)
 {
-    DosName n = Normalize(dosPath);
-    std::string host = ResolveFolders(n, n.Comps.size());
-    if (host.empty() || !HostExists(host))
-        return {};
-    return host;
+    struct stat st {};
+    return ResolveExisting(dosPath, st);
 }
 
 std::string HostPathForCreate(const std::string& dosPath)
 {
-    DosName n = Normalize(dosPath);
+    const DosName n = Normalize(dosPath);
     if (n.Comps.empty() || n.TrailingSep || !ValidComponent(n.Comps.back()))
         return {};
-    std::string folder = ResolveFolders(n, n.Comps.size() - 1);
     struct stat st {};
-    if (folder.empty() || !HostExists(folder, &st) || !S_ISDIR(st.st_mode))
+    const std::string folder = ResolveExisting(n, n.Comps.size() - 1, st);
+    if (folder.empty() || !S_ISDIR(st.st_mode))
         return {};
+    // The caller is about to change the folder: an open scope reads it again.
+    OpenScope.Folders.erase(folder);
     std::string name;
-    if (!ResolveComponent(folder, n.Comps.back(), false, name))
+    if (!ResolveComponent(folder, n.Comps.back(), false, TLookup::Host, name))
         name = Cp1252ToUtf8(n.Comps.back());
     return JoinHost(folder, name);
+}
+
+TLookupScope::TLookupScope()
+{
+    ++OpenScope.Depth;
+}
+
+TLookupScope::~TLookupScope()
+{
+    if (--OpenScope.Depth == 0)
+        OpenScope.Folders.clear();
 }
 
 unsigned CreateModeFor(const std::string& hostPath)
@@ -424,15 +552,13 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& extens
 bool FileExists(const std::string& fileName)
 {
     struct stat st {};
-    std::string host = HostPathOf(fileName);
-    return !host.empty() && HostExists(host, &st) && !S_ISDIR(st.st_mode);
+    return !ResolveExisting(fileName, st).empty() && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& dirName)
 {
     struct stat st {};
-    std::string host = HostPathOf(dirName);
-    return !host.empty() && HostExists(host, &st) && S_ISDIR(st.st_mode);
+    return !ResolveExisting(dirName, st).empty() && S_ISDIR(st.st_mode);
 }
 
 bool DeleteFile(const std::string& fileName)
@@ -480,10 +606,10 @@ bool RemoveDir(const std::string& dirName)
 
 bool SetCurrentDir(const std::string& dirName)
 {
-    std::string host = HostPathOf(dirName);
     struct stat st {};
+    const std::string host = ResolveExisting(dirName, st);
     std::vector<std::string> comps;
-    if (host.empty() || !HostExists(host, &st) || !S_ISDIR(st.st_mode) || !DosComponentsOf(host, comps))
+    if (host.empty() || !S_ISDIR(st.st_mode) || !DosComponentsOf(host, comps))
         return false;
     if (::chdir(host.c_str()) != 0)
         return false;
@@ -542,8 +668,7 @@ int64_t UnixTimeOfDos(int32_t dosDateTime)
 int32_t FileAge(const std::string& fileName)
 {
     struct stat st {};
-    std::string host = HostPathOf(fileName);
-    if (host.empty() || !HostExists(host, &st) || S_ISDIR(st.st_mode))
+    if (ResolveExisting(fileName, st).empty() || S_ISDIR(st.st_mode))
         return -1;
     return DosDateTimeOf(st.st_mtime);
 }
@@ -564,8 +689,8 @@ int FileSetDate(int handle, int32_t age)
 int FileGetAttr(const std::string& fileName)
 {
     struct stat st {};
-    std::string host = HostPathOf(fileName);
-    if (host.empty() || !HostExists(host, &st))
+    const std::string host = ResolveExisting(fileName, st);
+    if (host.empty())
         return -1;
     return AttrOf(LastHostName(host), st);
 }

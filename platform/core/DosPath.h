@@ -10,6 +10,10 @@
 // host name whose longer extension cut to three characters matches (the 8.3
 // alias: PAGE.HTM finds page.html). Host names are UTF-8 and are seen here in
 // Windows-1252; a host name the code page cannot represent is never found.
+// A path is first tried exactly as given (inside a look-up scope, after the
+// names the scope holds); a folder's names are read once and indexed by name
+// and alias while the folder stays unchanged (a folder changed within the
+// last two seconds is read afresh on every look-up).
 //
 // The working folder is the system's process-wide one (also made the host
 // process's working folder); the only drive is C:, always the current one.
@@ -36,6 +40,21 @@ std::string HostPathForCreate(const std::string& dosPath);
 // How many times a folder's names have been read to resolve a component
 // (folders that have not changed lately are read once).
 uint64_t FolderListingReads();
+
+// A look-up scope (one page load): while one is open on a thread, a folder's
+// names, once read or found unchanged there, are taken as they are, so a
+// name they lack is missing without asking the host. A file that another
+// process creates meanwhile shows once the scope ends; a folder the scope's
+// own thread creates in (through HostPathForCreate) is read again, and a
+// name gone from the host is looked up afresh. Scopes nest; the outermost
+// one's end forgets the names.
+class TLookupScope {
+public:
+    TLookupScope();
+    ~TLookupScope();
+    TLookupScope(const TLookupScope&) = delete;
+    TLookupScope& operator=(const TLookupScope&) = delete;
+};
 
 // File mode for a newly created file: executable for the extension .EXE.
 unsigned CreateModeFor(const std::string& hostPath);

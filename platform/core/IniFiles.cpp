@@ -1,5 +1,7 @@
 #include "IniFiles.h"
 
+#include <utility>
+
 #include "Classes.h"
 #include "SysUtils.h"
 
@@ -41,43 +43,68 @@ bool KeyLine(const std::string& line, std::string& key, std::string* value = nul
 
 TIniFile::TIniFile(const std::string& fileName) : FFileName(fileName)
 {
+    TStringList text;
     try {
-        TStringList text;
         text.LoadFromFile(fileName);
-        for (int i = 0; i < text.Count(); ++i)
-            FLines.push_back(text[i]);
     } catch (const Exception&) {
-        FLines.clear();
+        text.Clear();
+    }
+    std::string name;
+    for (int i = 0; i < text.Count(); ++i) {
+        if (HeaderName(text[i], name))
+            FSections.push_back({text[i], {}, {}});
+        else
+            (FSections.empty() ? FHead : FSections.back().Lines).push_back(text[i]);
+    }
+    for (TSection& s : FSections)
+        s.IndexKeys();
+    IndexSections();
+}
+
+void TIniFile::TSection::IndexKeys()
+{
+    Keys.clear();
+    std::string k;
+    for (std::size_t i = 0; i < Lines.size(); ++i)
+        if (KeyLine(Lines[i], k))
+            Keys.emplace(UpperCase(k), i);
+}
+
+void TIniFile::IndexSections()
+{
+    FNames.clear();
+    std::string name;
+    for (std::size_t i = 0; i < FSections.size(); ++i) {
+        HeaderName(FSections[i].Header, name);
+        FNames.emplace(UpperCase(name), i);
     }
 }
 
-int TIniFile::FindSection(const std::string& section) const
+const TIniFile::TSection* TIniFile::FindSection(const std::string& section) const
 {
-    std::string name;
-    for (std::size_t i = 0; i < FLines.size(); ++i)
-        if (HeaderName(FLines[i], name) && SameText(name, section))
-            return static_cast<int>(i);
-    return -1;
+    const auto it = FNames.find(UpperCase(section));
+    return it == FNames.end() ? nullptr : &FSections[it->second];
 }
 
-int TIniFile::SectionEnd(int header) const
+TIniFile::TSection* TIniFile::FindSection(const std::string& section)
 {
-    std::string name;
-    std::size_t i = static_cast<std::size_t>(header) + 1;
-    while (i < FLines.size() && !HeaderName(FLines[i], name))
-        ++i;
-    return static_cast<int>(i);
+    return const_cast<TSection*>(std::as_const(*this).FindSection(section));
 }
 
-int TIniFile::FindKey(int header, const std::string& key) const
+const std::string* TIniFile::FindKey(const TSection* section, const std::string& key)
 {
-    if (header < 0)
-        return -1;
-    std::string k;
-    for (int i = header + 1, end = SectionEnd(header); i < end; ++i)
-        if (KeyLine(FLines[static_cast<std::size_t>(i)], k) && SameText(k, key))
-            return i;
-    return -1;
+    if (!section)
+        return nullptr;
+    const auto it = section->Keys.find(UpperCase(key));
+    return it == section->Keys.end() ? nullptr : &section->Lines[it->second];
+}
+
+void TIniFile::AddSection(std::string header)
+{
+    std::string name;
+    HeaderName(header, name);
+    FNames.emplace(UpperCase(name), FSections.size());
+    FSections.push_back({std::move(header), {}, {}});
 }
 
 TIniFile::~TIniFile()
@@ -95,8 +122,13 @@ bool TIniFile::UpdateFile()
         return true;
     try {
         TStringList text;
-        for (const std::string& line : FLines)
+        for (const std::string& line : FHead)
             text.Add(line);
+        for (const TSection& s : FSections) {
+            text.Add(s.Header);
+            for (const std::string& line : s.Lines)
+                text.Add(line);
+        }
         text.SaveToFile(FFileName);
     } catch (const Exception&) {
         return false;
@@ -108,11 +140,11 @@ bool TIniFile::UpdateFile()
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const
 {
-    int i = FindKey(FindSection(section), key);
-    if (i < 0)
+    const std::string* line = FindKey(FindSection(section), key);
+    if (!line)
         return def;
     std::string k, v;
-    KeyLine(FLines[static_cast<std::size_t>(i)], k, &v);
+    KeyLine(*line, k, &v);
     return v;
 }
 
@@ -138,21 +170,32 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    int header = FindSection(section);
-    if (header < 0) {
-        if (!FLines.empty() && !Trim(FLines.back()).empty())
-            FLines.emplace_back();
-        FLines.push_back("[" + section + "]");
-        FLines.push_back(key + "=" + value);
-    } else if (int i = FindKey(header, key); i >= 0) {
-        std::string k;
-        KeyLine(FLines[static_cast<std::size_t>(i)], k);
-        FLines[static_cast<std::size_t>(i)] = k + "=" + value;
+    TSection* s = FindSection(section);
+    if (!s) {
+        // A blank line parts the new section from a last line that is not blank.
+        std::vector<std::string>& tail = FSections.empty() ? FHead : FSections.back().Lines;
+        const std::string* lastLine = !tail.empty() ? &tail.back() : nullptr;
+        if (!lastLine && !FSections.empty())
+            lastLine = &FSections.back().Header;
+        if (lastLine && !Trim(*lastLine).empty())
+            tail.emplace_back();
+        AddSection("[" + section + "]");
+        s = &FSections.back();
+    }
+    std::string k;
+    if (const auto it = s->Keys.find(UpperCase(key)); it != s->Keys.end()) {
+        std::string& line = s->Lines[it->second];
+        KeyLine(line, k);
+        line = k + "=" + value;
     } else {
-        int at = SectionEnd(header);
-        while (at > header + 1 && Trim(FLines[static_cast<std::size_t>(at - 1)]).empty())
+        // After the section's last line that is not blank.
+        std::size_t at = s->Lines.size();
+        while (at > 0 && Trim(s->Lines[at - 1]).empty())
             --at;
-        FLines.insert(FLines.begin() + at, key + "=" + value);
+        s->Lines.insert(s->Lines.begin() + static_cast<std::ptrdiff_t>(at), key + "=" + value);
+        // Only blank lines follow: no other key moves.
+        if (KeyLine(s->Lines[at], k))
+            s->Keys.emplace(UpperCase(k), at);
     }
     Changed();
 }
@@ -170,12 +213,12 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 void TIniFile::ReadSection(const std::string& section, TStrings& strings) const
 {
     strings.Clear();
-    int header = FindSection(section);
-    if (header < 0)
+    const TSection* s = FindSection(section);
+    if (!s)
         return;
     std::string k;
-    for (int i = header + 1, end = SectionEnd(header); i < end; ++i)
-        if (KeyLine(FLines[static_cast<std::size_t>(i)], k))
+    for (const std::string& line : s->Lines)
+        if (KeyLine(line, k))
             strings.Add(k);
 }
 
@@ -183,47 +226,53 @@ void TIniFile::ReadSections(TStrings& strings) const
 {
     strings.Clear();
     std::string name;
-    for (const std::string& line : FLines)
-        if (HeaderName(line, name))
-            strings.Add(name);
+    for (const TSection& s : FSections) {
+        HeaderName(s.Header, name);
+        strings.Add(name);
+    }
 }
 
 void TIniFile::ReadSectionValues(const std::string& section, TStrings& strings) const
 {
     strings.Clear();
-    int header = FindSection(section);
-    if (header < 0)
+    const TSection* s = FindSection(section);
+    if (!s)
         return;
     std::string k, v;
-    for (int i = header + 1, end = SectionEnd(header); i < end; ++i)
-        if (KeyLine(FLines[static_cast<std::size_t>(i)], k, &v))
+    for (const std::string& line : s->Lines)
+        if (KeyLine(line, k, &v))
             strings.Add(k + "=" + v);
 }
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    return FindSection(section) >= 0;
+    return FindSection(section) != nullptr;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
 {
-    return FindKey(FindSection(section), key) >= 0;
+    return FindKey(FindSection(section), key) != nullptr;
 }
 
 void TIniFile::EraseSection(const std::string& section)
 {
-    int header = FindSection(section);
-    if (header < 0)
+    const auto it = FNames.find(UpperCase(section));
+    if (it == FNames.end())
         return;
-    FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
+    FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(it->second));
+    IndexSections();
     Changed();
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key)
 {
-    int i = FindKey(FindSection(section), key);
-    if (i < 0)
+    TSection* s = FindSection(section);
+    if (!s)
         return;
-    FLines.erase(FLines.begin() + i);
+    const auto it = s->Keys.find(UpperCase(key));
+    if (it == s->Keys.end())
+        return;
+    s->Lines.erase(s->Lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+    s->IndexKeys();
     Changed();
 }

@@ -7,11 +7,15 @@
 // its section, a new section at the end of the file. Changes reach the file
 // (with CR LF line ends) through UpdateFile, which the destructor calls; a
 // file that cannot be written is not reported, as the profile functions did
-// not.
+// not. The file is taken apart into sections once, with the first line of
+// each section and key name indexed, so that a read or write of one key
+// costs no scan of the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TStrings;
@@ -54,16 +58,30 @@ public:
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
 
-    // The file's lines as they would be written.
-    const std::vector<std::string>& Lines() const { return FLines; }
-
 private:
-    int FindSection(const std::string& section) const;
-    int SectionEnd(int header) const;
-    int FindKey(int header, const std::string& key) const;
+    // A header line and the lines after it up to the next header, with the
+    // index of the first line of each key (by its name in upper case).
+    struct TSection {
+        std::string Header;
+        std::vector<std::string> Lines;
+        std::unordered_map<std::string, std::size_t> Keys;
+        void IndexKeys();
+    };
+
+    // The first section of that name, or null.
+    const TSection* FindSection(const std::string& section) const;
+    TSection* FindSection(const std::string& section);
+    // The first line of that key in the section, or null.
+    static const std::string* FindKey(const TSection* section, const std::string& key);
+    void AddSection(std::string header);
+    void IndexSections();
     void Changed() { FModified = true; }
 
     std::string FFileName;
-    std::vector<std::string> FLines;
+    // The lines before the first header, kept as they are.
+    std::vector<std::string> FHead;
+    std::vector<TSection> FSections;
+    // The first section of each name (in upper case), an index into FSections.
+    std::unordered_map<std::string, std::size_t> FNames;
     bool FModified = false;
 };

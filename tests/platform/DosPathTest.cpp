@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,15 @@ protected:
             Write(f, f);
     }
     void TearDown() override { ChDir(SavedDir); }
+    // Gives the folders (below the root, "" the root) a modification time
+    // that long past, so their names are kept between look-ups.
+    void Settle(std::initializer_list<const char*> folders)
+    {
+        const std::time_t past = std::time(nullptr) - 60;
+        const struct timespec times[2] = {{past, 0}, {past, 0}};
+        for (const char* f : folders)
+            ASSERT_EQ(::utimensat(AT_FDCWD, (Root + "/" + f).c_str(), times, 0), 0) << f;
+    }
     void Write(const std::string& rel, const std::string& text)
     {
         std::ofstream(Root + "/" + rel, std::ios::binary) << text;
@@ -72,12 +82,55 @@ TEST_F(DosTree, ResolvesComponentsWithoutCase)
         {"Site\\Missing.htm", nullptr},
         {"Site\\Index.htm\\x", nullptr},
     };
-    for (const Case& c : cases) {
-        std::string got = HostPathOf(Dos(c.dos));
-        EXPECT_EQ(got, c.host ? Root + "/" + c.host : std::string()) << c.dos;
+    // Folders read afresh, folders whose names are kept, and names a look-up
+    // scope has validated answer alike.
+    for (const char* how : {"fresh", "settled", "scope"}) {
+        if (std::string(how) == "settled")
+            Settle({"", "Site", "Site/Pics", "Other"});
+        std::optional<TLookupScope> scope;
+        if (std::string(how) == "scope")
+            scope.emplace();
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Case& c : cases) {
+                std::string got = HostPathOf(Dos(c.dos));
+                EXPECT_EQ(got, c.host ? Root + "/" + c.host : std::string()) << how << " " << c.dos;
+            }
+        EXPECT_EQ(HostPathOf("C:\\"), "/");
+        EXPECT_EQ(HostPathOf("D:\\"), "");
     }
-    EXPECT_EQ(HostPathOf("C:\\"), "/");
-    EXPECT_EQ(HostPathOf("D:\\"), "");
+}
+
+// Inside a scope a folder's names are read once, however recently it
+// changed, and a name they lack is missing; what the host shows otherwise
+// wins: a file the scope's thread creates, a name gone.
+TEST_F(DosTree, LookupScopeTrustsNamesOnceRead)
+{
+    EXPECT_EQ(HostPathOf(Dos("SITE\\LATE.GIF")), "");
+    {
+        TLookupScope scope;
+        EXPECT_EQ(HostPathOf(Dos("SITE\\LATE.GIF")), "");
+        const uint64_t before = FolderListingReads();
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(HostPathOf(Dos("SITE\\NONE" + std::to_string(i) + ".GIF")), "");
+        EXPECT_EQ(FolderListingReads(), before);
+
+        Write("Site/late.gif", "x");
+        EXPECT_EQ(HostPathOf(Dos("SITE\\LATE.GIF")), ""); // not seen until the scope ends
+        {
+            TLookupScope inner;
+        }
+        EXPECT_EQ(HostPathOf(Dos("SITE\\LATE.GIF")), ""); // an inner scope's end forgets nothing
+
+        {
+            TFileStream made(Dos("Site\\made.gif"), fmCreate);
+        }
+        EXPECT_EQ(HostPathOf(Dos("SITE\\MADE.GIF")), Root + "/Site/made.gif");
+
+        EXPECT_EQ(HostPathOf(Dos("SITE\\INDEX.HTM")), Root + "/Site/Index.htm");
+        fs::remove(Root + "/Site/Index.htm");
+        EXPECT_EQ(HostPathOf(Dos("SITE\\INDEX.HTM")), Root + "/Site/index.HTM");
+    }
+    EXPECT_EQ(HostPathOf(Dos("SITE\\LATE.GIF")), Root + "/Site/late.gif");
 }
 
 // A folder that has not changed lately is read once for many names; a
@@ -116,6 +169,20 @@ TEST_F(DosTree, FolderNamesAreReadOnceWhileTheFolderStands)
     Write("Many/Late.gif", "x");
     setModified(now);
     EXPECT_EQ(HostPathOf(Dos("MANY\\LATE.GIF")), Root + "/Many/Late.gif");
+    // A build renames files in folders whose names are kept: a rename shows
+    // at once, also within the same tick.
+    setModified(std::time(nullptr) - 60);
+    EXPECT_EQ(HostPathOf(Dos("MANY\\PIC1.GIF")), Root + "/Many/pic1.gif");
+    fs::rename(Root + "/Many/pic1.gif", Root + "/Many/Moved.gif");
+    EXPECT_EQ(HostPathOf(Dos("MANY\\PIC1.GIF")), "");
+    EXPECT_EQ(HostPathOf(Dos("MANY\\MOVED.GIF")), Root + "/Many/Moved.gif");
+    const std::time_t tick = std::time(nullptr);
+    setModified(tick);
+    EXPECT_EQ(HostPathOf(Dos("MANY\\PIC2.GIF")), Root + "/Many/pic2.gif");
+    fs::rename(Root + "/Many/pic2.gif", Root + "/Many/Other.gif");
+    setModified(tick);
+    EXPECT_EQ(HostPathOf(Dos("MANY\\PIC2.GIF")), "");
+    EXPECT_EQ(HostPathOf(Dos("MANY\\OTHER.GIF")), Root + "/Many/Other.gif");
 }
 
 TEST_F(DosTree, WorkingFolderAndRelativeNames)

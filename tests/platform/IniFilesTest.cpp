@@ -176,3 +176,74 @@ TEST_F(IniFileTest, EraseSectionAndUnwritableFiles)
     EXPECT_FALSE(lost.UpdateFile());
     EXPECT_FALSE(std::filesystem::exists(Dir + "/NoFolder"));
 }
+
+// The first section and key of a name stay the ones read and written while
+// keys and sections come and go; the later ones come forward when the first
+// goes, and lines before the first header belong to no section.
+TEST_F(IniFileTest, FirstOfANameThroughChanges)
+{
+    Put("Loose=0\n"
+        "[S]\n"
+        "A=1\n"
+        "a=2\n"
+        "\n"
+        "[T]\n"
+        "B=1\n"
+        "[s]\n"
+        "A=3\n"
+        "C=4\n");
+    {
+        TIniFile ini(Name);
+        EXPECT_EQ(ini.ReadString("", "Loose", "none"), "none");
+        ini.WriteString("s", "a", "x");   // the first A of the first [S]
+        ini.WriteString("S", "New", "n"); // before the blank line of the first [S]
+        ini.WriteString("S", "C", "c");   // a key of the second [s] is not seen
+        EXPECT_EQ(ini.ReadString("S", "A", ""), "x");
+        ini.DeleteKey("S", "A");
+        EXPECT_EQ(ini.ReadString("S", "A", ""), "2"); // the second a comes forward
+        EXPECT_EQ(ini.ReadString("S", "new", ""), "n");
+        ini.EraseSection("S");
+        EXPECT_EQ(ini.ReadString("S", "A", ""), "3"); // the second [s] comes forward
+        EXPECT_EQ(ini.ReadString("S", "C", ""), "4");
+        ini.WriteString("T", "B", "2");
+        ini.WriteString("T", "D", "d"); // [T] has no blank line to keep
+    }
+    EXPECT_EQ(Get(),
+              "Loose=0\r\n"
+              "[T]\r\n"
+              "B=2\r\n"
+              "D=d\r\n"
+              "[s]\r\n"
+              "A=3\r\n"
+              "C=4\r\n");
+}
+
+// A long recent-pages list reads and writes back in order, keys beyond the
+// count kept.
+TEST_F(IniFileTest, LongListsRoundTrip)
+{
+    constexpr int Count = 3000;
+    std::string text = "[MRU]\nCount=" + std::to_string(Count) + "\n";
+    for (int i = 0; i < Count + 2; ++i)
+        text += std::to_string(i) + "=C:\\P" + std::to_string(i) + ".HTM\n";
+    Put(text + "[Next]\nK=v\n");
+    {
+        TIniFile ini(Name);
+        for (int i = 0; i < Count; ++i)
+            ASSERT_EQ(ini.ReadString("MRU", std::to_string(i), ""), "C:\\P" + std::to_string(i) + ".HTM");
+        for (int i = 0; i < Count; ++i)
+            ini.WriteString("mru", std::to_string(i), "C:\\Q" + std::to_string(Count - 1 - i) + ".HTM");
+        ini.WriteString("MRU", "Extra", "e");
+    }
+    TIniFile again(Name);
+    TStringList keys;
+    again.ReadSection("MRU", keys);
+    ASSERT_EQ(keys.Count(), Count + 4);
+    EXPECT_EQ(keys[1], "0");
+    EXPECT_EQ(keys[Count + 2], std::to_string(Count + 1));
+    EXPECT_EQ(keys[Count + 3], "Extra");
+    EXPECT_EQ(again.ReadString("MRU", "0", ""), "C:\\Q" + std::to_string(Count - 1) + ".HTM");
+    EXPECT_EQ(again.ReadString("MRU", std::to_string(Count + 1), ""),
+              "C:\\P" + std::to_string(Count + 1) + ".HTM");
+    EXPECT_EQ(again.ReadString("Next", "K", ""), "v");
+}
