@@ -1,7 +1,6 @@
 // The multi-file archive: writer, lister and the reader of one entry.
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
 
 #include "Compress.h"
 #include "Compress_entrycoder.h"
@@ -27,10 +26,9 @@ void CheckArchiveTotal(TStrings& list)
 {
     int64_t total = 0;
     for (int i = 0; i < list.Count(); ++i) {
-        const std::string host = HostPathOf(list.Get(i));
-        struct stat st {};
-        if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            total += st.st_size;
+        const int64_t size = FileSizeOf(list.Get(i));
+        if (size > 0)
+            total += size;
     }
     if (total > std::numeric_limits<int32_t>::max())
         throw EArchiveTooLarge(total);

@@ -665,6 +665,14 @@ int64_t UnixTimeOfDos(int32_t dosDateTime)
     return static_cast<int64_t>(::mktime(&tm));
 }
 
+int64_t FileSizeOf(const std::string& fileName)
+{
+    struct stat st {};
+    if (ResolveExisting(fileName, st).empty() || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
 int32_t FileAge(const std::string& fileName)
 {
     struct stat st {};
@@ -868,7 +876,16 @@ std::string ParamStr(int index)
     if (index == 0) {
         char buf[PATH_MAX];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-        return n > 0 ? HostToDosPath(std::string(buf, static_cast<std::size_t>(n))) : std::string();
+        if (n <= 0)
+            return {};
+        std::string path(buf, static_cast<std::size_t>(n));
+        // A program file replaced while it runs reads back with this mark;
+        // the program still goes by the name it was started under.
+        static constexpr std::string_view deleted = " (deleted)";
+        struct stat st {};
+        if (path.ends_with(deleted) && ::lstat(path.c_str(), &st) != 0)
+            path.resize(path.size() - deleted.size());
+        return HostToDosPath(path);
     }
     if (index < 0 || index > ParamCount())
         return {};
