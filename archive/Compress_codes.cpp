@@ -5,7 +5,7 @@
 namespace compress_detail {
 
 namespace {
-constexpr uint16_t EmptySlot = 0xFFFF;
+constexpr uint16_t EmptySlot = 0x7FF; // no symbol and no node: a value no table reaches
 }
 
 void MakeCanonicalCodes(int n, const uint8_t* lengths, uint16_t* codes)
@@ -169,7 +169,7 @@ void TCodeTable::Build(int n, const uint8_t* lengths)
             const unsigned first = code16 >> (MaxCodeLength - b);
             const unsigned cnt = 1u << (b - len);
             for (unsigned i = 0; i < cnt; ++i)
-                FTable[first + i] = static_cast<uint16_t>(s);
+                FTable[first + i] = static_cast<uint16_t>(s | len << LengthShift);
             continue;
         }
         uint16_t* slot = &FTable[code16 >> (MaxCodeLength - b)];
@@ -180,7 +180,7 @@ void TCodeTable::Build(int n, const uint8_t* lengths)
                     throw ELZHBadDecodeTable();
                 FLeft[nextNode] = FRight[nextNode] = EmptySlot;
                 *slot = static_cast<uint16_t>(nextNode++);
-            } else if (*slot < FN) {
+            } else if ((*slot & ValueMask) < FN) {
                 throw ELZHBadDecodeTable();
             }
             slot = (code16 & mask) ? &FRight[*slot] : &FLeft[*slot];
