@@ -192,60 +192,49 @@ constexpr int MaxCodeLength = 16;
 // codes of one length rise with the symbol.
 void MakeCanonicalCodes(int n, const uint8_t* lengths, uint16_t* codes);
 
-// Decodes one canonical prefix code: direct look-up on the first TableBits
-// bits, a small tree for longer codes. Build accepts only complete codes
-// (or all lengths 0) and raises ELZHBadDecodeTable otherwise.
+// Decodes one canonical prefix code of up to MaxSymbols symbols: direct
+// look-up on the first TableBits bits, a small tree for longer codes. Build
+// accepts only complete codes (or all lengths 0) and raises
+// ELZHBadDecodeTable otherwise. The arrays are part of the object, so a
+// decoder that holds its tables reaches them without a pointer.
+template <int MaxSymbols, int TableBits>
 class TCodeTable {
 public:
-    TCodeTable(int maxSymbols, int tableBits);
+    TCodeTable() { SetSingle(1, 0); }
     void Build(int n, const uint8_t* lengths);
     // A code of one symbol that takes no bits.
     void SetSingle(int n, unsigned symbol);
 
-    unsigned Decode(TBitReader& bits) const { return DecodeWith(bits, FTable.get(), FTableBits, FN); }
-    int Length(unsigned symbol) const { return FLen[symbol]; }
-
-    // Decode for a decoder's own loop, which knows the width and the symbol
-    // count of the table it built and keeps the arrays at hand.
-    template <int TableBits, unsigned N>
-    class TView {
-    public:
-        explicit TView(const TCodeTable& table) : FTable(table.FTable.get()), FOwner(&table) {}
-        unsigned Decode(TBitReader& bits) const { return FOwner->DecodeWith(bits, FTable, TableBits, N); }
-
-    private:
-        const uint16_t* FTable;
-        const TCodeTable* FOwner;
-    };
-
-private:
-    // A look-up entry: a symbol with its code length above it, or a node
-    // of the tree (length 0) for longer codes.
-    static constexpr int LengthShift = 11;
-    static constexpr unsigned ValueMask = (1u << LengthShift) - 1;
-
-    unsigned DecodeWith(TBitReader& bits, const uint16_t* table, int tableBits, unsigned n) const
+    unsigned Decode(TBitReader& bits) const
     {
         const unsigned peek = bits.Peek16();
-        const unsigned entry = table[peek >> (16 - tableBits)];
+        const unsigned entry = FTable[peek >> (16 - TableBits)];
         unsigned c = entry & ValueMask;
         int length = static_cast<int>(entry >> LengthShift);
-        if (c >= n) {
+        if (c >= FN) {
             c = Walk(c, peek);
             length = FLen[c];
         }
         bits.Skip(length);
         return c;
     }
+    int Length(unsigned symbol) const { return FLen[symbol]; }
+
+private:
+    // A look-up entry: a symbol with its code length above it, or a node
+    // of the tree (length 0) for longer codes.
+    static constexpr int LengthShift = 11;
+    static constexpr unsigned ValueMask = (1u << LengthShift) - 1;
+    static constexpr int MaxNodes = 2 * MaxSymbols;
+    static_assert(MaxNodes < ValueMask, "node numbers fit below the length");
+
     unsigned Walk(unsigned node, unsigned peek) const;
 
-    int FMax;
-    int FTableBits;
     unsigned FN = 0;
-    std::unique_ptr<uint16_t[]> FTable;
-    std::unique_ptr<uint8_t[]> FLen;
-    std::unique_ptr<uint16_t[]> FLeft;
-    std::unique_ptr<uint16_t[]> FRight;
+    uint16_t FTable[1 << TableBits];
+    uint8_t FLen[MaxSymbols];
+    uint16_t FLeft[MaxNodes];
+    uint16_t FRight[MaxNodes];
 };
 
 // Constants of the -lh5- method, shared by its encoder and decoder.

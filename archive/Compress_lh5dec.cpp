@@ -31,8 +31,8 @@ private:
     const int32_t FDestSize;
     const int32_t FChunk;
     std::unique_ptr<uint8_t[]> FOut;
-    TCodeTable FC{NC, 12};
-    TCodeTable FPt{NT, 8}; // the code-length code, then the distance code
+    TCodeTable<NC, 12> FC;
+    TCodeTable<NT, 8> FPt; // the code-length code, then the distance code
     uint32_t FBlockLeft = 0;
 };
 
@@ -120,10 +120,6 @@ void TLh5Decoder::Run()
     uint8_t* const history = FOut.get();
     uint8_t* const chunk = history + DicSize;
     TBitReader bits = FBits;
-    // Between blocks the literal/length code has NC symbols and the shared
-    // table holds the distance code.
-    const TCodeTable::TView<12, NC> literals(FC);
-    const TCodeTable::TView<8, NP> distances(FPt);
     uint32_t blockLeft = FBlockLeft;
     int32_t left = FDestSize; // bytes still to hand over
     uint8_t* out = chunk;
@@ -139,13 +135,13 @@ void TLh5Decoder::Run()
                 blockLeft = FBlockLeft;
             }
             --blockLeft;
-            const unsigned c = literals.Decode(bits);
+            const unsigned c = FC.Decode(bits);
             if (c < 256) {
                 *out++ = static_cast<uint8_t>(c);
                 continue;
             }
             const unsigned length = c - (256 - Threshold);
-            unsigned distance = distances.Decode(bits); // its bit length
+            unsigned distance = FPt.Decode(bits); // its bit length
             if (distance > 1)
                 distance = (1u << (distance - 1)) + bits.Get(static_cast<int>(distance) - 1);
             ++distance; // 1..DicSize: within the history
