@@ -75,6 +75,15 @@ TEST(Codecs, RoundTripsOverInputs)
         {"exactly one first pass", TextSample(7936)},
         {"incompressible", Incompressible(50000)},
         {"mixed", mixed},
+        // Matches that overlap their own output, at every short distance.
+        {"periods 1 to 20",
+         [] {
+             Bytes b;
+             for (int period = 1; period <= 20; ++period)
+                 for (int i = 0; i < 600; ++i)
+                     b.push_back(static_cast<uint8_t>('a' + (i % period) * 7 % 26 + period));
+             return b;
+         }()},
         {"all byte values",
          [] {
              Bytes b;
@@ -116,13 +125,15 @@ TEST(Codecs, TruncatedInputFailsInsteadOfPaddingWithZeros)
 
 TEST(Codecs, DestSizeBoundsTheOutput)
 {
-    const Bytes data = TextSample(5000);
+    const Bytes data = TextSample(150000);
     for (TCompressionMethod m : {coLZH, coLZH5}) {
         SCOPED_TRACE(CompressionMethodIds[static_cast<int>(m)]);
         const Bytes coded = EncodeRaw(m, data);
         EXPECT_TRUE(DecodeRaw(m, coded, 0).empty());
-        // A smaller DestSize stops there, a final match cut back.
-        for (int32_t size : {1000, 1001, 1002, 1003}) {
+        // A smaller DestSize stops there, a final match cut back, early in
+        // the output and far into it.
+        for (int32_t size : {1000, 1001, 1002, 1003, 8192, 32768, 32769, 65537, 100003, 149999}) {
+            SCOPED_TRACE(size);
             const Bytes part = DecodeRaw(m, coded, size);
             ASSERT_EQ(part.size(), static_cast<std::size_t>(size));
             EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin()));
