@@ -274,12 +274,32 @@ private:
     uint16_t FLenCount[17] = {};
 };
 
+// What the LH5 encoder keeps from one run to the next for a caller that
+// codes many inputs in turn on one thread: its text and match trie, about
+// 300 KB, taken on first use. Each run resets only what the last one used,
+// and codes the bytes a fresh encoder would. One run at a time.
+class TLh5Workspace {
+public:
+    TLh5Workspace();
+    ~TLh5Workspace();
+    TLh5Workspace(const TLh5Workspace&) = delete;
+    TLh5Workspace& operator=(const TLh5Workspace&) = delete;
+
+    struct TNode;
+    struct TState;
+    TState& State();
+
+private:
+    std::unique_ptr<TState> FState;
+};
+
 // The codecs; each runs over the context of one run.
 void RleEncode(TCodecIO& io);
 void RleDecode(TCodecIO& io);
 void LzhufEncode(TCodecIO& io);
 void LzhufDecode(TCodecIO& io, int32_t destSize);
 void Lh5Encode(TCodecIO& io);
+void Lh5Encode(TCodecIO& io, TLh5Workspace& workspace);
 void Lh5Decode(TCodecIO& io, int32_t destSize);
 
 // One codec run between two streams. Returns the coded bytes written when

@@ -266,3 +266,56 @@ TEST(Lh5Encoder, BlocksAndSlides)
     EXPECT_GT(codedNoise.size(), noise.size());
     EXPECT_EQ(DecodeRaw(coLZH5, codedNoise, 100000), noise);
 }
+
+namespace {
+
+// One LH5 run through a workspace kept by the caller; Budget as in RunCodec.
+Bytes EncodeWith(compress_detail::TLh5Workspace& workspace, const Bytes& input, int64_t budget = 0x7FFFFFFF)
+{
+    using namespace compress_detail;
+    TMemoryStream src, dst;
+    SetStream(src, input);
+    TCodecOptions options;
+    options.SourceSize = static_cast<int32_t>(input.size());
+    options.Budget = budget;
+    TCodecIO io(src, dst, options);
+    Lh5Encode(io, workspace);
+    io.Flush();
+    return StreamBytes(dst);
+}
+
+} // namespace
+
+TEST(Lh5Encoder, AWorkspaceCodesWhatAFreshEncoderCodes)
+{
+    // One workspace for inputs in turn: a run that slides through the whole
+    // window, short ones after it and after each other (the second passes
+    // the positions of the first), one that stops when the budget is used
+    // up, and an empty one.
+    Bytes runs = TextSample(3000);
+    runs.insert(runs.end(), 5000, 'x');
+    struct Input {
+        const char* name;
+        Bytes data;
+        bool fits;
+    } inputs[] = {
+        {"past the windows", TextSample(300000), true},
+        {"short after a slide", Incompressible(700, 7), true},
+        {"longer without a slide", TextSample(5000), true},
+        {"does not shrink", Incompressible(30000), false},
+        {"short after a stop", TextSample(700), true},
+        {"empty", {}, true},
+        {"runs", runs, true},
+        {"past the windows again", TextSample(100000), true},
+        {"one byte", ToBytes("x"), true},
+    };
+    compress_detail::TLh5Workspace workspace;
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.name);
+        if (in.fits)
+            EXPECT_EQ(EncodeWith(workspace, in.data), EncodeRaw(coLZH5, in.data));
+        else
+            EXPECT_THROW(EncodeWith(workspace, in.data, static_cast<int64_t>(in.data.size())),
+                         EUnableToCompress);
+    }
+}
