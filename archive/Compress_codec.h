@@ -41,10 +41,21 @@ public:
     }
     // Up to Count bytes into Buffer; fewer only at the end of the input.
     int32_t ReadBlock(uint8_t* buffer, int32_t count);
-    // Bytes of the current input block not yet handed out.
-    int32_t InputAvailable() const { return static_cast<int32_t>(FInEnd - FInCur); }
-    const uint8_t* InputCursor() const { return FInCur; }
-    void InputSkip(int32_t n) { FInCur += n; }
+    // The input bytes not yet handed out, as one span that the caller
+    // consumes; at the current block's end the next block is read first. An
+    // empty span is the end of the input.
+    struct TSpan {
+        const uint8_t* Begin;
+        const uint8_t* End;
+    };
+    TSpan TakeInput()
+    {
+        if (FInCur == FInEnd && !Refill())
+            return {FInEnd, FInEnd};
+        const TSpan span{FInCur, FInEnd};
+        FInCur = FInEnd;
+        return span;
+    }
 
     void PutByte(uint8_t b)
     {
@@ -52,6 +63,8 @@ public:
             MakeRoom();
         *FOutCur++ = b;
     }
+    // Count bytes, as PutByte would take them one by one.
+    void Write(const uint8_t* bytes, int32_t count);
     // Writes what the output buffer holds to Dest.
     void Flush();
 
@@ -92,20 +105,22 @@ private:
 [[noreturn]] void RaiseTruncated();
 
 // Reads bits most significant first. Past the end of the input it feeds
-// zero bits; consuming one of them raises EBadChecksum.
+// zero bits; consuming one of them raises EBadChecksum. It takes the input
+// blocks from the context whole and reads their bytes itself; a reader is a
+// value, so a decoder may keep a copy of it in registers and store it back.
 class TBitReader {
 public:
-    explicit TBitReader(TCodecIO& io) : FIO(io) { Fill(); }
+    explicit TBitReader(TCodecIO& io) : FIO(&io) { Fill(); }
 
     // The next N bits (0..16) without consuming them.
     unsigned Peek(int n) const { return static_cast<unsigned>((FBuf >> 32) >> (32 - n)) & ((1u << n) - 1); }
     unsigned Peek16() const { return static_cast<unsigned>(FBuf >> 48); }
     void Skip(int n)
     {
+        // Past the end the look-ahead holds the zero bits shifted in, and the
+        // count goes below 0 once one of them is consumed.
         FBuf <<= n;
         FCount -= n;
-        if (FCount < FPad)
-            RaiseTruncated();
         if (FCount < 32)
             Fill();
     }
@@ -117,23 +132,32 @@ public:
     }
 
 private:
+    // Tops the look-ahead up to 57..64 bits, a whole byte at a time.
     void Fill()
     {
-        while (FCount <= 56) {
-            int c = FIO.GetByte();
-            if (c < 0) {
-                c = 0;
-                FPad += 8;
-            }
-            FBuf |= static_cast<uint64_t>(c) << (56 - FCount);
-            FCount += 8;
+        if (FEnd - FIn >= 8) {
+            uint64_t v;
+            std::memcpy(&v, FIn, 8);
+            v = __builtin_bswap64(v);
+            const int bytes = (64 - FCount) >> 3;
+            // The bits of a byte not yet counted are its own: taking it
+            // later ORs in the same bits.
+            FBuf |= v >> FCount;
+            FIn += bytes;
+            FCount += 8 * bytes;
+            return;
         }
+        *this = FillSlowly(*this);
     }
+    // The end of an input block: byte by byte, across the refill. By value,
+    // so that the caller's copy stays out of memory.
+    [[gnu::noinline]] static TBitReader FillSlowly(TBitReader r);
 
-    TCodecIO& FIO;
+    TCodecIO* FIO;
     uint64_t FBuf = 0;
-    int FCount = 0; // valid bits, from the top of FBuf
-    int FPad = 0;   // zero bits past the end among them (the last ones)
+    int FCount = 0;               // bits of input in FBuf, from the top
+    const uint8_t* FIn = nullptr; // the unread rest of the input block
+    const uint8_t* FEnd = nullptr;
 };
 
 // Writes bits most significant first; a partial last byte is padded with zeros.
@@ -168,37 +192,49 @@ constexpr int MaxCodeLength = 16;
 // codes of one length rise with the symbol.
 void MakeCanonicalCodes(int n, const uint8_t* lengths, uint16_t* codes);
 
-// Decodes one canonical prefix code: direct look-up on the first TableBits
-// bits, a small tree for longer codes. Build accepts only complete codes
-// (or all lengths 0) and raises ELZHBadDecodeTable otherwise.
+// Decodes one canonical prefix code of up to MaxSymbols symbols: direct
+// look-up on the first TableBits bits, a small tree for longer codes. Build
+// accepts only complete codes (or all lengths 0) and raises
+// ELZHBadDecodeTable otherwise. The arrays are part of the object, so a
+// decoder that holds its tables reaches them without a pointer.
+template <int MaxSymbols, int TableBits>
 class TCodeTable {
 public:
-    TCodeTable(int maxSymbols, int tableBits);
+    TCodeTable() { SetSingle(1, 0); }
     void Build(int n, const uint8_t* lengths);
     // A code of one symbol that takes no bits.
     void SetSingle(int n, unsigned symbol);
 
     unsigned Decode(TBitReader& bits) const
     {
-        unsigned peek = bits.Peek16();
-        unsigned c = FTable[peek >> (16 - FTableBits)];
-        if (c >= FN)
+        const unsigned peek = bits.Peek16();
+        const unsigned entry = FTable[peek >> (16 - TableBits)];
+        unsigned c = entry & ValueMask;
+        int length = static_cast<int>(entry >> LengthShift);
+        if (c >= FN) {
             c = Walk(c, peek);
-        bits.Skip(FLen[c]);
+            length = FLen[c];
+        }
+        bits.Skip(length);
         return c;
     }
     int Length(unsigned symbol) const { return FLen[symbol]; }
 
 private:
+    // A look-up entry: a symbol with its code length above it, or a node
+    // of the tree (length 0) for longer codes.
+    static constexpr int LengthShift = 11;
+    static constexpr unsigned ValueMask = (1u << LengthShift) - 1;
+    static constexpr int MaxNodes = 2 * MaxSymbols;
+    static_assert(MaxNodes < ValueMask, "node numbers fit below the length");
+
     unsigned Walk(unsigned node, unsigned peek) const;
 
-    int FMax;
-    int FTableBits;
     unsigned FN = 0;
-    std::unique_ptr<uint16_t[]> FTable;
-    std::unique_ptr<uint8_t[]> FLen;
-    std::unique_ptr<uint16_t[]> FLeft;
-    std::unique_ptr<uint16_t[]> FRight;
+    uint16_t FTable[1 << TableBits];
+    uint8_t FLen[MaxSymbols];
+    uint16_t FLeft[MaxNodes];
+    uint16_t FRight[MaxNodes];
 };
 
 // Constants of the -lh5- method, shared by its encoder and decoder.
@@ -238,12 +274,32 @@ private:
     uint16_t FLenCount[17] = {};
 };
 
+// What the LH5 encoder keeps from one run to the next for a caller that
+// codes many inputs in turn on one thread: its text and match trie, about
+// 300 KB, taken on first use. Each run resets only what the last one used,
+// and codes the bytes a fresh encoder would. One run at a time.
+class TLh5Workspace {
+public:
+    TLh5Workspace();
+    ~TLh5Workspace();
+    TLh5Workspace(const TLh5Workspace&) = delete;
+    TLh5Workspace& operator=(const TLh5Workspace&) = delete;
+
+    struct TNode;
+    struct TState;
+    TState& State();
+
+private:
+    std::unique_ptr<TState> FState;
+};
+
 // The codecs; each runs over the context of one run.
 void RleEncode(TCodecIO& io);
 void RleDecode(TCodecIO& io);
 void LzhufEncode(TCodecIO& io);
 void LzhufDecode(TCodecIO& io, int32_t destSize);
 void Lh5Encode(TCodecIO& io);
+void Lh5Encode(TCodecIO& io, TLh5Workspace& workspace);
 void Lh5Decode(TCodecIO& io, int32_t destSize);
 
 // One codec run between two streams. Returns the coded bytes written when

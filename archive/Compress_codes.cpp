@@ -5,7 +5,7 @@
 namespace compress_detail {
 
 namespace {
-constexpr uint16_t EmptySlot = 0xFFFF;
+constexpr uint16_t EmptySlot = 0x7FF; // no symbol and no node: a value no table reaches
 }
 
 void MakeCanonicalCodes(int n, const uint8_t* lengths, uint16_t* codes)
@@ -110,29 +110,22 @@ int TCodeBuilder::Make(int n, uint16_t* freq, uint8_t* len, uint16_t* code)
     return k;
 }
 
-TCodeTable::TCodeTable(int maxSymbols, int tableBits)
-    : FMax(maxSymbols), FTableBits(tableBits), FTable(new uint16_t[std::size_t{1} << tableBits]),
-      FLen(new uint8_t[static_cast<std::size_t>(maxSymbols)]()),
-      FLeft(new uint16_t[2 * static_cast<std::size_t>(maxSymbols)]),
-      FRight(new uint16_t[2 * static_cast<std::size_t>(maxSymbols)])
+template <int MaxSymbols, int TableBits>
+void TCodeTable<MaxSymbols, TableBits>::SetSingle(int n, unsigned symbol)
 {
-    SetSingle(1, 0);
-}
-
-void TCodeTable::SetSingle(int n, unsigned symbol)
-{
-    if (n < 1 || n > FMax || symbol >= static_cast<unsigned>(n))
+    if (n < 1 || n > MaxSymbols || symbol >= static_cast<unsigned>(n))
         throw ELZHBadDecodeTable();
     FN = static_cast<unsigned>(n);
-    std::memset(FLen.get(), 0, static_cast<std::size_t>(n));
-    const std::size_t size = std::size_t{1} << FTableBits;
+    std::memset(FLen, 0, static_cast<std::size_t>(n));
+    const std::size_t size = std::size_t{1} << TableBits;
     for (std::size_t i = 0; i < size; ++i)
         FTable[i] = static_cast<uint16_t>(symbol);
 }
 
-void TCodeTable::Build(int n, const uint8_t* lengths)
+template <int MaxSymbols, int TableBits>
+void TCodeTable<MaxSymbols, TableBits>::Build(int n, const uint8_t* lengths)
 {
-    if (n < 1 || n > FMax)
+    if (n < 1 || n > MaxSymbols)
         throw ELZHBadDecodeTable();
     uint32_t total = 0;
     for (int i = 0; i < n; ++i) {
@@ -150,16 +143,16 @@ void TCodeTable::Build(int n, const uint8_t* lengths)
         throw ELZHBadDecodeTable();
 
     FN = static_cast<unsigned>(n);
-    std::memcpy(FLen.get(), lengths, static_cast<std::size_t>(n));
+    std::memcpy(FLen, lengths, static_cast<std::size_t>(n));
     uint16_t codes[1024];
     MakeCanonicalCodes(n, lengths, codes);
-    const std::size_t size = std::size_t{1} << FTableBits;
+    const std::size_t size = std::size_t{1} << TableBits;
     for (std::size_t i = 0; i < size; ++i)
         FTable[i] = EmptySlot;
 
-    const int b = FTableBits;
+    const int b = TableBits;
     unsigned nextNode = FN;
-    const unsigned nodeLimit = 2 * static_cast<unsigned>(FMax);
+    const unsigned nodeLimit = 2 * static_cast<unsigned>(MaxSymbols);
     for (int s = 0; s < n; ++s) {
         const int len = lengths[s];
         if (len == 0)
@@ -169,7 +162,7 @@ void TCodeTable::Build(int n, const uint8_t* lengths)
             const unsigned first = code16 >> (MaxCodeLength - b);
             const unsigned cnt = 1u << (b - len);
             for (unsigned i = 0; i < cnt; ++i)
-                FTable[first + i] = static_cast<uint16_t>(s);
+                FTable[first + i] = static_cast<uint16_t>(s | len << LengthShift);
             continue;
         }
         uint16_t* slot = &FTable[code16 >> (MaxCodeLength - b)];
@@ -180,7 +173,7 @@ void TCodeTable::Build(int n, const uint8_t* lengths)
                     throw ELZHBadDecodeTable();
                 FLeft[nextNode] = FRight[nextNode] = EmptySlot;
                 *slot = static_cast<uint16_t>(nextNode++);
-            } else if (*slot < FN) {
+            } else if ((*slot & ValueMask) < FN) {
                 throw ELZHBadDecodeTable();
             }
             slot = (code16 & mask) ? &FRight[*slot] : &FLeft[*slot];
@@ -191,9 +184,10 @@ void TCodeTable::Build(int n, const uint8_t* lengths)
     }
 }
 
-unsigned TCodeTable::Walk(unsigned node, unsigned peek) const
+template <int MaxSymbols, int TableBits>
+unsigned TCodeTable<MaxSymbols, TableBits>::Walk(unsigned node, unsigned peek) const
 {
-    unsigned mask = 1u << (MaxCodeLength - 1 - FTableBits);
+    unsigned mask = 1u << (MaxCodeLength - 1 - TableBits);
     while (node >= FN) {
         if (node == EmptySlot || mask == 0)
             throw ELZHBadDecodeTable();
@@ -202,5 +196,10 @@ unsigned TCodeTable::Walk(unsigned node, unsigned peek) const
     }
     return node;
 }
+
+// The tables of the -lh5- decoder and LZHUF's position code.
+template class TCodeTable<lh5::NC, 12>;
+template class TCodeTable<lh5::NT, 8>;
+template class TCodeTable<64, 8>;
 
 } // namespace compress_detail

@@ -87,6 +87,19 @@ void TCodecIO::MakeRoom()
     Flush();
 }
 
+void TCodecIO::Write(const uint8_t* bytes, int32_t count)
+{
+    while (count > 0) {
+        if (FOutCur == FOutLimit)
+            MakeRoom();
+        const auto n = static_cast<int32_t>(std::min<int64_t>(count, FOutLimit - FOutCur));
+        std::memcpy(FOutCur, bytes, static_cast<std::size_t>(n));
+        FOutCur += n;
+        bytes += n;
+        count -= n;
+    }
+}
+
 void TCodecIO::Flush()
 {
     const auto used = static_cast<std::size_t>(FOutCur - FOutStart);
@@ -108,6 +121,24 @@ void TCodecIO::Flush()
 void RaiseTruncated()
 {
     throw EBadChecksum();
+}
+
+TBitReader TBitReader::FillSlowly(TBitReader r)
+{
+    if (r.FCount < 0)
+        RaiseTruncated();
+    while (r.FCount <= 56) {
+        if (r.FIn == r.FEnd) {
+            const TCodecIO::TSpan span = r.FIO->TakeInput();
+            if (span.Begin == span.End)
+                break; // zero bits from here on
+            r.FIn = span.Begin;
+            r.FEnd = span.End;
+        }
+        r.FBuf |= static_cast<uint64_t>(*r.FIn++) << (56 - r.FCount);
+        r.FCount += 8;
+    }
+    return r;
 }
 
 int32_t RunCodec(TStream& dest, TStream& source, int32_t sourceSize, int32_t destSize,

@@ -23,7 +23,7 @@ int32_t NowTicks()
 // The codec over its own context: the same bytes the component's run gives
 // with HeaderBytes 0 (budget: the file's size).
 int32_t CodeInto(TStream& dest, TStream& source, int32_t size, TCompressionMethod method, int32_t key,
-                 const TShowProgressEvent& progress, uint32_t& checkSum)
+                 const TShowProgressEvent& progress, TLh5Workspace& lh5, uint32_t& checkSum)
 {
     if (method == coNone) {
         checkSum = 0;
@@ -40,7 +40,7 @@ int32_t CodeInto(TStream& dest, TStream& source, int32_t size, TCompressionMetho
     // clang-format off
     case coRLE: RleEncode(io); break;
     case coLZH: LzhufEncode(io); break;
-    case coLZH5: Lh5Encode(io); break;
+    case coLZH5: Lh5Encode(io, lh5); break;
     default: break;
         // clang-format on
     }
@@ -112,6 +112,8 @@ TEntryCoder::~TEntryCoder()
 
 void TEntryCoder::Work()
 {
+    // The worker's own, for every entry it codes.
+    TLh5Workspace lh5;
     std::unique_lock<std::mutex> lock(FLock);
     for (;;) {
         FChanged.wait(lock, [this] {
@@ -123,14 +125,14 @@ void TEntryCoder::Work()
         FEntries[static_cast<std::size_t>(k)].State = TCodedEntry::Coding;
         TCodedEntry entry;
         lock.unlock();
-        Code(k, entry);
+        Code(k, entry, lh5);
         lock.lock();
         FEntries[static_cast<std::size_t>(k)] = std::move(entry);
         FChanged.notify_all();
     }
 }
 
-void TEntryCoder::Code(int k, TCodedEntry& entry)
+void TEntryCoder::Code(int k, TCodedEntry& entry, TLh5Workspace& lh5)
 {
     const std::string& name = FNames[static_cast<std::size_t>(k)];
     std::unique_ptr<TFileStream> file;
@@ -173,13 +175,13 @@ void TEntryCoder::Code(int k, TCodedEntry& entry)
         uint8_t used = static_cast<uint8_t>(FMethod);
         uint32_t sum = 0;
         try {
-            CodeInto(out, *file, entry.FullSize, FMethod, FKey, stop, sum);
+            CodeInto(out, *file, entry.FullSize, FMethod, FKey, stop, lh5, sum);
         } catch (const EUnableToCompress&) {
             used = static_cast<uint8_t>(coNone);
             out.Bytes.clear();
             file->Seek(0, soFromBeginning);
             const TShowProgressEvent none;
-            CodeInto(out, *file, entry.FullSize, coNone, 0, none, sum);
+            CodeInto(out, *file, entry.FullSize, coNone, 0, none, lh5, sum);
             sum = 0;
         }
         if (used != static_cast<uint8_t>(coNone) || FMethod == coNone)

@@ -5,7 +5,8 @@
 // that name, codes it into memory with a codec context of its own and keeps
 // the result for the writer, which takes the entries one by one in list
 // order. A worker touches no component, event or working folder: what it
-// needs (method, key) is copied in at the start.
+// needs (method, key) is copied in at the start. It keeps one LH5 encoder
+// workspace for all the entries it codes.
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,8 @@
 #include "Compress.h"
 
 namespace compress_detail {
+
+class TLh5Workspace;
 
 // One file as a worker left it.
 struct TCodedEntry {
@@ -60,7 +63,7 @@ public:
 
 private:
     void Work();
-    void Code(int k, TCodedEntry& entry);
+    void Code(int k, TCodedEntry& entry, TLh5Workspace& lh5);
 
     const std::vector<std::string> FNames;
     const TCompressionMethod FMethod;

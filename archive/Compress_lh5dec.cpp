@@ -1,6 +1,6 @@
 // -lh5- decoder: static Huffman codes per block over an 8 KB window.
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "Compress_codec.h"
 
@@ -10,30 +10,39 @@ using namespace lh5;
 
 namespace {
 
+// Output goes to a flat buffer: DicSize bytes of history, then a chunk of
+// new bytes that is handed over whole. A match may run past the chunk's end
+// by up to MaxMatch bytes, and its copy by another 8.
+constexpr int32_t ChunkSize = 32 * 1024;
+constexpr int32_t ChunkSlack = MaxMatch + 8;
+
 class TLh5Decoder {
 public:
-    explicit TLh5Decoder(TCodecIO& io) : FIO(io), FBits(io), FWindow(DicSize, 0x20) {}
-    void Run(int64_t destSize);
+    TLh5Decoder(TCodecIO& io, int32_t destSize);
+    void Run();
 
 private:
     void StartBlock();
     void ReadPtLen(int n, int countBits, int special);
     void ReadCLen();
-    unsigned DecodeP()
-    {
-        unsigned j = FPt.Decode(FBits);
-        if (j > 1)
-            j = (1u << (j - 1)) + FBits.Get(static_cast<int>(j) - 1);
-        return j;
-    }
 
     TCodecIO& FIO;
-    TBitReader FBits;
-    std::vector<uint8_t> FWindow;
-    TCodeTable FC{NC, 12};
-    TCodeTable FPt{NT, 8}; // the code-length code, then the distance code
+    TBitReader FBits; // between blocks; Run keeps its own copy meanwhile
+    const int32_t FDestSize;
+    const int32_t FChunk;
+    std::unique_ptr<uint8_t[]> FOut;
+    TCodeTable<NC, 12> FC;
+    TCodeTable<NT, 8> FPt; // the code-length code, then the distance code
     uint32_t FBlockLeft = 0;
 };
+
+TLh5Decoder::TLh5Decoder(TCodecIO& io, int32_t destSize)
+    : FIO(io), FBits(io), FDestSize(destSize), FChunk(std::min(destSize, ChunkSize)),
+      FOut(new uint8_t[static_cast<std::size_t>(DicSize + FChunk + ChunkSlack)])
+{
+    // The window starts as spaces.
+    std::memset(FOut.get(), 0x20, DicSize);
+}
 
 void TLh5Decoder::ReadPtLen(int n, int countBits, int special)
 {
@@ -106,36 +115,64 @@ void TLh5Decoder::StartBlock()
     FBlockLeft = count == 0 ? 65536 : count;
 }
 
-void TLh5Decoder::Run(int64_t destSize)
+void TLh5Decoder::Run()
 {
-    uint8_t* const window = FWindow.data();
-    constexpr unsigned mask = DicSize - 1;
-    unsigned wpos = 0;
-    int64_t done = 0;
-    while (done < destSize) {
-        if (FBlockLeft == 0)
-            StartBlock();
-        --FBlockLeft;
-        const unsigned c = FC.Decode(FBits);
-        if (c < 256) {
-            const auto b = static_cast<uint8_t>(c);
-            FIO.PutByte(b);
-            window[wpos] = b;
-            wpos = (wpos + 1) & mask;
-            ++done;
-            continue;
+    uint8_t* const history = FOut.get();
+    uint8_t* const chunk = history + DicSize;
+    TBitReader bits = FBits;
+    uint32_t blockLeft = FBlockLeft;
+    int32_t left = FDestSize; // bytes still to hand over
+    uint8_t* out = chunk;
+    for (;;) {
+        // The chunk ends early where the output reaches DestSize; the
+        // symbol that reaches it ends the run.
+        uint8_t* const limit = chunk + std::min(FChunk, left);
+        while (out < limit) {
+            if (blockLeft == 0) {
+                FBits = bits;
+                StartBlock();
+                bits = FBits;
+                blockLeft = FBlockLeft;
+            }
+            --blockLeft;
+            const unsigned c = FC.Decode(bits);
+            if (c < 256) {
+                *out++ = static_cast<uint8_t>(c);
+                continue;
+            }
+            const unsigned length = c - (256 - Threshold);
+            unsigned distance = FPt.Decode(bits); // its bit length
+            if (distance > 1)
+                distance = (1u << (distance - 1)) + bits.Get(static_cast<int>(distance) - 1);
+            ++distance; // 1..DicSize: within the history
+            const uint8_t* src = out - distance;
+            uint8_t* const end = out + length;
+            if (distance >= 8) {
+                // Each 8 bytes are read before any of them is written.
+                do {
+                    uint64_t v;
+                    std::memcpy(&v, src, 8);
+                    std::memcpy(out, &v, 8);
+                    src += 8;
+                    out += 8;
+                } while (out < end);
+            } else {
+                do
+                    *out++ = *src++;
+                while (out < end);
+            }
+            out = end;
         }
-        // A final match that runs past DestSize is cut back.
-        unsigned length = static_cast<unsigned>(std::min<int64_t>(c - (256 - Threshold), destSize - done));
-        unsigned src = (wpos - DecodeP() - 1) & mask;
-        done += length;
-        while (length-- > 0) {
-            const uint8_t b = window[src];
-            src = (src + 1) & mask;
-            window[wpos] = b;
-            wpos = (wpos + 1) & mask;
-            FIO.PutByte(b);
+        const auto made = static_cast<int32_t>(out - chunk);
+        if (made >= left) {
+            // A final match that runs past DestSize is cut back.
+            FIO.Write(chunk, left);
+            return;
         }
+        FIO.Write(chunk, made);
+        left -= made;
+        std::memmove(history, out - DicSize, DicSize);
+        out = chunk;
     }
 }
 
@@ -145,8 +182,8 @@ void Lh5Decode(TCodecIO& io, int32_t destSize)
 {
     if (destSize <= 0)
         return;
-    auto decoder = std::make_unique<TLh5Decoder>(io);
-    decoder->Run(destSize);
+    auto decoder = std::make_unique<TLh5Decoder>(io, destSize);
+    decoder->Run();
 }
 
 } // namespace compress_detail

@@ -10,6 +10,7 @@
 // down from a root yields the longest match at the latest position; a
 // position that leaves the window is deleted from its leaf, and a node left
 // with one child gives its place to that child.
+#include <algorithm>
 #include <vector>
 
 #include "Compress_codec.h"
@@ -26,6 +27,7 @@ constexpr int TextSize = DicSize * 2 + MaxMatch; // 16640
 constexpr int StartPos = DicSize + MaxMatch;     // 8448
 constexpr unsigned MaxHashVal = 3 * DicSize + (DicSize / 512 + 1) * 255; // 28911
 constexpr int CodeBufSize = 16 * 1024;
+constexpr unsigned HeadBase = 2 * DicSize; // the first head of a child list
 
 // Number of equal bytes at a and b, at most n.
 inline unsigned MatchLength(const uint8_t* a, const uint8_t* b, unsigned n)
@@ -44,9 +46,93 @@ inline unsigned MatchLength(const uint8_t* a, const uint8_t* b, unsigned n)
     return k;
 }
 
+} // namespace
+
+// One record per node (internal nodes, roots, leaves) and per head of a
+// child list: the fields of a node are read together.
+struct TLh5Workspace::TNode {
+    uint16_t parent;
+    uint16_t next;
+    uint16_t prev;
+    uint16_t position;
+    uint8_t level;
+    uint8_t childCount;
+};
+
+// The text, the match trie and the code buffer. Every run starts from the
+// trie of a fresh encoder: roots of level 1 at position 0, no leaf in the
+// trie, empty child lists, the internal nodes free in increasing order.
+struct TLh5Workspace::TState {
+    TState();
+    // Gives back their starting values to the records the last run may have
+    // used, rather than to all 28912.
+    void Reset();
+
+    std::vector<uint8_t> Text;
+    std::vector<TNode> Nodes;
+    std::vector<uint8_t> CodeBuf;
+    unsigned LeafEnd = 0; // leaves below this number may be in the trie
+    unsigned NodeEnd = 1; // internal nodes below this number may have been used
+};
+
+TLh5Workspace::TState::TState() : Text(TextSize, 0), Nodes(MaxHashVal + 1, TNode{}), CodeBuf(CodeBufSize, 0)
+{
+    for (unsigned i = DicSize; i <= DicSize + 255; ++i) {
+        Nodes[i].level = 1;
+        Nodes[i].position = Nil;
+    }
+    for (unsigned i = 1; i < DicSize - 1; ++i)
+        Nodes[i].next = static_cast<uint16_t>(i + 1);
+    Nodes[DicSize - 1].next = Nil;
+}
+
+void TLh5Workspace::TState::Reset()
+{
+    // What a run used lies in whole ranges: leaves from the first position
+    // on, internal nodes from 1 on, and the heads of the child lists of
+    // those internal nodes and of the roots.
+    auto clear = [this](unsigned from, unsigned to) {
+        std::memset(static_cast<void*>(&Nodes[from]), 0, (to - from) * sizeof(TNode));
+    };
+    if (LeafEnd > DicSize) {
+        clear(DicSize, LeafEnd);
+        // The first 256 leaves share their records with the roots.
+        for (unsigned i = DicSize; i <= DicSize + 255; ++i)
+            Nodes[i].level = 1;
+        clear(1, NodeEnd);
+        for (unsigned i = 1; i < NodeEnd; ++i)
+            Nodes[i].next = static_cast<uint16_t>(i + 1 < DicSize ? i + 1 : Nil);
+        clear(HeadBase + 1, std::min(HeadBase + NodeEnd + 16 * 255, MaxHashVal + 1));
+        clear(HeadBase + DicSize, MaxHashVal + 1);
+    }
+    // The first slide writes the text below the start before anything reads
+    // it; cleared all the same, the text starts as a fresh encoder's.
+    std::memset(Text.data(), 0, StartPos);
+    LeafEnd = 0;
+    NodeEnd = 1;
+}
+
+TLh5Workspace::TLh5Workspace() = default;
+TLh5Workspace::~TLh5Workspace() = default;
+
+TLh5Workspace::TState& TLh5Workspace::State()
+{
+    if (!FState)
+        FState = std::make_unique<TState>();
+    return *FState;
+}
+
+namespace {
+
+using TNode = TLh5Workspace::TNode;
+
 class TLh5Encoder {
 public:
-    explicit TLh5Encoder(TCodecIO& io);
+    TLh5Encoder(TCodecIO& io, TLh5Workspace::TState& state);
+    // Leaves in the workspace what the run used, also when it fails.
+    ~TLh5Encoder();
+    TLh5Encoder(const TLh5Encoder&) = delete;
+    TLh5Encoder& operator=(const TLh5Encoder&) = delete;
     void Run();
 
 private:
@@ -82,25 +168,18 @@ private:
     TCodecIO& FIO;
     TBitWriter FBits;
 
-    std::vector<uint8_t> FText;
-    // One record per node (internal nodes, roots, leaves) and per head of a
-    // child list: the fields of a node are read together.
-    struct TNode {
-        uint16_t parent;
-        uint16_t next;
-        uint16_t prev;
-        uint16_t position;
-        uint8_t level;
-        uint8_t childCount;
-    };
-    std::vector<TNode> FNodes;
+    TLh5Workspace::TState& FState;
+    uint8_t* const FText;
+    TNode* const FNodes;
     unsigned FPos = 0;
     unsigned FMatchPos = 0;
     unsigned FAvail = 1;
+    unsigned FNodeEnd = 1; // above the highest internal node taken
+    bool FSlid = false;
     int FRemainder = 0;
     unsigned FMatchLen = 0;
 
-    std::vector<uint8_t> FBuf;
+    uint8_t* const FBuf;
     unsigned FOutputPos = 0;
     unsigned FOutputMask = 0;
     unsigned FCpos = 0;
@@ -114,16 +193,17 @@ private:
     TCodeBuilder FBuilder;
 };
 
-TLh5Encoder::TLh5Encoder(TCodecIO& io)
-    : FIO(io), FBits(io), FText(TextSize, 0), FNodes(MaxHashVal + 1, TNode{}), FBuf(CodeBufSize, 0)
+TLh5Encoder::TLh5Encoder(TCodecIO& io, TLh5Workspace::TState& state)
+    : FIO(io), FBits(io), FState(state), FText(state.Text.data()), FNodes(state.Nodes.data()),
+      FBuf(state.CodeBuf.data())
 {
-    for (unsigned i = DicSize; i <= DicSize + 255; ++i) {
-        FNodes[i].level = 1;
-        FNodes[i].position = Nil;
-    }
-    for (unsigned i = 1; i < DicSize - 1; ++i)
-        FNodes[i].next = static_cast<uint16_t>(i + 1);
-    FNodes[DicSize - 1].next = Nil;
+    state.Reset();
+}
+
+TLh5Encoder::~TLh5Encoder()
+{
+    FState.LeafEnd = FSlid ? 2 * DicSize : FPos + 1;
+    FState.NodeEnd = FNodeEnd;
 }
 
 unsigned TLh5Encoder::Child(unsigned q, unsigned c)
@@ -170,6 +250,8 @@ void TLh5Encoder::Split(unsigned old)
 {
     const unsigned n = FAvail;
     FAvail = FNodes[n].next;
+    if (n >= FNodeEnd)
+        FNodeEnd = n + 1;
     FNodes[n].childCount = 0;
     Replace(old, n);
     FNodes[n].level = static_cast<uint8_t>(FMatchLen);
@@ -181,7 +263,7 @@ void TLh5Encoder::Split(unsigned old)
 void TLh5Encoder::InsertNode()
 {
     unsigned q, r;
-    const uint8_t* text = FText.data();
+    const uint8_t* text = FText;
     if (FMatchLen >= 4) {
         --FMatchLen;
         r = (FMatchPos + 1) | DicSize;
@@ -295,6 +377,7 @@ void TLh5Encoder::GetNextMatch()
             FText[DicSize + MaxMatch + n] = 0;
         FRemainder += n;
         FPos = DicSize;
+        FSlid = true;
     }
     DeleteNode();
     InsertNode();
@@ -453,7 +536,7 @@ void TLh5Encoder::SendBlock()
     }
     unsigned pos = 0;
     unsigned flags = 0;
-    const uint8_t* buf = FBuf.data();
+    const uint8_t* buf = FBuf;
     for (unsigned i = 0; i < size; ++i) {
         if (i % 8 == 0)
             flags = buf[pos++];
@@ -507,10 +590,16 @@ void TLh5Encoder::Run()
 
 } // namespace
 
+void Lh5Encode(TCodecIO& io, TLh5Workspace& workspace)
+{
+    auto encoder = std::make_unique<TLh5Encoder>(io, workspace.State());
+    encoder->Run();
+}
+
 void Lh5Encode(TCodecIO& io)
 {
-    auto encoder = std::make_unique<TLh5Encoder>(io);
-    encoder->Run();
+    TLh5Workspace workspace;
+    Lh5Encode(io, workspace);
 }
 
 } // namespace compress_detail

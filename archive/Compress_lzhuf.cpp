@@ -335,7 +335,7 @@ void LzhufDecodeRun(TCodecIO& io, int64_t destSize)
     uint8_t len[64];
     for (unsigned v = 0; v < 64; ++v)
         len[v] = PositionLength(v);
-    TCodeTable positions(64, 8);
+    TCodeTable<64, 8> positions;
     positions.Build(64, len);
     std::vector<uint8_t> ring(N, ' ');
     unsigned r = N - F;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -97,19 +98,32 @@ int main(int argc, char** argv)
     const std::string dosOurs = HostToDosPath(ours);
     const fs::path oursOut = work / "ours-out";
 
-    // Our LH5 archive of every file.
+    // Our LH5 archive of every file, coded on one thread per core and on
+    // one thread: the first depends on the cores free at the time.
     TCompressor comp;
     comp.SetTargetPath(HostToDosPath(corpus.string()));
-    const double ourPack = BestOfRuns(
-        [&] {
-            TStringList list;
-            for (const auto& n : names)
-                list.Add(HostToDosPath((corpus / n).string()));
-            TFileStream dst(dosOurs, fmCreate);
-            comp.CompressFileList(dst, list, coLZH5);
-        },
-        repeat);
+    auto pack = [&](int threads, const std::string& dosDest) {
+        comp.CodingThreads = threads;
+        return BestOfRuns(
+            [&] {
+                TStringList list;
+                for (const auto& n : names)
+                    list.Add(HostToDosPath((corpus / n).string()));
+                TFileStream dst(dosDest, fmCreate);
+                comp.CompressFileList(dst, list, coLZH5);
+            },
+            repeat);
+    };
+    const double ourPack = pack(0, dosOurs);
     const uintmax_t ourSize = fs::file_size(ours);
+    const fs::path oursOne = work / "ours-one.arc";
+    const double ourPackOne = pack(1, HostToDosPath(oursOne.string()));
+    if (!SameFile(ours, oursOne)) {
+        std::fprintf(stderr, "the one-thread archive differs\n");
+        return 1;
+    }
+    fs::remove(oursOne);
+    comp.CodingThreads = 0;
 
     const double ourUnpack = BestOfRuns(
         [&] {
@@ -186,12 +200,16 @@ int main(int argc, char** argv)
         fs::create_directories(gz);
     }
 
-    std::printf("lh5 ours: pack %.3f s, unpack %.3f s, %ju bytes\n", ourPack, ourUnpack, ourSize);
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    std::printf("lh5 ours: pack %.3f s (one thread %.3f s), unpack %.3f s, %ju bytes\n", ourPack, ourPackOne,
+                ourUnpack, ourSize);
     std::printf("jlha: pack %.3f s, %ju bytes; lhasa unpack %.3f s; our unpack of it %.3f s\n", jlhaPack,
                 jlhaSize, lhasaUnpack, ourUnpackPeer);
     std::printf("gzip -6: pack %.3f s, unpack %.3f s, %ju bytes\n", gzipPack, gzipUnpack, gzipSize);
     Ratio("lh5_compress_time_vs_jlha", ourPack / jlhaPack);
     Ratio("lh5_compress_time_vs_gzip6", ourPack / gzipPack);
+    Ratio("lh5_compress_one_thread_time_vs_jlha", ourPackOne / jlhaPack);
+    Ratio("lh5_compress_one_thread_time_vs_gzip6", ourPackOne / gzipPack);
     Ratio("lh5_expand_time_vs_lhasa", ourUnpack / lhasaUnpack);
     Ratio("lh5_expand_jlha_archive_time_vs_lhasa", ourUnpackPeer / lhasaUnpack);
     Ratio("lh5_expand_time_vs_gunzip", ourUnpack / gzipUnpack);

@@ -314,6 +314,9 @@ int main(int argc, char** argv)
     std::printf("gzip -6 -c: %.3f s, %ju bytes\n", gzipTime, gzipSize);
     Ratio("site_archive_time_vs_jlha", ourTime / jlhaTime);
     Ratio("site_archive_time_vs_gzip6", ourTime / gzipTime);
+    // The figure above runs one thread per core, so it follows the cores
+    // free at the time; this one does not.
+    Ratio("site_archive_one_thread_time_vs_gzip6", oneThread / gzipTime);
     Ratio("site_archive_size_vs_jlha", static_cast<double>(ourSize) / static_cast<double>(jlhaSize));
     Ratio("site_archive_time_vs_one_thread", ourTime / oneThread);
 

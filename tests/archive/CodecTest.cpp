@@ -75,6 +75,15 @@ TEST(Codecs, RoundTripsOverInputs)
         {"exactly one first pass", TextSample(7936)},
         {"incompressible", Incompressible(50000)},
         {"mixed", mixed},
+        // Matches that overlap their own output, at every short distance.
+        {"periods 1 to 20",
+         [] {
+             Bytes b;
+             for (int period = 1; period <= 20; ++period)
+                 for (int i = 0; i < 600; ++i)
+                     b.push_back(static_cast<uint8_t>('a' + (i % period) * 7 % 26 + period));
+             return b;
+         }()},
         {"all byte values",
          [] {
              Bytes b;
@@ -116,13 +125,15 @@ TEST(Codecs, TruncatedInputFailsInsteadOfPaddingWithZeros)
 
 TEST(Codecs, DestSizeBoundsTheOutput)
 {
-    const Bytes data = TextSample(5000);
+    const Bytes data = TextSample(150000);
     for (TCompressionMethod m : {coLZH, coLZH5}) {
         SCOPED_TRACE(CompressionMethodIds[static_cast<int>(m)]);
         const Bytes coded = EncodeRaw(m, data);
         EXPECT_TRUE(DecodeRaw(m, coded, 0).empty());
-        // A smaller DestSize stops there, a final match cut back.
-        for (int32_t size : {1000, 1001, 1002, 1003}) {
+        // A smaller DestSize stops there, a final match cut back, early in
+        // the output and far into it.
+        for (int32_t size : {1000, 1001, 1002, 1003, 8192, 32768, 32769, 65537, 100003, 149999}) {
+            SCOPED_TRACE(size);
             const Bytes part = DecodeRaw(m, coded, size);
             ASSERT_EQ(part.size(), static_cast<std::size_t>(size));
             EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin()));
@@ -254,4 +265,57 @@ TEST(Lh5Encoder, BlocksAndSlides)
     const Bytes codedNoise = EncodeRaw(coLZH5, noise);
     EXPECT_GT(codedNoise.size(), noise.size());
     EXPECT_EQ(DecodeRaw(coLZH5, codedNoise, 100000), noise);
+}
+
+namespace {
+
+// One LH5 run through a workspace kept by the caller; Budget as in RunCodec.
+Bytes EncodeWith(compress_detail::TLh5Workspace& workspace, const Bytes& input, int64_t budget = 0x7FFFFFFF)
+{
+    using namespace compress_detail;
+    TMemoryStream src, dst;
+    SetStream(src, input);
+    TCodecOptions options;
+    options.SourceSize = static_cast<int32_t>(input.size());
+    options.Budget = budget;
+    TCodecIO io(src, dst, options);
+    Lh5Encode(io, workspace);
+    io.Flush();
+    return StreamBytes(dst);
+}
+
+} // namespace
+
+TEST(Lh5Encoder, AWorkspaceCodesWhatAFreshEncoderCodes)
+{
+    // One workspace for inputs in turn: a run that slides through the whole
+    // window, short ones after it and after each other (the second passes
+    // the positions of the first), one that stops when the budget is used
+    // up, and an empty one.
+    Bytes runs = TextSample(3000);
+    runs.insert(runs.end(), 5000, 'x');
+    struct Input {
+        const char* name;
+        Bytes data;
+        bool fits;
+    } inputs[] = {
+        {"past the windows", TextSample(300000), true},
+        {"short after a slide", Incompressible(700, 7), true},
+        {"longer without a slide", TextSample(5000), true},
+        {"does not shrink", Incompressible(30000), false},
+        {"short after a stop", TextSample(700), true},
+        {"empty", {}, true},
+        {"runs", runs, true},
+        {"past the windows again", TextSample(100000), true},
+        {"one byte", ToBytes("x"), true},
+    };
+    compress_detail::TLh5Workspace workspace;
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.name);
+        if (in.fits)
+            EXPECT_EQ(EncodeWith(workspace, in.data), EncodeRaw(coLZH5, in.data));
+        else
+            EXPECT_THROW(EncodeWith(workspace, in.data, static_cast<int64_t>(in.data.size())),
+                         EUnableToCompress);
+    }
 }
