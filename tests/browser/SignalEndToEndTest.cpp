@@ -18,14 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using TFields = THookChild::TFields;
 
-std::set<std::string> Names(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(e.path(), folder).string());
-    return names;
-}
-
 TSiteContents PictureSite()
 {
     TSiteContents contents;
@@ -78,12 +70,12 @@ TEST(SignalEndToEnd, ASignalLeavesTheTemporaryAndWindowsFoldersAsTheyWere)
         TempFolder folders;
         THookChild child;
         child.UseFoldersIn(folders.Path());
-        const std::set<std::string> temporary = Names(folders.Host("tmp"));
-        const std::set<std::string> windows = Names(folders.Host("win"));
+        const std::set<std::string> temporary = folders.Entries("tmp");
+        const std::set<std::string> windows = folders.Entries("win");
         child.Start(site.ExeHost, {}, site.Folder);
         ASSERT_TRUE(child.WaitFor("painted")) << child.Transcript();
         // The picture went through a temporary file, and the library was written.
-        std::set<std::string> made = Names(folders.Host("tmp"));
+        std::set<std::string> made = folders.Entries("tmp");
         EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const std::string& n) {
             return n.find("/QRV") != std::string::npos;
         })) << testing::PrintToString(made);
@@ -94,8 +86,8 @@ TEST(SignalEndToEnd, ASignalLeavesTheTemporaryAndWindowsFoldersAsTheyWere)
 
         ASSERT_EQ(::kill(child.Pid(), test.Signal), 0);
         EXPECT_EQ(child.Wait(15000), 128 + test.Signal) << child.Transcript();
-        EXPECT_EQ(Names(folders.Host("tmp")), temporary);
-        EXPECT_EQ(Names(folders.Host("win")), windows);
+        EXPECT_EQ(folders.Entries("tmp"), temporary);
+        EXPECT_EQ(folders.Entries("win"), windows);
     }
 }
 
@@ -114,8 +106,8 @@ TEST(SignalEndToEnd, AnUnloadableLibraryEndsTheProgramWithoutTemporaryFilesLeft)
     ASSERT_TRUE(box) << child.Transcript();
     ASSERT_GE(box->size(), 4u);
     EXPECT_EQ((*box)[3], "The required file, PIXLOADR.DLL, could not be found");
-    EXPECT_FALSE(Names(dir.Host("run/tmp")).empty()) << "the temporary file made at start";
+    EXPECT_FALSE(dir.Entries("run/tmp").empty()) << "the temporary file made at start";
     child.Send("answer box OK");
     EXPECT_EQ(child.Wait(15000), 1) << child.Transcript();
-    EXPECT_TRUE(Names(dir.Host("run/tmp")).empty()) << testing::PrintToString(Names(dir.Host("run/tmp")));
+    EXPECT_TRUE(dir.Entries("run/tmp").empty()) << testing::PrintToString(dir.Entries("run/tmp"));
 }

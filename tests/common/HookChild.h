@@ -311,3 +311,9 @@ private:
     int FStatus = -1;
     std::string FBuffer;
 };
+
+// True when field I of a reply or event line is Value.
+inline bool FieldIs(const THookChild::TFields& f, std::size_t i, const std::string& value)
+{
+    return f.size() > i && f[i] == value;
+}

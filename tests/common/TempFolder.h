@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,6 +66,18 @@ public:
             if (!it->is_directory())
                 out.push_back(fs::relative(it->path(), root).string());
         std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The files and folders below a folder of it, relative to that folder.
+    std::set<std::string> Entries(const std::string& rel) const
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = FHost / rel;
+        std::set<std::string> out;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+            out.insert(fs::relative(it->path(), root).string());
         return out;
     }
 

@@ -9,6 +9,7 @@
 #include "DosPath.h"
 #include "HookChild.h"
 #include "HookPictures.h"
+#include "KorvanixCopy.h"
 #include "PlaceFile.h"
 #include "SampleBytes.h"
 #include "TempFolder.h"
@@ -18,27 +19,11 @@ namespace {
 
 using TFields = THookChild::TFields;
 
-bool Is(const TFields& f, std::size_t i, const std::string& value)
-{
-    return f.size() > i && f[i] == value;
-}
-
 class CompileEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        // A copy of the program and its folder: the program folder (and
-        // its settings file) is the one the running file lies in.
-        const fs::path built = fs::path(KVX_KORVANIX).parent_path();
-        Tmp.Write("prog/.keep", "");
-        for (const auto& e : fs::directory_iterator(built)) {
-            const std::string name = e.path().filename().string();
-            if (e.is_regular_file() &&
-                (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
-                fs::copy_file(e.path(), Tmp.Host("prog/" + name));
-        }
-        Program = Tmp.Host("prog/korvanix");
+        Program = CopyKorvanix(Tmp);
 
         Tmp.Write("site/index.htm",
                   "<html><head><title>Home page</title></head><body><h1>Home</h1>"
@@ -80,8 +65,9 @@ protected:
         ASSERT_TRUE(Korvanix.WaitFor("page")) << Korvanix.Transcript();
         Korvanix.Send("answer open OK " + pageHost);
         Korvanix.Send("click mnuOpen");
-        ASSERT_TRUE(Korvanix.WaitFor("page", [&](const TFields& f) { return Is(f, 1, HostToDos(pageHost)); }))
-            << Korvanix.Transcript();
+        ASSERT_TRUE(Korvanix.WaitFor("page", [&](const TFields& f) {
+            return FieldIs(f, 1, HostToDos(pageHost));
+        })) << Korvanix.Transcript();
     }
 
     // Opens Compile Options, sets the entire site and the output folder,
@@ -89,17 +75,18 @@ protected:
     void Compile(const std::string& button, bool separate = false)
     {
         Korvanix.Send("click btnCompile");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return Is(f, 2, "Compile Options"); }))
-            << Korvanix.Transcript();
+        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) {
+            return FieldIs(f, 2, "Compile Options");
+        })) << Korvanix.Transcript();
         Korvanix.Send("click rbEntireSite");
         if (separate)
             Korvanix.Send("click chkSeperate");
         Korvanix.Send("answer folder OK " + Tmp.Host(OutFolder));
         Korvanix.Send("click btnBrowse");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return Is(f, 1, "folder"); }))
+        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return FieldIs(f, 1, "folder"); }))
             << Korvanix.Transcript();
         Korvanix.Send("click " + button);
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return Is(f, 2, "Compiling..."); }))
+        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return FieldIs(f, 2, "Compiling..."); }))
             << Korvanix.Transcript();
     }
 
@@ -112,9 +99,9 @@ protected:
 
     static void ExpectPage(THookChild& child, const std::string& file)
     {
-        ASSERT_TRUE(child.WaitFor("page", [&](const TFields& f) { return Is(f, 1, file); }))
+        ASSERT_TRUE(child.WaitFor("page", [&](const TFields& f) { return FieldIs(f, 1, file); }))
             << child.Transcript();
-        ASSERT_TRUE(child.WaitFor("painted", [&](const TFields& f) { return Is(f, 1, file); }))
+        ASSERT_TRUE(child.WaitFor("painted", [&](const TFields& f) { return FieldIs(f, 1, file); }))
             << child.Transcript();
     }
 
@@ -129,7 +116,7 @@ protected:
         EXPECT_GT(RedPixels(Grab(site, name + "-home")), 50 * 30);
         const std::vector<TFields> links = site.Ask("links", "link");
         const auto link = std::find_if(links.begin(), links.end(),
-                                       [](const TFields& f) { return Is(f, 1, "sub/a.htm"); });
+                                       [](const TFields& f) { return FieldIs(f, 1, "sub/a.htm"); });
         ASSERT_NE(link, links.end()) << site.Transcript();
         site.Send("click " + (*link)[2] + " " + (*link)[3]);
         ExpectPage(site, "SUB\\A.HTM");
@@ -144,7 +131,7 @@ protected:
         Korvanix.Send("answer box No");
         Compile("btnBuild", separate);
         const auto done = Korvanix.WaitFor("box",
-                                           [](const TFields& f) { return Is(f, 2, "Compile Results"); });
+                                           [](const TFields& f) { return FieldIs(f, 2, "Compile Results"); });
         EXPECT_TRUE(done) << Korvanix.Transcript();
         return Tmp.List(OutFolder);
     }
@@ -176,15 +163,17 @@ TEST_F(CompileEndToEnd, CheckBuildRunAndTheBuiltProgramShowsItsSite)
     // Check: nothing written, "Checked OK".
     Korvanix.Send("answer box OK");
     Compile("btnCheck");
-    const auto checked = Korvanix.WaitFor("box", [](const TFields& f) { return Is(f, 2, "Site Check"); });
+    const auto checked = Korvanix.WaitFor("box",
+                                          [](const TFields& f) { return FieldIs(f, 2, "Site Check"); });
     ASSERT_TRUE(checked) << Korvanix.Transcript();
-    EXPECT_TRUE(Is(*checked, 3, "Checked OK")) << Korvanix.Transcript();
+    EXPECT_TRUE(FieldIs(*checked, 3, "Checked OK")) << Korvanix.Transcript();
     EXPECT_FALSE(std::filesystem::exists(Tmp.Host(OutFolder + "/DEMO.EXE")));
 
     // Build, Yes: the launcher gets the program's exact path.
     Korvanix.Send("answer box Yes");
     Compile("btnBuild");
-    const auto done = Korvanix.WaitFor("box", [](const TFields& f) { return Is(f, 2, "Compile Results"); });
+    const auto done = Korvanix.WaitFor("box",
+                                       [](const TFields& f) { return FieldIs(f, 2, "Compile Results"); });
     ASSERT_TRUE(done) << Korvanix.Transcript();
     EXPECT_EQ((*done)[3], "Compiled OK.  Run your site?");
     const auto launch = Korvanix.WaitFor("launch");
@@ -216,13 +205,13 @@ TEST_F(CompileEndToEnd, CheckOfASiteWithAMissingPageShowsTheMessages)
 {
     StartAndOpen(Tmp.Host("broken/index.htm"));
     Compile("btnCheck");
-    ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return Is(f, 2, "Compile Messages"); }))
+    ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return FieldIs(f, 2, "Compile Messages"); }))
         << Korvanix.Transcript();
     const QImage shot = Grab(Korvanix, "messages");
     EXPECT_FALSE(shot.isNull());
     const std::vector<TFields> controls = Korvanix.Ask("controls", "control");
     const auto run = std::find_if(controls.begin(), controls.end(),
-                                  [](const TFields& f) { return Is(f, 1, "btnRun"); });
+                                  [](const TFields& f) { return FieldIs(f, 1, "btnRun"); });
     ASSERT_NE(run, controls.end()) << Korvanix.Transcript();
     EXPECT_EQ((*run)[3], "0") << "Run stays disabled after a check";
     Korvanix.Send("click btnOK");

@@ -9,6 +9,7 @@
 #include "DosPath.h"
 #include "HookChild.h"
 #include "HookPictures.h"
+#include "KorvanixCopy.h"
 #include "TempFolder.h"
 
 namespace {
@@ -20,11 +21,7 @@ class KorvanixEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path built(KVX_KORVANIX);
-        fs::create_directories(tmp.Host("prog"));
-        // A copy, not a link: the program folder is where /proc/self/exe leads.
-        for (const char* name : {"korvanix", "Readme.htm", "readme2.htm", "korvanix.gif"})
-            fs::copy_file(built.parent_path() / name, tmp.Host("prog") + "/" + name);
+        CopyKorvanix(tmp);
         tmp.Write("site/home.htm",
                   "<html><head><title>Fixture home</title></head>"
                   "<body bgcolor=\"#FFE0C0\"><p><a href=\"next.htm\">The next page</a></p>"

@@ -11,20 +11,13 @@
 #include <sstream>
 
 #include "HookChild.h"
+#include "KorvanixCopy.h"
 #include "TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using TFields = THookChild::TFields;
-
-std::set<std::string> Names(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(e.path(), folder).string());
-    return names;
-}
 
 bool EndsWith(const std::string& s, const std::string& suffix)
 {
@@ -73,17 +66,14 @@ TEST(KorvanixSignalEndToEnd, ASignalLeavesTheFoldersAsTheyWereAndWritesTheSettin
                  << c.Transcript();
          }},
     };
-    const fs::path built(KVX_KORVANIX);
     for (const TCase& test : cases) {
         SCOPED_TRACE(std::string(test.Name) + ", signal " + std::to_string(test.Signal));
         TempFolder tmp;
-        fs::create_directories(tmp.Host("prog"));
-        for (const char* name : {"korvanix", "Readme.htm", "readme2.htm", "korvanix.gif"})
-            fs::copy_file(built.parent_path() / name, tmp.Host("prog") + "/" + name);
+        CopyKorvanix(tmp);
         THookChild child;
         child.UseFoldersIn(tmp.Path());
-        const std::set<std::string> temporary = Names(tmp.Host("tmp"));
-        const std::set<std::string> windows = Names(tmp.Host("win"));
+        const std::set<std::string> temporary = tmp.Entries("tmp");
+        const std::set<std::string> windows = tmp.Entries("win");
 
         child.Start(tmp.Host("prog/korvanix"));
         test.Prepare(child);
@@ -95,8 +85,8 @@ TEST(KorvanixSignalEndToEnd, ASignalLeavesTheFoldersAsTheyWereAndWritesTheSettin
         ASSERT_EQ(::kill(child.Pid(), test.Signal), 0);
         EXPECT_EQ(child.Wait(15000), 128 + test.Signal) << child.Transcript();
 
-        EXPECT_EQ(Names(tmp.Host("tmp")), temporary);
-        EXPECT_EQ(Names(tmp.Host("win")), windows);
+        EXPECT_EQ(tmp.Entries("tmp"), temporary);
+        EXPECT_EQ(tmp.Entries("win"), windows);
         std::ifstream ini(tmp.Host("prog/KORVANIX.INI"));
         std::stringstream text;
         text << ini.rdbuf();

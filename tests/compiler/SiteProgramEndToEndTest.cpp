@@ -9,6 +9,7 @@
 
 #include "DosPath.h"
 #include "HookChild.h"
+#include "KorvanixCopy.h"
 #include "LinkForms.h"
 #include "TempFolder.h"
 
@@ -16,24 +17,11 @@ namespace {
 
 using TFields = THookChild::TFields;
 
-bool Is(const TFields& f, std::size_t i, const std::string& value)
-{
-    return f.size() > i && f[i] == value;
-}
-
 class SiteProgramEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        const fs::path built = fs::path(KVX_KORVANIX).parent_path();
-        Tmp.Write("prog/.keep", "");
-        for (const auto& e : fs::directory_iterator(built)) {
-            const std::string name = e.path().filename().string();
-            if (e.is_regular_file() &&
-                (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
-                fs::copy_file(e.path(), Tmp.Host("prog/" + name));
-        }
+        CopyKorvanix(Tmp);
         Tmp.Write("out/.keep", "");
     }
 
@@ -56,7 +44,7 @@ protected:
         Korvanix.Send("answer open OK " + pageHost);
         Korvanix.Send("click mnuOpen");
         const std::string dos = ExpandFileName(HostToDosPath(pageHost));
-        ASSERT_TRUE(Korvanix.WaitFor("page", [&](const TFields& f) { return Is(f, 1, dos); }))
+        ASSERT_TRUE(Korvanix.WaitFor("page", [&](const TFields& f) { return FieldIs(f, 1, dos); }))
             << Korvanix.Transcript();
     }
 
@@ -66,24 +54,25 @@ protected:
     {
         Korvanix.Send("answer box No");
         Korvanix.Send("click btnCompile");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return Is(f, 2, "Compile Options"); }))
-            << Korvanix.Transcript();
+        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) {
+            return FieldIs(f, 2, "Compile Options");
+        })) << Korvanix.Transcript();
         Korvanix.Send("click rbEntireSite");
         Korvanix.Send("answer folder OK " + Tmp.Host("out"));
         Korvanix.Send("click btnBrowse");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return Is(f, 1, "folder"); }))
+        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return FieldIs(f, 1, "folder"); }))
             << Korvanix.Transcript();
         Korvanix.Send("click btnBuild");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return Is(f, 2, "Compiling..."); }))
+        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return FieldIs(f, 2, "Compiling..."); }))
             << Korvanix.Transcript();
     }
-    static bool IsBuilt(const TFields& f) { return Is(f, 0, "box") && Is(f, 2, "Compile Results"); }
+    static bool IsBuilt(const TFields& f) { return FieldIs(f, 0, "box") && FieldIs(f, 2, "Compile Results"); }
     void Build()
     {
         StartBuild();
         const auto done = Korvanix.WaitFor("box", [](const TFields& f) { return IsBuilt(f); });
         ASSERT_TRUE(done) << Korvanix.Transcript();
-        ASSERT_TRUE(Is(*done, 3, "Compiled OK.  Run your site?")) << Korvanix.Transcript();
+        ASSERT_TRUE(FieldIs(*done, 3, "Compiled OK.  Run your site?")) << Korvanix.Transcript();
     }
 
     // The next page event or box of the child; none past its time limit.
@@ -91,7 +80,7 @@ protected:
     {
         for (;;) {
             std::optional<TFields> f = child.ReadLine();
-            if (!f || Is(*f, 0, "page") || Is(*f, 0, "box"))
+            if (!f || FieldIs(*f, 0, "page") || FieldIs(*f, 0, "box"))
                 return f;
         }
     }
@@ -139,7 +128,7 @@ TEST_F(SiteProgramEndToEnd, StartsWhileKorvanixRebuildsTheProgramNeverMeetAnothe
         for (THookChild& site : sites) {
             const std::optional<TFields> first = NextPageOrBox(site);
             ++starts;
-            if (!first || !Is(*first, 0, "page") || !Is(*first, 1, "INDEX.HTM")) {
+            if (!first || !FieldIs(*first, 0, "page") || !FieldIs(*first, 1, "INDEX.HTM")) {
                 torn.push_back(first ? first->back() : "no page: " + site.Transcript());
                 site.Send("answer box OK");
             }
@@ -174,13 +163,13 @@ TEST_F(SiteProgramEndToEnd, EveryLinkFormKorvanixStoresIsFollowedByAClick)
     // Waits for the page and its first paint, so that its links are shown.
     const auto reach = [&site](const std::string& stored) {
         const std::optional<TFields> f = NextPageOrBox(site);
-        if (!f || !Is(*f, 0, "page") || !Is(*f, 1, stored))
+        if (!f || !FieldIs(*f, 0, "page") || !FieldIs(*f, 1, stored))
             return false;
-        return site.WaitFor("painted", [&](const TFields& p) { return Is(p, 1, stored); }).has_value();
+        return site.WaitFor("painted", [&](const TFields& p) { return FieldIs(p, 1, stored); }).has_value();
     };
     const auto click = [&site](const std::string& link) {
         for (const TFields& f : site.Ask("links", "link"))
-            if (Is(f, 1, link) && f.size() > 3) {
+            if (FieldIs(f, 1, link) && f.size() > 3) {
                 site.Send("click " + f[2] + " " + f[3]);
                 return true;
             }
