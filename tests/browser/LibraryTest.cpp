@@ -169,6 +169,26 @@ protected:
         return static_cast<int>(std::count_if(child.Lines.begin(), child.Lines.end(),
                                               [](const std::string& l) { return l.rfind("box", 0) == 0; }));
     }
+    // Starts Site, which must show the library box once and end with 1;
+    // returns what it wrote to stderr.
+    std::string StartWithoutLibrary(const TSiteProgram& site, const std::string& stderrName)
+    {
+        THookChild child;
+        Configure(child, stderrName);
+        child.Start(site.ExeHost, {}, site.Folder);
+        const auto box = child.WaitFor("box");
+        EXPECT_TRUE(box) << child.Transcript();
+        if (!box)
+            return {};
+        EXPECT_GE(box->size(), 4u);
+        if (box->size() >= 4) {
+            EXPECT_EQ((*box)[3], "The required file, PIXLOADR.DLL, could not be found");
+        }
+        child.Send("answer box OK");
+        EXPECT_EQ(child.Wait(), 1) << child.Transcript();
+        EXPECT_EQ(Boxes(child), 1);
+        return Dir.Read(stderrName);
+    }
 
     TempFolder Dir;
 };
@@ -191,17 +211,7 @@ TEST_F(LibraryEndToEnd, ADamagedLibraryEntrySaysSoOnceAndTheNextGoodProgramDraws
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const TSiteProgram bad = Program("BAD" + std::to_string(++n) + ".EXE", c.Library);
-        THookChild child;
-        Configure(child, "bad.err");
-        child.Start(bad.ExeHost, {}, bad.Folder);
-        const auto box = child.WaitFor("box");
-        ASSERT_TRUE(box) << child.Transcript();
-        ASSERT_GE(box->size(), 4u);
-        EXPECT_EQ((*box)[3], "The required file, PIXLOADR.DLL, could not be found");
-        child.Send("answer box OK");
-        EXPECT_EQ(child.Wait(), 1) << child.Transcript();
-        EXPECT_EQ(Boxes(child), 1);
-        const std::string err = Dir.Read("bad.err");
+        const std::string err = StartWithoutLibrary(bad, "bad.err");
         const std::string path = Dir.Host("win/PIXLOADR.DLL") + ": ";
         const std::size_t at = err.find(path);
         ASSERT_NE(at, std::string::npos) << err;
@@ -224,17 +234,8 @@ TEST_F(LibraryEndToEnd, ABadLibraryThatWasThereIsLeftAlone)
 {
     Dir.Write("win/PIXLOADR.DLL", "someone else's file");
     const TSiteProgram site = Program("SITE.EXE");
-    THookChild child;
-    Configure(child, "there.err");
-    child.Start(site.ExeHost, {}, site.Folder);
-    const auto box = child.WaitFor("box");
-    ASSERT_TRUE(box) << child.Transcript();
-    ASSERT_GE(box->size(), 4u);
-    EXPECT_EQ((*box)[3], "The required file, PIXLOADR.DLL, could not be found");
-    child.Send("answer box OK");
-    EXPECT_EQ(child.Wait(), 1) << child.Transcript();
-    EXPECT_NE(Dir.Read("there.err").find(Dir.Host("win/PIXLOADR.DLL") + ": "), std::string::npos)
-        << Dir.Read("there.err");
+    const std::string err = StartWithoutLibrary(site, "there.err");
+    EXPECT_NE(err.find(Dir.Host("win/PIXLOADR.DLL") + ": "), std::string::npos) << err;
     EXPECT_EQ(Dir.Read("win/PIXLOADR.DLL"), "someone else's file");
     EXPECT_EQ(Dir.List("win"), std::vector<std::string>{"PIXLOADR.DLL"});
 }
