@@ -71,8 +71,11 @@ std::string PictureBytes(int i)
 void MakeSite(const fs::path& site)
 {
     TRandom r{7};
-    for (int i = 0; i < Pages; ++i)
-        WriteFile(site / ("p" + std::to_string(i) + ".htm"), PageText(i, r));
+    for (int i = 0; i < Pages; ++i) {
+        std::string name = "p";
+        name += std::to_string(i) + ".htm";
+        WriteFile(site / name, PageText(i, r));
+    }
     for (int i = 0; i < Pictures; ++i)
         WriteFile(site / "img" / ("pic" + std::to_string(i) + ".png"), PictureBytes(i));
 }

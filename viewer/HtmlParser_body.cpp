@@ -74,7 +74,25 @@ void THtmlParser::EnsureBlock(int level)
 void THtmlParser::AddAnchor(const std::string& name)
 {
     if (Anchors)
-        Anchors->AddObject(UpperCase(name), CurrentSection.get());
+        FAnchors.emplace_back(UpperCase(name), CurrentSection.get());
+}
+
+void THtmlParser::FlushAnchors()
+{
+    if (!Anchors) {
+        FAnchors.clear();
+        return;
+    }
+    // Each name then goes to the end of the sorted list: no insertion moves
+    // the ones before it.
+    if (Anchors->Sorted())
+        std::stable_sort(FAnchors.begin(), FAnchors.end(),
+                         [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+    const bool firstOnly = Anchors->Sorted() && Anchors->Duplicates() == dupIgnore;
+    for (std::size_t i = 0; i < FAnchors.size(); ++i)
+        if (!firstOnly || i == 0 || CompareText(FAnchors[i - 1].first, FAnchors[i].first) != 0)
+            Anchors->AddObject(FAnchors[i].first, FAnchors[i].second);
+    FAnchors.clear();
 }
 
 void THtmlParser::StartRun()
@@ -260,11 +278,10 @@ void THtmlParser::ParseBodyTag()
         }
         CurrentSection = std::make_unique<TSection>(Shared(), 0, *FontStack[0], nullptr, ParaAlign);
         // Anchors made before BODY move to the block that replaces theirs.
-        if (dropped && Anchors) {
-            for (int i = 0; i < Anchors->Count(); ++i)
-                if (Anchors->Objects(i) == dropped.get())
-                    Anchors->PutObject(i, CurrentSection.get());
-        }
+        if (dropped)
+            for (auto& anchor : FAnchors)
+                if (anchor.second == dropped.get())
+                    anchor.second = CurrentSection.get();
     }
     ReadToken();
 }
