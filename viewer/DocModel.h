@@ -372,7 +372,32 @@ public:
     int16_t RunLengthFrom(int16_t pos, int16_t length) const;
 
 private:
+    friend class TRunCursor;
     int FirstRunFrom(int16_t pos) const;
+    // RunAtPos and RunLengthFrom from First, the first run from Pos.
+    TFontObj* RunAtFirst(int first, int16_t pos, int16_t& index) const;
+    int16_t RunLengthAtFirst(int first, int16_t pos, int16_t length) const;
+};
+
+// Answers as the list's RunAtPos, FontAtPos and RunLengthFrom do, stepping
+// from the position asked last instead of searching, so that a walk along a
+// block costs a step per run. The list must not change while it is in use.
+class TRunCursor {
+public:
+    explicit TRunCursor(const TFontList& runs) : FRuns(runs) {}
+    TFontObj* RunAtPos(int16_t pos, int16_t& index) { return FRuns.RunAtFirst(Seek(pos), pos, index); }
+    TMyFont* FontAtPos(int16_t pos, int16_t& overhang);
+    int16_t RunLengthFrom(int16_t pos, int16_t length)
+    {
+        return FRuns.RunLengthAtFirst(Seek(pos), pos, length);
+    }
+
+private:
+    // The first run whose StartPos is Pos or more.
+    int Seek(int16_t pos);
+
+    const TFontList& FRuns;
+    int FFirst = -1; // none asked yet
 };
 
 // ---- Inline images (data) ----------------------------------------------------
@@ -818,8 +843,9 @@ public:
     // How many characters from Start lie within Width.
     int32_t CountToX(TCanvas& canvas, int32_t width, int32_t start, int32_t count) const;
     // Characters of plain text from Pos (at most Count) before the next run,
-    // image or control; at least 1.
+    // image or control; at least 1. A walk along the block passes its cursor.
     int32_t TextStretch(int32_t pos, int32_t count) const;
+    int32_t TextStretch(int32_t pos, int32_t count, TRunCursor& runs) const;
     // Drawn before the text of a list item's first line; Y is the bottom
     // of the line's text. A plain text block draws nothing.
     virtual void DrawItemMarker(TCanvas&, const LineRec&, int16_t, int32_t) {}

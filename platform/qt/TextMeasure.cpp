@@ -108,6 +108,7 @@ QFont ToQFont(const TFontDesc& font)
 // ---- Qt backend -------------------------------------------------------------
 
 struct TQtMeasurer::TEntry {
+    TFontDesc Desc;
     QFont Font;
     QRawFont Raw;
     std::array<int32_t, 256> Advance{};
@@ -117,10 +118,32 @@ struct TQtMeasurer::TEntry {
 
 struct TQtMeasurer::TCache {
     QImage Device{1, 1, QImage::Format_RGB32};
-    // Layout measures many runs in one font: the last entry answers first.
-    TFontDesc LastFont;
-    TEntry* Last = nullptr;
+    // Layout measures runs in a few fonts by turns: the fonts used last
+    // answer first, most recent at the front, without a search of Entries.
+    static constexpr std::size_t RecentCount = 8;
+    std::array<TEntry*, RecentCount> Recent{};
+    std::size_t RecentUsed = 0;
     std::map<std::tuple<std::string, int32_t, int, int>, std::unique_ptr<TEntry>> Entries;
+
+    TEntry* FindRecent(const TFontDesc& font)
+    {
+        for (std::size_t i = 0; i < RecentUsed; ++i)
+            if (TEntry* e = Recent[i]; e->Desc == font) {
+                std::copy_backward(Recent.begin(), Recent.begin() + static_cast<std::ptrdiff_t>(i),
+                                   Recent.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                Recent[0] = e;
+                return e;
+            }
+        return nullptr;
+    }
+    void AddRecent(TEntry* entry)
+    {
+        if (RecentUsed < RecentCount)
+            ++RecentUsed;
+        std::copy_backward(Recent.begin(), Recent.begin() + static_cast<std::ptrdiff_t>(RecentUsed - 1),
+                           Recent.begin() + static_cast<std::ptrdiff_t>(RecentUsed));
+        Recent[0] = entry;
+    }
 };
 
 TQtMeasurer::TQtMeasurer() : FCache(std::make_unique<TCache>())
@@ -134,17 +157,17 @@ TQtMeasurer::~TQtMeasurer() = default;
 
 TQtMeasurer::TEntry& TQtMeasurer::Entry(const TFontDesc& font)
 {
-    if (FCache->Last && FCache->LastFont == font)
-        return *FCache->Last;
+    if (TEntry* recent = FCache->FindRecent(font))
+        return *recent;
     auto key = std::make_tuple(font.Name, font.Height, int(font.Style), int(font.Pitch));
     auto it = FCache->Entries.find(key);
     if (it != FCache->Entries.end()) {
-        FCache->LastFont = font;
-        FCache->Last = it->second.get();
+        FCache->AddRecent(it->second.get());
         return *it->second;
     }
 
     auto e = std::make_unique<TEntry>();
+    e->Desc = font;
     e->Font = ToQFont(font);
     QFontMetrics fm(e->Font, &FCache->Device);
     for (int c = 0; c < 256; ++c) {
@@ -170,8 +193,7 @@ TQtMeasurer::TEntry& TQtMeasurer::Entry(const TFontDesc& font)
     m.tmOverhang = 0;
     TEntry& ref = *e;
     FCache->Entries.emplace(key, std::move(e));
-    FCache->LastFont = font;
-    FCache->Last = &ref;
+    FCache->AddRecent(&ref);
     return ref;
 }
 

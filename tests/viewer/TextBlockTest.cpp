@@ -236,7 +236,8 @@ TEST_F(TextBlock, RunLookUpsByPosition)
 }
 
 // The look-ups by position answer as a walk from the first run or image:
-// random lists in position order, with repeated positions, against plain scans.
+// random lists in position order, with repeated positions, against plain scans;
+// a run cursor answers as the list, walked in order and sent to random places.
 TEST_F(TextBlock, LookUpsByPositionMatchAPlainScan)
 {
     uint32_t seed = 777;
@@ -255,7 +256,16 @@ TEST_F(TextBlock, LookUpsByPositionMatchAPlainScan)
             images.Add(new TImageObj(pos, TAttributeList()));
             pos = static_cast<int16_t>(pos + next(4));
         }
+        TRunCursor walk(runs), jump(runs);
         for (int16_t p = -2; p <= pos + 2; ++p) {
+            for (TRunCursor* cursor : {&walk, &jump}) {
+                const int16_t at = cursor == &walk ? p : static_cast<int16_t>(next(uint32_t(pos + 5)) - 2);
+                int16_t index = -1, want = -2, overhang = -1;
+                EXPECT_EQ(cursor->RunAtPos(at, index), runs.RunAtPos(at, want)) << at;
+                EXPECT_EQ(index, want) << at;
+                EXPECT_EQ(cursor->RunLengthFrom(at, 500), runs.RunLengthFrom(at, 500)) << at;
+                EXPECT_EQ(cursor->FontAtPos(at, overhang), runs.FontAtPos(at, want)) << at;
+            }
             // RunAtPos: the run at P, else the one before the first after P.
             int want = count - 1;
             for (int i = 0; i < count; ++i)
