@@ -820,9 +820,15 @@ public:
     void Terminate();
 
     // The image or control whose marker stands at Pos; none for a marker
-    // byte that came in as text.
-    TImageObj* ImageAt(int32_t pos) const;
-    TFormControlObj* ControlAt(int32_t pos) const;
+    // byte that came in as text. Other characters answer at once.
+    TImageObj* ImageAt(int32_t pos) const
+    {
+        return pos >= 0 && pos < CharCount && TextBuffer[pos] == ImageMarker ? FindImage(pos) : nullptr;
+    }
+    TFormControlObj* ControlAt(int32_t pos) const
+    {
+        return pos >= 0 && pos < CharCount && TextBuffer[pos] == ControlMarker ? FindControl(pos) : nullptr;
+    }
 
     // Line layout, drawing, hit tests, search and copy.
     int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
@@ -869,6 +875,10 @@ public:
 
 protected:
     void StoreText(const char* text, int32_t count);
+
+private:
+    TImageObj* FindImage(int32_t pos) const;
+    TFormControlObj* FindControl(int32_t pos) const;
 };
 
 // Preformatted text: stored unchanged, not wrapped.
@@ -1216,5 +1226,8 @@ private:
 TBitmap* ImagesOffBitmap();   // 32 x 32
 TBitmap* FailedImageBitmap(); // 27 x 30
 constexpr int LinkCursor = 1;
-// Loads both placeholders, registers the link cursor and the exit work.
+// Loads both placeholders and registers the exit work.
 void InitDocModel();
+// Registers the link cursor with the screen the first time it is called:
+// its picture is read when a link is first under the pointer, not at start-up.
+void LoadLinkCursor();

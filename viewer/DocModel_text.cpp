@@ -54,17 +54,13 @@ TSectionBase* TSection::Clone(TSectionList* doc) const
     return new TSection(doc, *this);
 }
 
-TImageObj* TSection::ImageAt(int32_t pos) const
+TImageObj* TSection::FindImage(int32_t pos) const
 {
-    if (pos < 0 || pos >= CharCount || TextBuffer[pos] != ImageMarker)
-        return nullptr;
     return InlineImages->FindAt(static_cast<int16_t>(pos));
 }
 
-TFormControlObj* TSection::ControlAt(int32_t pos) const
+TFormControlObj* TSection::FindControl(int32_t pos) const
 {
-    if (pos < 0 || pos >= CharCount || TextBuffer[pos] != ControlMarker)
-        return nullptr;
     return Controls->FindAt(static_cast<int16_t>(pos));
 }
 

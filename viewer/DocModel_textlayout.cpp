@@ -207,12 +207,12 @@ void TLineBuilder::FinishLine(int32_t count)
     line->Length = Sat16(count);
     line->Descent = lineDescent;
     int32_t left = Indents.LeftAt(Y);
-    int32_t w = S.MeasureText(Canvas, PStart, count, true);
     int32_t indent = left;
+    // Only a centred or right-aligned line needs its width.
     if (S.Alignment == paCenter)
-        indent = std::max(left, (Indents.RightAt(Y) + left - w) / 2);
+        indent = std::max(left, (Indents.RightAt(Y) + left - S.MeasureText(Canvas, PStart, count, true)) / 2);
     else if (S.Alignment == paRight)
-        indent = Indents.RightAt(Y) - w;
+        indent = Indents.RightAt(Y) - S.MeasureText(Canvas, PStart, count, true);
     line->Indent = Sat16(indent);
     int32_t spaceAbove = PendingAbove + above;
     PendingAbove = 0;

@@ -18,6 +18,9 @@ TEST_F(PageViewerMouse, HoverReportsEachLinkChange)
     std::vector<std::string> covered;
     V->OnHotSpotCovered = [&](TPageViewer&, const std::string& src) { covered.push_back(src); };
     Hover(CharPoint(s, 1));
+    // The link cursor, read when a link is first under the pointer.
+    EXPECT_EQ(V->PaintPanel->cursor().hotSpot(), QPoint(13, 9));
+    EXPECT_EQ(V->PaintPanel->cursor().pixmap().size(), QSize(32, 32));
     Hover(CharPoint(s, 2));
     Hover(CharPoint(s, 6));
     Hover(CharPoint(s, 12));
