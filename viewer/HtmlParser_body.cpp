@@ -77,6 +77,20 @@ void THtmlParser::AddAnchor(const std::string& name)
         FAnchors.emplace_back(UpperCase(name), CurrentSection.get());
 }
 
+namespace {
+
+// The first eight bytes of S as a number, padded with zeros: a smaller key
+// means a smaller string, equal keys leave the order to the whole strings.
+uint64_t OrderPrefix(const std::string& s)
+{
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = (key << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    return key;
+}
+
+} // namespace
+
 void THtmlParser::FlushAnchors()
 {
     if (!Anchors) {
@@ -84,14 +98,30 @@ void THtmlParser::FlushAnchors()
         return;
     }
     // Each name then goes to the end of the sorted list: no insertion moves
-    // the ones before it.
-    if (Anchors->Sorted())
-        std::stable_sort(FAnchors.begin(), FAnchors.end(),
-                         [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
-    const bool firstOnly = Anchors->Sorted() && Anchors->Duplicates() == dupIgnore;
+    // the ones before it. The names are in upper case, so their bytes
+    // compare as the list compares them; of equal names the earlier on the
+    // page stays first.
+    struct TKey {
+        uint64_t Prefix;
+        std::size_t Index;
+    };
+    std::vector<TKey> order;
+    order.reserve(FAnchors.size());
     for (std::size_t i = 0; i < FAnchors.size(); ++i)
-        if (!firstOnly || i == 0 || CompareText(FAnchors[i - 1].first, FAnchors[i].first) != 0)
-            Anchors->AddObject(FAnchors[i].first, FAnchors[i].second);
+        order.push_back({OrderPrefix(FAnchors[i].first), i});
+    if (Anchors->Sorted())
+        std::sort(order.begin(), order.end(), [this](const TKey& a, const TKey& b) {
+            if (a.Prefix != b.Prefix)
+                return a.Prefix < b.Prefix;
+            const int c = FAnchors[a.Index].first.compare(FAnchors[b.Index].first);
+            return c < 0 || (c == 0 && a.Index < b.Index);
+        });
+    const bool firstOnly = Anchors->Sorted() && Anchors->Duplicates() == dupIgnore;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto& [name, block] = FAnchors[order[i].Index];
+        if (!firstOnly || i == 0 || FAnchors[order[i - 1].Index].first != name)
+            Anchors->AddObject(name, block);
+    }
     FAnchors.clear();
 }
 
