@@ -867,7 +867,9 @@ public:
     int16_t ListIndent;
     int16_t ItemNumber = 0;
     TFreeList TextLines;
-    std::unique_ptr<TMyFont> MarkerFont; // list items only
+    // List items only: the first run's font as the item began, shared until
+    // the document style changes it.
+    std::shared_ptr<TMyFont> MarkerFont;
     TItemKind ItemKind = ikPlain;
     TParaAlign Alignment;
     TBreakClear BreakClear = bcNone;

@@ -317,6 +317,17 @@ TEST_F(TextBlock, DocumentStyleSetsRealSizesAndColours)
     auto* item = new TUListItem(Shared, 1, Base, nullptr);
     item->AppendText("item");
     Doc.AppendSection(item);
+    // A link item whose run has the new style already: its marker, made of
+    // the run's font, takes the text colour and the run keeps the link's.
+    TMyFont styled;
+    styled.Assign(Base);
+    styled.SetName("Arial");
+    styled.SetNominalSize(&Doc, 12);
+    styled.SetSize(16);
+    styled.SetColor(PaletteRelative(clRed));
+    auto* linkItem = new TUListItem(Shared, 1, styled, &link);
+    linkItem->AppendText("linked item");
+    Doc.AppendSection(linkItem);
 
     Doc.SetDefaultStyle("Arial", "Courier New", 16, clGreen, clRed, clWhite);
     TSection* block = static_cast<TSection*>(Doc.Block(0));
@@ -344,6 +355,9 @@ TEST_F(TextBlock, DocumentStyleSetsRealSizesAndColours)
     }
     EXPECT_EQ(block->MarkerFont, nullptr);
     EXPECT_EQ(item->MarkerFont->Color(), PaletteRelative(clGreen));
+    EXPECT_EQ(linkItem->MarkerFont->Color(), PaletteRelative(clGreen));
+    EXPECT_EQ(linkItem->FontRuns->Run(0)->Font->Color(), PaletteRelative(clRed));
+    EXPECT_EQ(linkItem->FontRuns->Run(0)->Font->Size(), 16);
     EXPECT_EQ(MulDiv(14, 15, 12), 18);
 }
 
