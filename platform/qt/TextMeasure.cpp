@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "QtString.h"
@@ -111,7 +112,17 @@ struct TQtMeasurer::TEntry {
     TFontDesc Desc;
     QFont Font;
     QRawFont Raw;
-    std::array<int32_t, 256> Advance{};
+    // Measured the first time a character is asked: a page uses few of them.
+    std::optional<QFontMetrics> Measure;
+    std::array<int32_t, 256> Advances{};
+
+    int32_t Advance(unsigned char c)
+    {
+        int32_t& a = Advances[c];
+        if (a < 0)
+            a = c < 32 ? 0 : Measure->horizontalAdvance(QChar(static_cast<char16_t>(Cp1252ToUnicode(c))));
+        return a;
+    }
     std::array<quint32, 256> Glyph{};
     TEXTMETRIC Metric;
 };
@@ -169,11 +180,9 @@ TQtMeasurer::TEntry& TQtMeasurer::Entry(const TFontDesc& font)
     auto e = std::make_unique<TEntry>();
     e->Desc = font;
     e->Font = ToQFont(font);
-    QFontMetrics fm(e->Font, &FCache->Device);
-    for (int c = 0; c < 256; ++c) {
-        QChar ch(static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c))));
-        e->Advance[c] = c < 32 ? 0 : fm.horizontalAdvance(ch);
-    }
+    e->Measure.emplace(e->Font, &FCache->Device);
+    const QFontMetrics& fm = *e->Measure;
+    e->Advances.fill(-1);
     e->Raw = QRawFont::fromFont(e->Font);
     QString all;
     for (int c = 0; c < 256; ++c)
@@ -201,10 +210,10 @@ int32_t TQtMeasurer::TextWidth(const TFontDesc& font, const char* text, int32_t 
 {
     if (count <= 0)
         return 0;
-    const TEntry& e = Entry(font);
+    TEntry& e = Entry(font);
     int64_t w = 0;
     for (int32_t i = 0; i < count; ++i)
-        w += e.Advance[static_cast<unsigned char>(text[i])];
+        w += e.Advance(static_cast<unsigned char>(text[i]));
     return static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
 }
 
@@ -218,7 +227,7 @@ void TQtMeasurer::DrawText(QPainter& painter, const TFontDesc& font, int32_t x, 
 {
     if (count <= 0)
         return;
-    const TEntry& e = Entry(font);
+    TEntry& e = Entry(font);
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(count);
@@ -228,7 +237,7 @@ void TQtMeasurer::DrawText(QPainter& painter, const TFontDesc& font, int32_t x, 
         unsigned char c = static_cast<unsigned char>(text[i]);
         glyphs.append(e.Glyph[c]);
         positions.append(QPointF(static_cast<qreal>(pos), 0));
-        pos += e.Advance[c];
+        pos += e.Advance(c);
     }
     QGlyphRun run;
     run.setRawFont(e.Raw);
