@@ -5,11 +5,15 @@
 // in the same run. The site (801 pages with pictures) is generated in the
 // scratch folder and built into a site program the way a build writes it.
 // Prints "RATIO <name> <value>" (ours over the peer's, medians).
+// Every file it makes is in the scratch folder.
 //   BrowserBench <scratch folder>
 //   BrowserBench <scratch folder> --program   only build the site program,
 //                into <scratch folder>/out, and name it
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -71,10 +75,27 @@ std::string PictureBytes(int i)
 void MakeSite(const fs::path& site)
 {
     TRandom r{7};
-    for (int i = 0; i < Pages; ++i)
-        WriteFile(site / ("p" + std::to_string(i) + ".htm"), PageText(i, r));
+    for (int i = 0; i < Pages; ++i) {
+        std::string name = "p";
+        name += std::to_string(i) + ".htm";
+        WriteFile(site / name, PageText(i, r));
+    }
     for (int i = 0; i < Pictures; ++i)
         WriteFile(site / "img" / ("pic" + std::to_string(i) + ".png"), PictureBytes(i));
+}
+
+// The built browser stripped (copied when strip is missing) into the
+// scratch folder, so that the build folder gets no file of this benchmark.
+std::string StrippedBrowserIn(const fs::path& work)
+{
+    const QString out = QString::fromStdString((work / "browser-stripped").string());
+    QFile::remove(out);
+    const QString strip = QStandardPaths::findExecutable(QStringLiteral("strip"));
+    if (strip.isEmpty() ||
+        QProcess::execute(strip, {QStringLiteral("-o"), out, QString::fromStdString(BuiltBrowserPath())}) !=
+            0)
+        QFile::copy(QString::fromStdString(BuiltBrowserPath()), out);
+    return out.toStdString();
 }
 
 double Median(std::vector<double> v)
@@ -122,7 +143,7 @@ int main(int argc, char** argv)
     // The site program: the stripped browser, the library, every file of the
     // site with the start page first.
     TSiteContents contents;
-    contents.Front = ReadHostFile(StrippedBrowser());
+    contents.Front = ReadHostFile(StrippedBrowserIn(work));
     contents.Options = AllOptions();
     contents.Files.push_back({"p0.htm", ReadHostFile((siteDir / "p0.htm").string())});
     for (const auto& e : fs::recursive_directory_iterator(siteDir)) {

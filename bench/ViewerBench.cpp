@@ -10,6 +10,7 @@
 //   SECONDS <sum over the files of the best time of each>
 //   BYTES <HTML bytes>   LARGEST <bytes of the largest file>
 //   START_KB <resident set before the work>   PEAK_KB <peak resident set>
+//   HEIGHT <laid-out heights>   BLOCKS <blocks of the documents> (ours only)
 //   ViewerBench phases ours|qt <html file>
 // Prints, for the one page, the time of its parse, its layout and the first
 // paint of the view at 800 x 600, and the peak resident set:
@@ -61,10 +62,21 @@ long StatusKb(const char* field)
     return 0;
 }
 
-// Best time of a few runs: three, or fewer when one run is long.
-double BestSeconds(const std::function<void()>& work)
+// Best time of a few runs of Work: three, or fewer when one run is long.
+// Prepare runs before each, outside the clock (it frees the last run's result).
+double BestSeconds(const std::function<void()>& prepare, const std::function<void()>& work)
 {
-    return BestOfRuns(work, std::max(1, BenchRepeat(3)), 3.0);
+    const int most = std::max(1, BenchRepeat(3));
+    double best = 1e30, spent = 0;
+    for (int i = 0; i < most && (i == 0 || spent < 3.0); ++i) {
+        prepare();
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, s);
+        spent += s;
+    }
+    return best;
 }
 
 struct TOptions {
@@ -72,16 +84,21 @@ struct TOptions {
     bool Images = false;
 };
 
-// Our load and layout; the document is freed outside the timed part.
+// Our load and layout; the document and its anchors, in a sorted list as
+// the viewer keeps them, are freed outside the timed part.
 double TimeOurs(const std::string& html, const std::string& fileName, const TOptions& options,
-                int32_t& height)
+                int32_t& height, int& blocks)
 {
     std::unique_ptr<TSectionList> doc;
-    const double s = BestSeconds([&] {
+    TStringList anchors;
+    anchors.SetSorted(true);
+    const auto free = [&] {
+        anchors.Clear();
         doc.reset();
+    };
+    const double s = BestSeconds(free, [&] {
         doc = std::make_unique<TSectionList>(nullptr, nullptr);
         doc->ViewImages = options.Images;
-        TStringList anchors;
         THtmlParser parser;
         doc->SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
         if (options.Text)
@@ -91,6 +108,7 @@ double TimeOurs(const std::string& html, const std::string& fileName, const TOpt
         TCanvas canvas;
         int32_t maxWidth = 0, cursor = 0;
         height = doc->Layout(canvas, 0, LayoutWidth, maxWidth, cursor);
+        blocks = doc->Count();
     });
     return s;
 }
@@ -99,16 +117,16 @@ double TimeOurs(const std::string& html, const std::string& fileName, const TOpt
 double TimeQt(const QString& html, const TOptions& options, int32_t& height)
 {
     std::unique_ptr<QTextDocument> doc;
-    return BestSeconds([&] {
-        doc.reset();
-        doc = std::make_unique<QTextDocument>();
-        if (options.Text)
-            doc->setPlainText(html);
-        else
-            doc->setHtml(html);
-        doc->setTextWidth(LayoutWidth);
-        height = static_cast<int32_t>(doc->size().height());
-    });
+    return BestSeconds([&] { doc.reset(); },
+                       [&] {
+                           doc = std::make_unique<QTextDocument>();
+                           if (options.Text)
+                               doc->setPlainText(html);
+                           else
+                               doc->setHtml(html);
+                           doc->setTextWidth(LayoutWidth);
+                           height = static_cast<int32_t>(doc->size().height());
+                       });
 }
 
 // ---- Phases: parse, layout and the first paint, one page per process ----
@@ -130,6 +148,7 @@ int PhasesOurs(const std::string& file, const std::string& html)
         doc->SetDefaultStyle("Times New Roman", "Courier New", 12, clBlack, clBlue, clWhite);
         THtmlParser parser;
         TStringList anchors;
+        anchors.SetSorted(true);
         parse = Seconds([&] {
             parser.ParseBufferAsHtml(doc.get(), &anchors, html.data(), static_cast<int32_t>(html.size()));
         });
@@ -246,19 +265,23 @@ int main(int argc, char** argv)
 
     const long startKb = StatusKb("VmRSS");
     double seconds = 0;
-    long long heights = 0;
+    long long heights = 0, blocks = 0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         int32_t height = 0;
+        int pageBlocks = 0;
         try {
-            seconds += ours ? TimeOurs(pages[i], names[i], options, height)
+            seconds += ours ? TimeOurs(pages[i], names[i], options, height, pageBlocks)
                             : TimeQt(texts[i], options, height);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", names[i].c_str(), e.what());
             return 1;
         }
         heights += height;
+        blocks += pageBlocks;
     }
     std::printf("SECONDS %.6f\nBYTES %zu\nLARGEST %zu\nSTART_KB %ld\nPEAK_KB %ld\nHEIGHT %lld\n", seconds,
                 bytes, largest, startKb, StatusKb("VmHWM"), heights);
+    if (ours)
+        std::printf("BLOCKS %lld\n", blocks);
     return 0;
 }

@@ -113,10 +113,12 @@ else
       'BEGIN { printf "RATIO load-layout %.3f\n", o / q }'
 fi
 
-# Pathological pages, each against a plain page of the same size: unclosed
-# lists past the nesting cap whose items alternate levels, 20,000 one-character
-# font runs in one block, and 100,000 pictures that are not there (with
-# pictures shown, from a folder of a few files).
+# Pathological pages, each against a plain page of the same size: 20,000
+# one-character font runs in one block, 100,000 pictures that are not there
+# (with pictures shown, from a folder of a few files) and 40,000 named
+# anchors in no order; and unclosed lists past the nesting cap whose items
+# alternate levels, against a plain page of as many blocks (one short line
+# each).
 PLAIN_WORDS="the of viewer page layout table text line word font list link anchor"
 plain_page() { # bytes, out
   awk -v want="$1" -v words="$PLAIN_WORDS" 'BEGIN {
@@ -161,11 +163,22 @@ patho() { # label, page, ours options
     printf "RATIO %s-vs-plain %.3f\n", l, po / so;
     printf "RATIO %s-ours-vs-qt %.3f\n", l, po / pq }'
 }
-for page in lists runs images; do plain_page "$(stat -c %s "$WORK/$page.htm")" "$WORK/plain-$page.htm"; done
+awk 'BEGIN {
+  srand(5);
+  for (i = 0; i < 40000; i++) {
+    printf "<a name=\"n%d\">w</a> ", int(rand() * 1000000000);
+    if (i % 10 == 9) printf "\n<p>";
+  }
+}' > "$WORK/anchors.htm"
+for page in runs images anchors; do plain_page "$(stat -c %s "$WORK/$page.htm")" "$WORK/plain-$page.htm"; done
+LIST_BLOCKS=$(field BLOCKS "$("$BENCH" ours "$WORK/lists.htm")")
+awk -v n="$LIST_BLOCKS" 'BEGIN { for (i = 1; i < n; i++) printf "item %d<br>\n", i }' > "$WORK/plain-lists.htm"
+echo "lists: $LIST_BLOCKS blocks; the plain page has as many"
 sleep 3   # the folders settle
 patho lists "$WORK/lists.htm"
 patho runs "$WORK/runs.htm"
 patho images "$WORK/images.htm" --images
+patho anchors "$WORK/anchors.htm"
 
 # A text file of 200,000 short lines (600 KB) opened as text, laid out at 800 pixels,
 # against setPlainText.

@@ -372,7 +372,32 @@ public:
     int16_t RunLengthFrom(int16_t pos, int16_t length) const;
 
 private:
+    friend class TRunCursor;
     int FirstRunFrom(int16_t pos) const;
+    // RunAtPos and RunLengthFrom from First, the first run from Pos.
+    TFontObj* RunAtFirst(int first, int16_t pos, int16_t& index) const;
+    int16_t RunLengthAtFirst(int first, int16_t pos, int16_t length) const;
+};
+
+// Answers as the list's RunAtPos, FontAtPos and RunLengthFrom do, stepping
+// from the position asked last instead of searching, so that a walk along a
+// block costs a step per run. The list must not change while it is in use.
+class TRunCursor {
+public:
+    explicit TRunCursor(const TFontList& runs) : FRuns(runs) {}
+    TFontObj* RunAtPos(int16_t pos, int16_t& index) { return FRuns.RunAtFirst(Seek(pos), pos, index); }
+    TMyFont* FontAtPos(int16_t pos, int16_t& overhang);
+    int16_t RunLengthFrom(int16_t pos, int16_t length)
+    {
+        return FRuns.RunLengthAtFirst(Seek(pos), pos, length);
+    }
+
+private:
+    // The first run whose StartPos is Pos or more.
+    int Seek(int16_t pos);
+
+    const TFontList& FRuns;
+    int FFirst = -1; // none asked yet
 };
 
 // ---- Inline images (data) ----------------------------------------------------
@@ -795,9 +820,15 @@ public:
     void Terminate();
 
     // The image or control whose marker stands at Pos; none for a marker
-    // byte that came in as text.
-    TImageObj* ImageAt(int32_t pos) const;
-    TFormControlObj* ControlAt(int32_t pos) const;
+    // byte that came in as text. Other characters answer at once.
+    TImageObj* ImageAt(int32_t pos) const
+    {
+        return pos >= 0 && pos < CharCount && TextBuffer[pos] == ImageMarker ? FindImage(pos) : nullptr;
+    }
+    TFormControlObj* ControlAt(int32_t pos) const
+    {
+        return pos >= 0 && pos < CharCount && TextBuffer[pos] == ControlMarker ? FindControl(pos) : nullptr;
+    }
 
     // Line layout, drawing, hit tests, search and copy.
     int32_t Layout(TCanvas& canvas, int32_t y, IndentManager& indents, int32_t& maxWidth,
@@ -818,8 +849,9 @@ public:
     // How many characters from Start lie within Width.
     int32_t CountToX(TCanvas& canvas, int32_t width, int32_t start, int32_t count) const;
     // Characters of plain text from Pos (at most Count) before the next run,
-    // image or control; at least 1.
+    // image or control; at least 1. A walk along the block passes its cursor.
     int32_t TextStretch(int32_t pos, int32_t count) const;
+    int32_t TextStretch(int32_t pos, int32_t count, TRunCursor& runs) const;
     // Drawn before the text of a list item's first line; Y is the bottom
     // of the line's text. A plain text block draws nothing.
     virtual void DrawItemMarker(TCanvas&, const LineRec&, int16_t, int32_t) {}
@@ -835,7 +867,9 @@ public:
     int16_t ListIndent;
     int16_t ItemNumber = 0;
     TFreeList TextLines;
-    std::unique_ptr<TMyFont> MarkerFont; // list items only
+    // List items only: the first run's font as the item began, shared until
+    // the document style changes it.
+    std::shared_ptr<TMyFont> MarkerFont;
     TItemKind ItemKind = ikPlain;
     TParaAlign Alignment;
     TBreakClear BreakClear = bcNone;
@@ -843,6 +877,10 @@ public:
 
 protected:
     void StoreText(const char* text, int32_t count);
+
+private:
+    TImageObj* FindImage(int32_t pos) const;
+    TFormControlObj* FindControl(int32_t pos) const;
 };
 
 // Preformatted text: stored unchanged, not wrapped.
@@ -1190,5 +1228,8 @@ private:
 TBitmap* ImagesOffBitmap();   // 32 x 32
 TBitmap* FailedImageBitmap(); // 27 x 30
 constexpr int LinkCursor = 1;
-// Loads both placeholders, registers the link cursor and the exit work.
+// Loads both placeholders and registers the exit work.
 void InitDocModel();
+// Registers the link cursor with the screen the first time it is called:
+// its picture is read when a link is first under the pointer, not at start-up.
+void LoadLinkCursor();

@@ -217,6 +217,7 @@ TSectionBase* TSectionList::BlockAtChar(int32_t y, int32_t& top, int16_t& index)
 namespace {
 std::unique_ptr<TBitmap> FImagesOff;
 std::unique_ptr<TBitmap> FFailedImage;
+bool FLinkCursorLoaded = false;
 
 void FreePlaceholders()
 {
@@ -239,6 +240,13 @@ void InitDocModel()
 {
     FFailedImage.reset(LoadBitmapResource(1001));
     FImagesOff.reset(LoadBitmapResource(1002));
-    Screen.SetCursors(LinkCursor, LoadCursorResource(1003));
     AddExitProc(FreePlaceholders);
+}
+
+void LoadLinkCursor()
+{
+    if (FLinkCursorLoaded)
+        return;
+    Screen.SetCursors(LinkCursor, LoadCursorResource(1003));
+    FLinkCursorLoaded = true;
 }

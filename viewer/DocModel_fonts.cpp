@@ -161,22 +161,36 @@ int TFontList::FirstRunFrom(int16_t pos) const
     return FirstIndexFrom(Count(), pos, [this](int i) { return Run(i)->StartPos; });
 }
 
-TFontObj* TFontList::RunAtPos(int16_t pos, int16_t& index) const
+TFontObj* TFontList::RunAtFirst(int first, int16_t pos, int16_t& index) const
 {
     const int n = Count();
     if (n == 0)
         return nullptr;
-    const int i = FirstRunFrom(pos);
-    if (i == n) {
+    if (first == n) {
         index = static_cast<int16_t>(n - 1);
         return Run(n - 1);
     }
-    if (Run(i)->StartPos == pos || i == 0) {
-        index = static_cast<int16_t>(i);
-        return Run(i);
+    if (Run(first)->StartPos == pos || first == 0) {
+        index = static_cast<int16_t>(first);
+        return Run(first);
     }
-    index = static_cast<int16_t>(i - 1);
-    return Run(i - 1);
+    index = static_cast<int16_t>(first - 1);
+    return Run(first - 1);
+}
+
+int16_t TFontList::RunLengthAtFirst(int first, int16_t pos, int16_t length) const
+{
+    const int n = Count();
+    if (first < n && Run(first)->StartPos == pos)
+        ++first;
+    if (first >= n)
+        return static_cast<int16_t>(length - pos);
+    return static_cast<int16_t>(Run(first)->StartPos - pos);
+}
+
+TFontObj* TFontList::RunAtPos(int16_t pos, int16_t& index) const
+{
+    return RunAtFirst(FirstRunFrom(pos), pos, index);
 }
 
 TMyFont* TFontList::FontAtPos(int16_t pos, int16_t& overhang) const
@@ -191,11 +205,35 @@ TMyFont* TFontList::FontAtPos(int16_t pos, int16_t& overhang) const
 
 int16_t TFontList::RunLengthFrom(int16_t pos, int16_t length) const
 {
-    const int n = Count();
-    int i = FirstRunFrom(pos);
-    if (i < n && Run(i)->StartPos == pos)
-        ++i;
-    if (i >= n)
-        return static_cast<int16_t>(length - pos);
-    return static_cast<int16_t>(Run(i)->StartPos - pos);
+    return RunLengthAtFirst(FirstRunFrom(pos), pos, length);
+}
+
+// ---- TRunCursor ----------------------------------------------------------------
+
+int TRunCursor::Seek(int16_t pos)
+{
+    // A few steps from the last answer, else a search.
+    constexpr int Steps = 8;
+    const int n = FRuns.Count();
+    int i = FFirst;
+    if (i >= 0) {
+        for (int k = 0; k < Steps && i < n && FRuns.Run(i)->StartPos < pos; ++k)
+            ++i;
+        for (int k = 0; k < Steps && i > 0 && FRuns.Run(i - 1)->StartPos >= pos; ++k)
+            --i;
+    }
+    const bool found = i >= 0 && (i == n || FRuns.Run(i)->StartPos >= pos) &&
+        (i == 0 || FRuns.Run(i - 1)->StartPos < pos);
+    FFirst = found ? i : FRuns.FirstRunFrom(pos);
+    return FFirst;
+}
+
+TMyFont* TRunCursor::FontAtPos(int16_t pos, int16_t& overhang)
+{
+    int16_t index = 0;
+    TFontObj* run = RunAtPos(pos, index);
+    if (!run)
+        return nullptr;
+    overhang = run->Overhang;
+    return run->Font.get();
 }

@@ -231,8 +231,9 @@ int32_t IndentManager::LevelClearY() const
     TDoneBands below;
     if (auto right = FDoneByX.upper_bound(Sat16(a)); right != FDoneByX.end())
         below.Take(right->second);
-    for (const TOrderedRec& open : FOpen)
-        if (open.Rec->X > a)
-            below.Take(open.Rec->Bottom);
+    // Every open level reaches OpenLevelBottom: whether one lies right of A
+    // is whether the largest of them does.
+    if (FOpenX > a)
+        below.Take(OpenLevelBottom);
     return below.Any ? below.Bottom + 1 : 1;
 }

@@ -26,9 +26,9 @@ TUListItem::TUListItem(TParserShared& shared, int16_t level, const TMyFont& afon
     : TSection(shared, level, afont, url, paLeft)
 {
     ItemKind = ikUnordered;
-    // Only list items draw a marker.
-    MarkerFont = std::make_unique<TMyFont>();
-    MarkerFont->Assign(*FontRuns->Run(0)->Font);
+    // Only list items draw a marker. The run's font is shared, so the run
+    // changes a copy of it, never this one.
+    MarkerFont = FontRuns->Run(0)->Font;
 }
 
 TUListItem::TUListItem(TSectionList* doc, const TUListItem& source)

@@ -27,7 +27,7 @@ TSection::TSection(TSectionList* doc, const TSection& source)
       InlineImages(TImageList::CreateCopy(*source.InlineImages)),
       Controls(std::make_unique<TFormControlList>()), ListLevel(source.ListLevel),
       ListIndent(source.ListIndent), ItemNumber(source.ItemNumber),
-      MarkerFont(source.MarkerFont ? std::make_unique<TMyFont>() : nullptr), ItemKind(source.ItemKind),
+      MarkerFont(source.MarkerFont ? std::make_shared<TMyFont>() : nullptr), ItemKind(source.ItemKind),
       Alignment(source.Alignment), BreakClear(source.BreakClear)
 {
     CharCount = source.CharCount;
@@ -54,17 +54,13 @@ TSectionBase* TSection::Clone(TSectionList* doc) const
     return new TSection(doc, *this);
 }
 
-TImageObj* TSection::ImageAt(int32_t pos) const
+TImageObj* TSection::FindImage(int32_t pos) const
 {
-    if (pos < 0 || pos >= CharCount || TextBuffer[pos] != ImageMarker)
-        return nullptr;
     return InlineImages->FindAt(static_cast<int16_t>(pos));
 }
 
-TFormControlObj* TSection::ControlAt(int32_t pos) const
+TFormControlObj* TSection::FindControl(int32_t pos) const
 {
-    if (pos < 0 || pos >= CharCount || TextBuffer[pos] != ControlMarker)
-        return nullptr;
     return Controls->FindAt(static_cast<int16_t>(pos));
 }
 
@@ -189,8 +185,14 @@ void TSection::RefreshFonts()
 {
     if (Document) {
         FontRuns->ApplyDocumentStyle(Document);
-        if (MarkerFont)
+        if (MarkerFont) {
+            if (MarkerFont.use_count() > 1) {
+                auto own = std::make_shared<TMyFont>();
+                own->Assign(*MarkerFont);
+                MarkerFont = std::move(own);
+            }
             MarkerFont->ApplyDocumentStyle(Document, Document->FontColor);
+        }
     }
     TSectionBase::RefreshFonts();
 }

@@ -153,9 +153,10 @@ void TLineDrawer::DrawLineText(LineRec& line, int32_t start, int32_t count, int1
     line.DrawX = Sat16(xx);
     int32_t p = start;
     count = std::min(count, S.CharCount - start);
+    TRunCursor runs(*S.FontRuns);
     while (count > 0) {
         int16_t index = 0;
-        TFontObj* run = S.FontRuns->RunAtPos(Sat16(p), index);
+        TFontObj* run = runs.RunAtPos(Sat16(p), index);
         const int32_t overhang = run->Overhang;
         if (TImageObj* img = S.ImageAt(p)) {
             Canvas.SetFont(*run->Font);
@@ -195,7 +196,7 @@ void TLineDrawer::DrawLineText(LineRec& line, int32_t start, int32_t count, int1
             continue;
         }
 
-        int32_t n = S.TextStretch(p, count);
+        int32_t n = S.TextStretch(p, count, runs);
         int32_t limit = NoLimit;
         const bool selected = SelectionRun(p, limit);
         n = std::min(n, limit);

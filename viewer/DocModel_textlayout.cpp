@@ -49,7 +49,7 @@ bool IsPreformatted(const TSection& block)
 class TLineBuilder {
 public:
     TLineBuilder(TSection& block, TCanvas& canvas, IndentManager& indents, int32_t y)
-        : S(block), Canvas(canvas), Indents(indents), Y(y), Buf(block.TextBuffer.get())
+        : S(block), Canvas(canvas), Indents(indents), Y(y), Buf(block.TextBuffer.get()), Runs(*block.FontRuns)
     {
     }
 
@@ -74,6 +74,7 @@ public:
     IndentManager& Indents;
     int32_t Y;
     const char* Buf;
+    TRunCursor Runs;
     int32_t PStart = 0;
     int32_t PendingAbove = 0; // the clear offset of the first line
     int32_t FloatHeight = 0;
@@ -89,7 +90,7 @@ int32_t TLineBuilder::FitCount(int32_t width, int32_t start, int32_t n)
     int32_t p = start;
     for (;;) {
         int16_t overhang = 0;
-        SelectRunFont(Canvas, *S.FontRuns->FontAtPos(Sat16(p), overhang));
+        SelectRunFont(Canvas, *Runs.FontAtPos(Sat16(p), overhang));
         int32_t step = 1;
         if (TImageObj* img = S.ImageAt(p)) {
             if (!img->Floats()) {
@@ -130,7 +131,7 @@ int32_t TLineBuilder::FitCount(int32_t width, int32_t start, int32_t n)
                 return n;
             taken += step;
         } else {
-            int32_t max = S.TextStretch(p, S.CharCount - p);
+            int32_t max = S.TextStretch(p, S.CharCount - p, Runs);
             step = FittingChars(Canvas, Buf + p, max, width - used, overhang);
             if (taken + step >= n)
                 return n;
@@ -162,13 +163,13 @@ void TLineBuilder::FinishLine(int32_t count)
         while (p < end) {
             int16_t index = 0;
             int16_t descent = 0;
-            int32_t height = S.FontRuns->RunAtPos(Sat16(p), index)->LineMetrics(descent);
+            int32_t height = Runs.RunAtPos(Sat16(p), index)->LineMetrics(descent);
             d = descent;
             if (height > textHeight) {
                 textHeight = height;
                 lineDescent = descent;
             }
-            p += std::max<int32_t>(1, S.FontRuns->RunLengthFrom(Sat16(p), Sat16(S.CharCount)));
+            p += std::max<int32_t>(1, Runs.RunLengthFrom(Sat16(p), Sat16(S.CharCount)));
         }
     }
 
@@ -206,12 +207,12 @@ void TLineBuilder::FinishLine(int32_t count)
     line->Length = Sat16(count);
     line->Descent = lineDescent;
     int32_t left = Indents.LeftAt(Y);
-    int32_t w = S.MeasureText(Canvas, PStart, count, true);
     int32_t indent = left;
+    // Only a centred or right-aligned line needs its width.
     if (S.Alignment == paCenter)
-        indent = std::max(left, (Indents.RightAt(Y) + left - w) / 2);
+        indent = std::max(left, (Indents.RightAt(Y) + left - S.MeasureText(Canvas, PStart, count, true)) / 2);
     else if (S.Alignment == paRight)
-        indent = Indents.RightAt(Y) - w;
+        indent = Indents.RightAt(Y) - S.MeasureText(Canvas, PStart, count, true);
     line->Indent = Sat16(indent);
     int32_t spaceAbove = PendingAbove + above;
     PendingAbove = 0;
@@ -258,7 +259,13 @@ int32_t ClearOffset(const TSection& block, const IndentManager& indents, int32_t
 
 int32_t TSection::TextStretch(int32_t pos, int32_t count) const
 {
-    int32_t n = std::min<int32_t>(count, FontRuns->RunLengthFrom(Sat16(pos), Sat16(CharCount)));
+    TRunCursor runs(*FontRuns);
+    return TextStretch(pos, count, runs);
+}
+
+int32_t TSection::TextStretch(int32_t pos, int32_t count, TRunCursor& runs) const
+{
+    int32_t n = std::min<int32_t>(count, runs.RunLengthFrom(Sat16(pos), Sat16(CharCount)));
     n = std::min<int32_t>(n, InlineImages->NextImageDistance(Sat16(pos)));
     n = std::min<int32_t>(n, Controls->NextControlDistance(Sat16(pos)));
     return std::max<int32_t>(1, n);
@@ -273,6 +280,7 @@ int32_t TSection::MeasureText(TCanvas& canvas, int32_t start, int32_t count, boo
     if (stripTrailing)
         while (count > 1 && buf[start + count - 1] == ' ')
             --count;
+    TRunCursor runs(*FontRuns);
     int32_t total = 0;
     int32_t p = start;
     while (count > 0) {
@@ -283,9 +291,9 @@ int32_t TSection::MeasureText(TCanvas& canvas, int32_t start, int32_t count, boo
         } else if (TFormControlObj* control = ControlAt(p)) {
             total += control->ControlWidth();
         } else {
-            step = TextStretch(p, count);
+            step = TextStretch(p, count, runs);
             int16_t overhang = 0;
-            SelectRunFont(canvas, *FontRuns->FontAtPos(Sat16(p), overhang));
+            SelectRunFont(canvas, *runs.FontAtPos(Sat16(p), overhang));
             total += GetTextWidth(canvas, buf + p, step) - overhang;
         }
         p += step;
@@ -300,6 +308,7 @@ int32_t TSection::CountToX(TCanvas& canvas, int32_t width, int32_t start, int32_
     if (!buf || start < 0)
         return 0;
     count = std::min(count, CharCount - start);
+    TRunCursor runs(*FontRuns);
     int32_t taken = 0;
     int32_t used = 0;
     int32_t p = start;
@@ -318,9 +327,9 @@ int32_t TSection::CountToX(TCanvas& canvas, int32_t width, int32_t start, int32_
             ++taken;
             ++p;
         } else {
-            int32_t max = TextStretch(p, count - taken);
+            int32_t max = TextStretch(p, count - taken, runs);
             int16_t overhang = 0;
-            SelectRunFont(canvas, *FontRuns->FontAtPos(Sat16(p), overhang));
+            SelectRunFont(canvas, *runs.FontAtPos(Sat16(p), overhang));
             int32_t step = FittingChars(canvas, buf + p, max, width - used, overhang);
             taken += step;
             if (step < max)

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "SysUtils.h"
 
@@ -344,7 +346,12 @@ public:
     void NewBlock(int level, TParaAlign alignment);
     void EnsureBlock(int level);
     // A name of A NAME: in upper case, with CurrentSection as its block.
+    // The names of a parse go to Anchors together when it ends.
     void AddAnchor(const std::string& name);
+    // Hands the parse's anchors to Anchors in one pass: a sorted list
+    // receives them in order of name, and under dupIgnore keeps of equal
+    // names the earliest on the page; another list receives them in page order.
+    void FlushAnchors();
     void StartRun();
     // Everything the FONT and BASEFONT attributes give; true when the
     // pushed font changed.
@@ -384,4 +391,6 @@ private:
     void ParsePreTag(std::string& line, int level, bool& done);
 
     std::unique_ptr<TParserShared> FShared;
+    // The anchors of the parse under way, in page order.
+    std::vector<std::pair<std::string, TSection*>> FAnchors;
 };

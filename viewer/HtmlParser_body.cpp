@@ -74,7 +74,55 @@ void THtmlParser::EnsureBlock(int level)
 void THtmlParser::AddAnchor(const std::string& name)
 {
     if (Anchors)
-        Anchors->AddObject(UpperCase(name), CurrentSection.get());
+        FAnchors.emplace_back(UpperCase(name), CurrentSection.get());
+}
+
+namespace {
+
+// The first eight bytes of S as a number, padded with zeros: a smaller key
+// means a smaller string, equal keys leave the order to the whole strings.
+uint64_t OrderPrefix(const std::string& s)
+{
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = (key << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    return key;
+}
+
+} // namespace
+
+void THtmlParser::FlushAnchors()
+{
+    if (!Anchors) {
+        FAnchors.clear();
+        return;
+    }
+    // Each name then goes to the end of the sorted list: no insertion moves
+    // the ones before it. The names are in upper case, so their bytes
+    // compare as the list compares them; of equal names the earlier on the
+    // page stays first.
+    struct TKey {
+        uint64_t Prefix;
+        std::size_t Index;
+    };
+    std::vector<TKey> order;
+    order.reserve(FAnchors.size());
+    for (std::size_t i = 0; i < FAnchors.size(); ++i)
+        order.push_back({OrderPrefix(FAnchors[i].first), i});
+    if (Anchors->Sorted())
+        std::sort(order.begin(), order.end(), [this](const TKey& a, const TKey& b) {
+            if (a.Prefix != b.Prefix)
+                return a.Prefix < b.Prefix;
+            const int c = FAnchors[a.Index].first.compare(FAnchors[b.Index].first);
+            return c < 0 || (c == 0 && a.Index < b.Index);
+        });
+    const bool firstOnly = Anchors->Sorted() && Anchors->Duplicates() == dupIgnore;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto& [name, block] = FAnchors[order[i].Index];
+        if (!firstOnly || i == 0 || FAnchors[order[i - 1].Index].first != name)
+            Anchors->AddObject(name, block);
+    }
+    FAnchors.clear();
 }
 
 void THtmlParser::StartRun()
@@ -260,11 +308,10 @@ void THtmlParser::ParseBodyTag()
         }
         CurrentSection = std::make_unique<TSection>(Shared(), 0, *FontStack[0], nullptr, ParaAlign);
         // Anchors made before BODY move to the block that replaces theirs.
-        if (dropped && Anchors) {
-            for (int i = 0; i < Anchors->Count(); ++i)
-                if (Anchors->Objects(i) == dropped.get())
-                    Anchors->PutObject(i, CurrentSection.get());
-        }
+        if (dropped)
+            for (auto& anchor : FAnchors)
+                if (anchor.second == dropped.get())
+                    anchor.second = CurrentSection.get();
     }
     ReadToken();
 }

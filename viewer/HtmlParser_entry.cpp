@@ -32,6 +32,7 @@ void THtmlParser::InitParser(TSectionList* document, TStringList* anchors)
     Document = document;
     CurrentCell = document;
     Anchors = anchors;
+    FAnchors.clear();
     InPre = false;
     NestingDepth = 0;
     for (auto& font : FontStack)
@@ -59,6 +60,13 @@ void THtmlParser::InitParser(TSectionList* document, TStringList* anchors)
 // cell, fonts, link target and attributes are freed.
 void THtmlParser::CleanUp()
 {
+    // After a failed parse the anchors so far still go to the list, as far
+    // as the memory allows: the exception under way is the one to report.
+    try {
+        FlushAnchors();
+    } catch (...) {
+        FAnchors.clear();
+    }
     AttributeList->Clear();
     if (CurrentSection && CurrentCell)
         CurrentCell->AppendSection(CurrentSection.release());
@@ -88,6 +96,7 @@ void THtmlParser::ParseSelectedAsHtml(TSectionList* document, TStringList* ancho
         // The page keeps what was built before the open comment.
         ParsedOpenComment = true;
     }
+    FlushAnchors();
 }
 
 void THtmlParser::ParseBufferAsHtml(TSectionList* document, TStringList* anchors, const char* buffer,
@@ -126,6 +135,7 @@ void THtmlParser::ParseFile(TSectionList* document, TStringList* anchors, const 
         // The page keeps what was built before the open comment.
         ParsedOpenComment = true;
     }
+    FlushAnchors();
 }
 
 void THtmlParser::ParseFileAsHtml(TSectionList* document, TStringList* anchors, const std::string& fileName)

@@ -130,8 +130,11 @@ std::string SymbolName(THtmlSymbol sym)
 {
     if (sym >= tgHtml && sym <= tgPage)
         return std::string(TagNames[sym - tgHtml]);
-    if (sym >= enHtml && sym <= enNoframes)
-        return "/" + std::string(TagNames[sym - enHtml]);
+    if (sym >= enHtml && sym <= enNoframes) {
+        std::string name = "/";
+        name += TagNames[sym - enHtml];
+        return name;
+    }
     for (const auto& row : AttributeRows)
         if (row.Sym == sym)
             return std::string(row.Name);

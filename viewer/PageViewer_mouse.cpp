@@ -58,6 +58,7 @@ void TPageViewer::PanelMouseMove(TShiftState shift, int x, int y)
     std::unique_ptr<TUrlTarget> target;
     std::string url;
     if (GetUrlAt(x, y, target)) {
+        LoadLinkCursor();
         PaintPanel->setCursor(Screen.Cursors(LinkCursor));
         url = target->Href;
     } else {

@@ -355,7 +355,12 @@ int TStringList::Add(const std::string& s)
         InsertItem(Count(), s);
         return Count() - 1;
     }
-    int index = 0;
+    // A string after the last one goes to the end without a search.
+    int index = Count();
+    if (index == 0 || CompareText(FItems.back().S, s) < 0) {
+        InsertItem(index, s);
+        return index;
+    }
     if (Find(s, index)) {
         if (FDuplicates == dupIgnore)
             return index;

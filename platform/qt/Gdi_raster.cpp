@@ -52,10 +52,12 @@ bool UsesSource(uint32_t rop)
 // destination: 0xFF in the top byte where a pixel exists, 0 where the source
 // rectangle left the source bitmap. Only Part of the destination (relative to
 // its normalised rectangle) is made, each pixel as the whole stretch gives it.
+// A pixel is either opaque or all zero, so the premultiplied form holds the
+// same bits as the plain one and a painter draws it without converting it.
 QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, int sh, int dw, int dh,
                      const QRect& part)
 {
-    QImage out(part.size(), QImage::Format_ARGB32);
+    QImage out(part.size(), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return out;
     out.fill(0u);
@@ -116,9 +118,20 @@ QImage StretchSource(HDC dest, bool destMono, HDC src, int xs, int ys, int sw, i
             if (y0 < 0 || y0 >= simg.height())
                 continue;
             const QRgb* srow = reinterpret_cast<const QRgb*>(simg.constScanLine(y0));
+            const int sourceWidth = simg.width();
+            if (sw == dw && !flipX) {
+                // At equal width the columns follow each other: a row copy of
+                // the part that lies inside the source.
+                const int first = columns.empty() ? 0 : columns[0].first;
+                const int from = std::max(0, -first);
+                const int to = std::min(part.width(), sourceWidth - first);
+                for (int i = from; i < to; ++i)
+                    orow[i] = 0xFF000000u | (srow[first + i] & RgbMask);
+                continue;
+            }
             for (int i = 0; i < part.width(); ++i) {
                 const int x = columns[size_t(i)].first;
-                if (x >= 0 && x < simg.width())
+                if (x >= 0 && x < sourceWidth)
                     orow[i] = 0xFF000000u | (srow[x] & RgbMask);
             }
             continue;
@@ -287,7 +300,9 @@ void Blit(HDC dest, int x, int y, int w, int h, const QImage* source, uint32_t p
     // A plain copy is what the painter does: it waits as it is, and only an
     // operation that follows on the same rectangle composes with it.
     auto& in = TDeviceContextAccess::Internals(*dest);
-    if (rop == SRCCOPY && source && source->format() == QImage::Format_ARGB32) {
+    if (rop == SRCCOPY && source &&
+        (source->format() == QImage::Format_ARGB32 ||
+         source->format() == QImage::Format_ARGB32_Premultiplied)) {
         dest->Flush();
         auto layer = std::make_unique<TRasterLayer>();
         layer->Rect = {logical.left(), logical.top(), logical.left() + logical.width(),
@@ -313,7 +328,8 @@ void TDeviceContext::Flush()
         Painter().drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), layer->Copy);
         return;
     }
-    QImage out(layer->X.size(), QImage::Format_ARGB32);
+    // Opaque or all zero: the premultiplied form, which paints without a conversion.
+    QImage out(layer->X.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(0u);
     for (int y = 0; y < out.height(); ++y) {
         const QRgb* xr = reinterpret_cast<const QRgb*>(layer->X.constScanLine(y));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "QtString.h"
@@ -108,19 +109,52 @@ QFont ToQFont(const TFontDesc& font)
 // ---- Qt backend -------------------------------------------------------------
 
 struct TQtMeasurer::TEntry {
+    TFontDesc Desc;
     QFont Font;
     QRawFont Raw;
-    std::array<int32_t, 256> Advance{};
+    // Measured the first time a character is asked: a page uses few of them.
+    std::optional<QFontMetrics> Measure;
+    std::array<int32_t, 256> Advances{};
+
+    int32_t Advance(unsigned char c)
+    {
+        int32_t& a = Advances[c];
+        if (a < 0)
+            a = c < 32 ? 0 : Measure->horizontalAdvance(QChar(static_cast<char16_t>(Cp1252ToUnicode(c))));
+        return a;
+    }
     std::array<quint32, 256> Glyph{};
     TEXTMETRIC Metric;
 };
 
 struct TQtMeasurer::TCache {
     QImage Device{1, 1, QImage::Format_RGB32};
-    // Layout measures many runs in one font: the last entry answers first.
-    TFontDesc LastFont;
-    TEntry* Last = nullptr;
+    // Layout measures runs in a few fonts by turns: the fonts used last
+    // answer first, most recent at the front, without a search of Entries.
+    static constexpr std::size_t RecentCount = 8;
+    std::array<TEntry*, RecentCount> Recent{};
+    std::size_t RecentUsed = 0;
     std::map<std::tuple<std::string, int32_t, int, int>, std::unique_ptr<TEntry>> Entries;
+
+    TEntry* FindRecent(const TFontDesc& font)
+    {
+        for (std::size_t i = 0; i < RecentUsed; ++i)
+            if (TEntry* e = Recent[i]; e->Desc == font) {
+                std::copy_backward(Recent.begin(), Recent.begin() + static_cast<std::ptrdiff_t>(i),
+                                   Recent.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                Recent[0] = e;
+                return e;
+            }
+        return nullptr;
+    }
+    void AddRecent(TEntry* entry)
+    {
+        if (RecentUsed < RecentCount)
+            ++RecentUsed;
+        std::copy_backward(Recent.begin(), Recent.begin() + static_cast<std::ptrdiff_t>(RecentUsed - 1),
+                           Recent.begin() + static_cast<std::ptrdiff_t>(RecentUsed));
+        Recent[0] = entry;
+    }
 };
 
 TQtMeasurer::TQtMeasurer() : FCache(std::make_unique<TCache>())
@@ -134,23 +168,21 @@ TQtMeasurer::~TQtMeasurer() = default;
 
 TQtMeasurer::TEntry& TQtMeasurer::Entry(const TFontDesc& font)
 {
-    if (FCache->Last && FCache->LastFont == font)
-        return *FCache->Last;
+    if (TEntry* recent = FCache->FindRecent(font))
+        return *recent;
     auto key = std::make_tuple(font.Name, font.Height, int(font.Style), int(font.Pitch));
     auto it = FCache->Entries.find(key);
     if (it != FCache->Entries.end()) {
-        FCache->LastFont = font;
-        FCache->Last = it->second.get();
+        FCache->AddRecent(it->second.get());
         return *it->second;
     }
 
     auto e = std::make_unique<TEntry>();
+    e->Desc = font;
     e->Font = ToQFont(font);
-    QFontMetrics fm(e->Font, &FCache->Device);
-    for (int c = 0; c < 256; ++c) {
-        QChar ch(static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c))));
-        e->Advance[c] = c < 32 ? 0 : fm.horizontalAdvance(ch);
-    }
+    e->Measure.emplace(e->Font, &FCache->Device);
+    const QFontMetrics& fm = *e->Measure;
+    e->Advances.fill(-1);
     e->Raw = QRawFont::fromFont(e->Font);
     QString all;
     for (int c = 0; c < 256; ++c)
@@ -170,8 +202,7 @@ TQtMeasurer::TEntry& TQtMeasurer::Entry(const TFontDesc& font)
     m.tmOverhang = 0;
     TEntry& ref = *e;
     FCache->Entries.emplace(key, std::move(e));
-    FCache->LastFont = font;
-    FCache->Last = &ref;
+    FCache->AddRecent(&ref);
     return ref;
 }
 
@@ -179,10 +210,10 @@ int32_t TQtMeasurer::TextWidth(const TFontDesc& font, const char* text, int32_t 
 {
     if (count <= 0)
         return 0;
-    const TEntry& e = Entry(font);
+    TEntry& e = Entry(font);
     int64_t w = 0;
     for (int32_t i = 0; i < count; ++i)
-        w += e.Advance[static_cast<unsigned char>(text[i])];
+        w += e.Advance(static_cast<unsigned char>(text[i]));
     return static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
 }
 
@@ -196,7 +227,7 @@ void TQtMeasurer::DrawText(QPainter& painter, const TFontDesc& font, int32_t x, 
 {
     if (count <= 0)
         return;
-    const TEntry& e = Entry(font);
+    TEntry& e = Entry(font);
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(count);
@@ -206,7 +237,7 @@ void TQtMeasurer::DrawText(QPainter& painter, const TFontDesc& font, int32_t x, 
         unsigned char c = static_cast<unsigned char>(text[i]);
         glyphs.append(e.Glyph[c]);
         positions.append(QPointF(static_cast<qreal>(pos), 0));
-        pos += e.Advance[c];
+        pos += e.Advance(c);
     }
     QGlyphRun run;
     run.setRawFont(e.Raw);

@@ -25,7 +25,11 @@ struct TFontDesc {
     TFontStyles Style = 0;
     TFontPitch Pitch = fpDefault;
 
-    bool operator==(const TFontDesc&) const = default;
+    // The numbers first: fonts of one page mostly differ in them.
+    bool operator==(const TFontDesc& other) const
+    {
+        return Height == other.Height && Style == other.Style && Pitch == other.Pitch && Name == other.Name;
+    }
 };
 
 // The text metrics of a font, in logical pixels.

@@ -559,6 +559,47 @@ TEST(RasterOp, ComposedOnADeviceWithoutReadablePixels)
     EXPECT_EQ(at(1, 3), 0x000000u);
 }
 
+// A copy at equal size takes each source pixel to its place and leaves the
+// destination where the source rectangle leaves the bitmap, on either side,
+// into a memory bitmap and on a painter device.
+TEST(RasterOp, EqualSizeCopyTakesTheSourcePixelsThatExist)
+{
+    TMemDC src(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            SetPixel(src.DC, x, y, RGB(40 * x + 10, 60 * y + 5, 7 * x + y));
+    const COLORREF grey = RGB(90, 90, 90);
+    struct Case {
+        int XSrc, YSrc;
+    };
+    for (const Case c : {Case{0, 0}, Case{-2, -1}, Case{3, 1}, Case{-1, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.XSrc << "," << c.YSrc);
+        const auto expected = [&](int x, int y) {
+            const int sx = x - 1 + c.XSrc, sy = y - 1 + c.YSrc;
+            const bool copied = x >= 1 && x < 7 && y >= 1 && y < 4;
+            return copied && sx >= 0 && sx < 5 && sy >= 0 && sy < 3 ? src.At(sx, sy) : grey;
+        };
+        TMemDC mem(8, 5);
+        mem.Fill(grey);
+        ASSERT_TRUE(BitBlt(mem.DC, 1, 1, 6, 3, src.DC, c.XSrc, c.YSrc, SRCCOPY));
+        QImage page(8, 5, QImage::Format_RGB32);
+        page.fill(QColor(90, 90, 90));
+        {
+            QPainter painter(&page);
+            HDC dc = CreatePainterDC(&painter);
+            BitBlt(dc, 1, 1, 6, 3, src.DC, c.XSrc, c.YSrc, SRCCOPY);
+            DeleteDC(dc);
+        }
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const COLORREF want = expected(x, y);
+                EXPECT_EQ(mem.At(x, y), want) << x << "," << y;
+                const QRgb px = page.pixel(x, y);
+                EXPECT_EQ(RGB(qRed(px), qGreen(px), qBlue(px)), want) << x << "," << y;
+            }
+    }
+}
+
 // A stretch far larger than the device makes only the pixels the device
 // holds, each as the whole stretch gives it, also through a DIB and flipped.
 TEST(RasterOp, HugeStretchMakesOnlyTheVisiblePart)

@@ -157,6 +157,33 @@ TEST(QtMeasurer, WidthIsTheSumOfCharacterAdvances)
     EXPECT_EQ(tm.tmOverhang, 0);
 }
 
+// Fonts used by turns, more of them than are kept at hand, each measure as
+// in a measurer that has seen only that font.
+TEST(QtMeasurer, FontsByTurnsMeasureAsEachAlone)
+{
+    std::vector<TFontDesc> fonts;
+    for (const char* face : {"Liberation Serif", "Liberation Sans"})
+        for (int32_t height : {-11, -16, 20})
+            for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold), TFontStyles(fsItalic)})
+                fonts.push_back({face, height, style, fpDefault});
+    fonts.push_back({"Liberation Sans", -16, 0, fpFixed});
+    const std::string text = "Mixed runs of Wide and thin letters.";
+    std::vector<int32_t> widths, heights;
+    for (const TFontDesc& f : fonts) {
+        TQtMeasurer alone;
+        widths.push_back(alone.TextWidth(f, text));
+        heights.push_back(alone.Metrics(f).tmHeight);
+    }
+    TQtMeasurer m;
+    // Forward, backward and by a stride: every kept font is asked again in turn.
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t k = 0; k < fonts.size(); ++k) {
+            const std::size_t i = round == 0 ? k : round == 1 ? fonts.size() - 1 - k : (k * 7) % fonts.size();
+            EXPECT_EQ(m.TextWidth(fonts[i], text), widths[i]) << i;
+            EXPECT_EQ(m.Metrics(fonts[i]).tmHeight, heights[i]) << i;
+        }
+}
+
 TEST(FixedMeasurer, WidthsAndMetricsFollowTheDocumentedRule)
 {
     TFixedMeasurer m;

@@ -27,6 +27,8 @@ class TPageRender {
 public:
     explicit TPageRender(const TRenderRequest& request)
     {
+        // Shown as on a screen, but painted only once, into the picture.
+        Viewer.setAttribute(Qt::WA_DontShowOnScreen);
         Viewer.resize(request.Width, request.Height);
         Viewer.show();
         QApplication::processEvents();

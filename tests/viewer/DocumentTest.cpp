@@ -2,12 +2,10 @@
 // sizes, the placeholders and the page break.
 #include "DocModelTestUtil.h"
 
-#include <QCursor>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include "ImageDll.h"
-#include "Screen.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(Document, PlaceholdersAndLinkCursor)
+TEST_F(Document, Placeholders)
 {
     ASSERT_NE(FailedImageBitmap(), nullptr);
     ASSERT_NE(ImagesOffBitmap(), nullptr);
@@ -28,9 +26,6 @@ TEST_F(Document, PlaceholdersAndLinkCursor)
     EXPECT_EQ(FailedImageBitmap()->Height(), 30);
     EXPECT_EQ(ImagesOffBitmap()->Width(), 32);
     EXPECT_EQ(ImagesOffBitmap()->Height(), 32);
-    QCursor hand = Screen.Cursors(LinkCursor);
-    EXPECT_EQ(hand.hotSpot(), QPoint(13, 9));
-    EXPECT_EQ(hand.pixmap().size(), QSize(32, 32));
 }
 
 TEST_F(Document, ReferencesDifferingInCaseAndBlanksShareOneEntry)

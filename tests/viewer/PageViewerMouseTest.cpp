@@ -18,6 +18,9 @@ TEST_F(PageViewerMouse, HoverReportsEachLinkChange)
     std::vector<std::string> covered;
     V->OnHotSpotCovered = [&](TPageViewer&, const std::string& src) { covered.push_back(src); };
     Hover(CharPoint(s, 1));
+    // The link cursor, read when a link is first under the pointer.
+    EXPECT_EQ(V->PaintPanel->cursor().hotSpot(), QPoint(13, 9));
+    EXPECT_EQ(V->PaintPanel->cursor().pixmap().size(), QSize(32, 32));
     Hover(CharPoint(s, 2));
     Hover(CharPoint(s, 6));
     Hover(CharPoint(s, 12));
@@ -170,6 +173,41 @@ TEST_F(PageViewerMouse, GoToAnchor)
         EXPECT_EQ(V->Document->ScrollY, c.Found ? top : 32);
     }
     EXPECT_EQ(V->HScrollBar->value(), 0);
+}
+
+// Of equal names the earliest on the page is the one gone to, whatever the
+// letter case; an anchor made before BODY goes to the block BODY makes.
+TEST_F(PageViewerMouse, GoToAnchorTakesTheEarliestOfEqualNames)
+{
+    std::string page = "<a name=head>x<body>First words";
+    for (int i = 1; i <= 60; ++i) {
+        page += "<p>Para " + std::to_string(i) + " some words of text in a line.";
+        if (i == 20 || i == 35 || i == 50)
+            page += std::string("<a name=") + (i == 35 ? "Twice" : "twice") + ">here</a>";
+        if (i == 40)
+            page += "<a name=head>again</a>";
+    }
+    V->OpenHtmlFile(Write("dup.htm", page));
+    // The top of the first text block whose text begins with Text.
+    const auto topOf = [&](const std::string& text) {
+        for (int i = 0; i < V->Document->Count(); ++i)
+            if (auto* s = dynamic_cast<TSection*>(V->Document->Block(i)); s && s->TextBuffer &&
+                std::string(s->TextBuffer.get(), std::size_t(s->CharCount)).rfind(text, 0) == 0)
+                return s->PaintTop;
+        ADD_FAILURE() << text;
+        return -1;
+    };
+    struct Case {
+        const char* Dest;
+        int32_t Top;
+    };
+    for (const Case c : {Case{"#TWICE", topOf("Para 20 ")}, Case{"twice", topOf("Para 20 ")},
+                         Case{"head", topOf("First")}}) {
+        SCOPED_TRACE(c.Dest);
+        V->SetViewTop(topOf("Para 30 "));
+        ASSERT_TRUE(V->GoToAnchor(c.Dest));
+        EXPECT_EQ(V->Document->ScrollY, c.Top);
+    }
 }
 
 TEST_F(PageViewerMouse, ExpandLinkNameWithBase)

@@ -139,6 +139,36 @@ TEST(ParserTest, LinksAndAnchors)
     RunCases(cases);
 }
 
+// A sorted anchor list, as the viewer keeps it, gets every name in the order
+// its look-up searches, names alike in their first eight bytes and letters
+// past ASCII included; of equal names the one earliest on the page is kept.
+TEST(ParserTest, AnchorsGoToASortedListInItsOrder)
+{
+    const char* const names[] = {"abcdefghz", "ABCDEFGHA", "abcdefgh", "ABC",
+                                 "\xE9t\xE9", "Z",         "",         "ABCDEFGHZ"};
+    std::string html;
+    for (std::size_t k = 0; k < std::size(names); ++k)
+        html += std::string("<p><a name=\"") + names[k] + "\">p" + std::to_string(k) + "</a>";
+    TParsedDoc t;
+    t.Anchors.SetSorted(true);
+    t.Parse(html);
+    ASSERT_EQ(t.Anchors.Count(), 7);
+    for (int i = 1; i < t.Anchors.Count(); ++i)
+        EXPECT_LT(CompareText(t.Anchors[i - 1], t.Anchors[i]), 0) << t.Anchors[i];
+    // Each name's block is the paragraph of its first appearance.
+    for (std::size_t k = 0; k < std::size(names); ++k) {
+        int index = -1;
+        ASSERT_TRUE(t.Anchors.Find(UpperCase(names[k]), index)) << names[k];
+        const auto* block = static_cast<const TSection*>(t.Anchors.Objects(index));
+        std::size_t first = 0;
+        while (UpperCase(names[first]) != UpperCase(names[k]))
+            ++first;
+        EXPECT_EQ(std::string(block->TextBuffer.get(), std::size_t(block->CharCount)),
+                  "p" + std::to_string(first))
+            << names[k];
+    }
+}
+
 TEST(ParserTest, BodyTitleAndBase)
 {
     const TParseCase cases[] = {

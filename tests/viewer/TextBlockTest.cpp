@@ -236,7 +236,8 @@ TEST_F(TextBlock, RunLookUpsByPosition)
 }
 
 // The look-ups by position answer as a walk from the first run or image:
-// random lists in position order, with repeated positions, against plain scans.
+// random lists in position order, with repeated positions, against plain scans;
+// a run cursor answers as the list, walked in order and sent to random places.
 TEST_F(TextBlock, LookUpsByPositionMatchAPlainScan)
 {
     uint32_t seed = 777;
@@ -255,7 +256,16 @@ TEST_F(TextBlock, LookUpsByPositionMatchAPlainScan)
             images.Add(new TImageObj(pos, TAttributeList()));
             pos = static_cast<int16_t>(pos + next(4));
         }
+        TRunCursor walk(runs), jump(runs);
         for (int16_t p = -2; p <= pos + 2; ++p) {
+            for (TRunCursor* cursor : {&walk, &jump}) {
+                const int16_t at = cursor == &walk ? p : static_cast<int16_t>(next(uint32_t(pos + 5)) - 2);
+                int16_t index = -1, want = -2, overhang = -1;
+                EXPECT_EQ(cursor->RunAtPos(at, index), runs.RunAtPos(at, want)) << at;
+                EXPECT_EQ(index, want) << at;
+                EXPECT_EQ(cursor->RunLengthFrom(at, 500), runs.RunLengthFrom(at, 500)) << at;
+                EXPECT_EQ(cursor->FontAtPos(at, overhang), runs.FontAtPos(at, want)) << at;
+            }
             // RunAtPos: the run at P, else the one before the first after P.
             int want = count - 1;
             for (int i = 0; i < count; ++i)
@@ -307,6 +317,17 @@ TEST_F(TextBlock, DocumentStyleSetsRealSizesAndColours)
     auto* item = new TUListItem(Shared, 1, Base, nullptr);
     item->AppendText("item");
     Doc.AppendSection(item);
+    // A link item whose run has the new style already: its marker, made of
+    // the run's font, takes the text colour and the run keeps the link's.
+    TMyFont styled;
+    styled.Assign(Base);
+    styled.SetName("Arial");
+    styled.SetNominalSize(&Doc, 12);
+    styled.SetSize(16);
+    styled.SetColor(PaletteRelative(clRed));
+    auto* linkItem = new TUListItem(Shared, 1, styled, &link);
+    linkItem->AppendText("linked item");
+    Doc.AppendSection(linkItem);
 
     Doc.SetDefaultStyle("Arial", "Courier New", 16, clGreen, clRed, clWhite);
     TSection* block = static_cast<TSection*>(Doc.Block(0));
@@ -334,6 +355,9 @@ TEST_F(TextBlock, DocumentStyleSetsRealSizesAndColours)
     }
     EXPECT_EQ(block->MarkerFont, nullptr);
     EXPECT_EQ(item->MarkerFont->Color(), PaletteRelative(clGreen));
+    EXPECT_EQ(linkItem->MarkerFont->Color(), PaletteRelative(clGreen));
+    EXPECT_EQ(linkItem->FontRuns->Run(0)->Font->Color(), PaletteRelative(clRed));
+    EXPECT_EQ(linkItem->FontRuns->Run(0)->Font->Size(), 16);
     EXPECT_EQ(MulDiv(14, 15, 12), 18);
 }
 
