@@ -11,6 +11,7 @@
 #include "HookChild.h"
 #include "HookPictures.h"
 #include "ImageDll.h"
+#include "PrivateMount.h"
 
 namespace {
 
@@ -244,9 +245,9 @@ TEST_F(LibraryEndToEnd, AFullWindowsFolderNamesTheLibraryAndTheCause)
 {
     // A small memory file system over the Windows folder, in a mount
     // namespace of the child's own.
-    const std::string unshare = "/usr/bin/unshare";
-    if (::geteuid() != 0 || !std::filesystem::exists(unshare))
+    if (!PrivateMountsWork())
         GTEST_SKIP() << "no private mounts here";
+    const std::string& unshare = UnshareProgram;
     const TSiteProgram site = Program("SITE.EXE");
     THookChild child;
     Configure(child, "full.err");

@@ -11,6 +11,7 @@
 #include "HookPictures.h"
 #include "KorvanixCopy.h"
 #include "PlaceFile.h"
+#include "PrivateMount.h"
 #include "SampleBytes.h"
 #include "TempFolder.h"
 #include "VisualCheck.h"
@@ -315,9 +316,9 @@ TEST_F(CompileEndToEnd, AFullDiskNamesTheFileAndTheCause)
 {
     // A small memory file system over the output folder, in a mount
     // namespace of korvanix's own.
-    const std::string unshare = "/usr/bin/unshare";
-    if (::geteuid() != 0 || !std::filesystem::exists(unshare))
+    if (!PrivateMountsWork())
         GTEST_SKIP() << "no private mounts here";
+    const std::string& unshare = UnshareProgram;
     StartAndOpen(Tmp.Host("site/index.htm"),
                  {unshare, "-m", "sh", "-c", "mount -t tmpfs -o size=256k tmpfs \"$0\" && exec \"$1\"",
                   Tmp.Host(OutFolder)});
