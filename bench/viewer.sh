@@ -193,22 +193,22 @@ awk -v b="$(stat -c %s "$WORK/lines.txt")" -v os="$(field SECONDS "$to")" -v qs=
   printf "RATIO text-time %.3f\nRATIO text-memory %.3f\n", os / qs, om / qm }'
 
 # Start-up: RenderPage on an empty page to its PNG, against a QTextDocument
-# program doing the same (best of five runs each, whole processes).
+# program doing the same (best of BENCH_REPEAT runs each, five when unset,
+# whole processes, the two taking turns).
 RENDER=$BUILD/tests/render/RenderPage
 QTRENDER=$BUILD/bench/QtRenderBench
 if [ -x "$RENDER" ] && [ -x "$QTRENDER" ]; then
   echo "<html><body></body></html>" > "$WORK/empty.htm"
-  best() { # command...
-    local b=999 t0 t1 s
-    for _ in 1 2 3 4 5; do
-      t0=$(date +%s.%N); "$@" > /dev/null 2>&1; t1=$(date +%s.%N)
-      s=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
-      b=$(awk -v a="$b" -v s="$s" 'BEGIN { print (s < a) ? s : a }')
-    done
-    echo "$b"
+  once() { # command...: seconds
+    local t0 t1
+    t0=$(date +%s.%N); "$@" > /dev/null 2>&1; t1=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }'
   }
-  ro=$(best "$RENDER" "$WORK/empty.htm" "$WORK/ours.png" 640 480)
-  rq=$(best "$QTRENDER" "$WORK/empty.htm" "$WORK/qt.png" 640 480)
+  ro=999 rq=999
+  for _ in $(seq "${BENCH_REPEAT:-5}"); do
+    ro=$(awk -v a="$ro" -v s="$(once "$RENDER" "$WORK/empty.htm" "$WORK/ours.png" 640 480)" 'BEGIN { print (s < a) ? s : a }')
+    rq=$(awk -v a="$rq" -v s="$(once "$QTRENDER" "$WORK/empty.htm" "$WORK/qt.png" 640 480)" 'BEGIN { print (s < a) ? s : a }')
+  done
   awk -v o="$ro" -v q="$rq" 'BEGIN {
     printf "empty page to PNG: RenderPage %.3f s, QTextDocument program %.3f s\nRATIO start-up %.3f\n", o, q, o / q }'
 fi

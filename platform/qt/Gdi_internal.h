@@ -11,7 +11,8 @@
 // of the destination rectangle (logical coordinates) the result is
 // (D AND K) XOR X of the unknown destination D.
 // A plain copy waits as Copy alone (its pixels with alpha replace the
-// destination's) until another operation on the rectangle needs X and K.
+// destination's; an RGB32 copy, often a view of a source bitmap's pixels, is
+// all opaque) until another operation on the rectangle needs X and K.
 struct TRasterLayer {
     TRect Rect;
     QImage X, K;

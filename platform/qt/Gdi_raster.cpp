@@ -2,6 +2,7 @@
 // devices without readable pixels.
 #include <QPainter>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Gdi.h"
@@ -301,7 +302,7 @@ void Blit(HDC dest, int x, int y, int w, int h, const QImage* source, uint32_t p
     // operation that follows on the same rectangle composes with it.
     auto& in = TDeviceContextAccess::Internals(*dest);
     if (rop == SRCCOPY && source &&
-        (source->format() == QImage::Format_ARGB32 ||
+        (source->format() == QImage::Format_RGB32 || source->format() == QImage::Format_ARGB32 ||
          source->format() == QImage::Format_ARGB32_Premultiplied)) {
         dest->Flush();
         auto layer = std::make_unique<TRasterLayer>();
@@ -314,6 +315,47 @@ void Blit(HDC dest, int x, int y, int w, int h, const QImage* source, uint32_t p
     // Composed until other drawing follows, so that operations on the same
     // rectangle combine exactly.
     ComposeLayer(dest, logical, source, pattern, rop);
+}
+
+// The part of a bitmap's pixels as an image of its own that shares them: the
+// view keeps them alive, and the bitmap's next change copies them first. Null
+// when no view can be made.
+QImage SourceView(const QImage& pixels, const QRect& part)
+{
+    if (part == pixels.rect())
+        return pixels;
+    auto owner = std::make_unique<QImage>(pixels);
+    const uchar* first = owner->constScanLine(part.top()) + size_t(part.left()) * sizeof(QRgb);
+    QImage view(
+        first, part.width(), part.height(), owner->bytesPerLine(), QImage::Format_RGB32,
+        [](void* info) { delete static_cast<QImage*>(info); }, owner.get());
+    if (!view.isNull())
+        owner.release();
+    return view;
+}
+
+// An unstretched copy of colour pixels onto a device without readable pixels
+// needs no converted source: the shown part of the source bitmap waits as it
+// is. False when the blit is not such a copy.
+bool CopyUnstretched(HDC dest, HDC src, const QRect& logical, const QRect& shown, TPoint a, TPoint b,
+                     uint32_t rop)
+{
+    if (rop != SRCCOPY || dest->Kind() == TDeviceContext::dkMemory || b.X - a.X != logical.width() ||
+        b.Y - a.Y != logical.height())
+        return false;
+    src->Reclaim();
+    HBITMAP sb = src->Bitmap;
+    if (!sb || sb->Monochrome)
+        return false;
+    const QImage& pixels = SourcePixels(sb);
+    const QRect part = shown.translated(a.X - logical.left(), a.Y - logical.top());
+    if (pixels.format() != QImage::Format_RGB32 || !pixels.rect().contains(part))
+        return false;
+    QImage view = SourceView(pixels, part);
+    if (view.isNull())
+        return false;
+    Blit(dest, shown.left(), shown.top(), shown.width(), shown.height(), &view, 0, rop);
+    return true;
 }
 
 } // namespace
@@ -365,6 +407,8 @@ bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     // The source rectangle in the source's device pixels.
     TPoint a = src->ToDevice(xSrc, ySrc);
     TPoint b = src->ToDevice(xSrc + srcWidth, ySrc + srcHeight);
+    if (width > 0 && height > 0 && CopyUnstretched(dest, src, logical, shown, a, b, rop))
+        return true;
     QImage s = StretchSource(dest, destMono, src, a.X, a.Y, b.X - a.X, b.Y - a.Y, width, height,
                              shown.translated(-logical.topLeft()));
     if (s.isNull())

@@ -600,6 +600,45 @@ TEST(RasterOp, EqualSizeCopyTakesTheSourcePixelsThatExist)
     }
 }
 
+// A copy from inside a bitmap onto a painter device waits with the bitmap's
+// pixels of its time: the bitmap changes and goes before the copy is painted,
+// alone or composed with the operations that follow on its rectangle.
+TEST(RasterOp, WaitingCopyKeepsTheSourcePixelsOfItsTime)
+{
+    const auto original = [](int x, int y) { return RGB(40 * x + 10, 60 * y + 5, 7 * x + y); };
+    for (const bool composed : {false, true}) {
+        SCOPED_TRACE(composed ? "composed" : "alone");
+        QImage page(6, 4, QImage::Format_RGB32);
+        page.fill(QColor(90, 90, 90));
+        {
+            QPainter painter(&page);
+            HDC dc = CreatePainterDC(&painter);
+            {
+                TMemDC src(5, 3), other(3, 2);
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < 5; ++x)
+                        SetPixel(src.DC, x, y, original(x, y));
+                BitBlt(dc, 1, 1, 3, 2, src.DC, 2, 1, SRCCOPY);
+                if (composed) {
+                    // Inverting twice leaves the copy.
+                    other.Fill(RGB(200, 17, 64));
+                    BitBlt(dc, 1, 1, 3, 2, other.DC, 0, 0, SRCINVERT);
+                    BitBlt(dc, 1, 1, 3, 2, other.DC, 0, 0, SRCINVERT);
+                }
+                src.Fill(RGB(0, 0, 0));
+            }
+            DeleteDC(dc);
+        }
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const bool copied = x >= 1 && x < 4 && y >= 1 && y < 3;
+                const COLORREF want = copied ? original(x + 1, y) : RGB(90, 90, 90);
+                const QRgb px = page.pixel(x, y);
+                EXPECT_EQ(RGB(qRed(px), qGreen(px), qBlue(px)), want) << x << "," << y;
+            }
+    }
+}
+
 // A stretch far larger than the device makes only the pixels the device
 // holds, each as the whole stretch gives it, also through a DIB and flipped.
 TEST(RasterOp, HugeStretchMakesOnlyTheVisiblePart)

@@ -22,13 +22,14 @@
 namespace {
 
 // The built image library in a Windows folder of this run's own, loaded for
-// the pages' GIF, JPEG and PNG pictures; the folder goes at exit.
+// the pages' GIF, JPEG and PNG pictures; the folder goes at exit. A link to
+// the library, not a copy, which would be written to the disk first.
 class TImageLibrary {
 public:
     TImageLibrary()
     {
         if (!FFolder.isValid() ||
-            !QFile::copy(QStringLiteral(KVX_PIXLOADR_PATH), FFolder.filePath("PIXLOADR.DLL")))
+            !QFile::link(QStringLiteral(KVX_PIXLOADR_PATH), FFolder.filePath("PIXLOADR.DLL")))
             return;
         setenv("QRV_WINDOWS_DIR", FFolder.path().toLocal8Bit().constData(), 1);
         LoadImageDll();

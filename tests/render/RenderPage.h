@@ -27,8 +27,10 @@ class TPageRender {
 public:
     explicit TPageRender(const TRenderRequest& request)
     {
-        // Shown as on a screen, but painted only once, into the picture.
+        // Shown as on a screen, but painted only once, into the picture: the
+        // events before it lay the viewer out without painting it.
         Viewer.setAttribute(Qt::WA_DontShowOnScreen);
+        Viewer.setUpdatesEnabled(false);
         Viewer.resize(request.Width, request.Height);
         Viewer.show();
         QApplication::processEvents();
@@ -45,6 +47,7 @@ public:
         Viewer.SetViewTop(request.ScrollY);
         Viewer.HScrollBar->setValue(request.ScrollX);
         QApplication::processEvents();
+        Viewer.setUpdatesEnabled(true);
         Picture = Viewer.grab().toImage();
     }
 
