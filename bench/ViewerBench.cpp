@@ -97,6 +97,8 @@ double TimeOurs(const std::string& html, const std::string& fileName, const TOpt
         doc.reset();
     };
     const double s = BestSeconds(free, [&] {
+        // One page load, as the viewer's loaders scope it.
+        TLookupScope lookups;
         doc = std::make_unique<TSectionList>(nullptr, nullptr);
         doc->ViewImages = options.Images;
         THtmlParser parser;

@@ -95,6 +95,8 @@ public:
     virtual bool RequestBitmap(const std::string& src, TBitmap*& bitmap, TColor& color) = 0;
     // The image cache's key of a reference: the file it names for the page
     // being built, so that equal references from two folders stay apart.
+    // When RequestBitmap declines, it must be ExpandLinkName's name: the
+    // picture is read from it.
     virtual std::string ImageKey(const std::string& src) { return ExpandLinkName(src); }
     // True while a form submission has a receiver.
     virtual bool CanSubmit() const = 0;

@@ -121,7 +121,9 @@ TBitmap* TSectionList::FetchImage(const std::optional<std::string>& src, uint8_t
     mask = nullptr;
     if (!src || !ImageCache)
         return nullptr;
-    std::string key = TrimSpaces(UpperCase(Host ? Host->ImageKey(*src) : *src));
+    // Unless the host's supplier answers, the key is the file name itself.
+    const std::string keyName = Host ? Host->ImageKey(*src) : *src;
+    std::string key = TrimSpaces(UpperCase(keyName));
     int index = 0;
     if (ImageCache->Find(key, index)) {
         TBitmapItem* item = ImageCache->Item(index);
@@ -152,9 +154,8 @@ TBitmap* TSectionList::FetchImage(const std::optional<std::string>& src, uint8_t
             }
         }
     } else {
-        std::string name = Host ? Host->ExpandLinkName(*src) : *src;
         TBitmap* m = nullptr;
-        bitmap.reset(LoadImageWithMask(name, transp, m));
+        bitmap.reset(LoadImageWithMask(keyName, transp, m));
         ownMask.reset(m);
     }
     if (!bitmap)

@@ -112,8 +112,8 @@ TEST_F(Document, WithoutAHandlerTheFileIsRead)
     EXPECT_EQ(read->Width(), 3);
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->Canvas().Pixel(2, 0), clWhite);
-    // Expanded for the cache key and for the read.
-    EXPECT_EQ(Host.Expanded, (std::vector<std::string>{name, name}));
+    // Expanded once: the cache key's name is the one read.
+    EXPECT_EQ(Host.Expanded, (std::vector<std::string>{name}));
     EXPECT_EQ(Fetch((name + "x").c_str(), transp, mask), nullptr);
 }
 
