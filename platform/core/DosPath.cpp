@@ -330,6 +330,8 @@ public:
         ::clock_gettime(CLOCK_REALTIME, &now);
         const bool settled = now.tv_sec - st.st_mtim.tv_sec > 2;
         std::unique_lock<std::mutex> lock(FLock);
+        if (FWatcher >= 0 && FOwner != ::getpid())
+            Disown();
         ApplyChanges();
         if (auto it = FFolders.find(folder); it != FFolders.end()) {
             const TEntry& e = it->second;
@@ -385,8 +387,10 @@ private:
     // or when the folder is watched already under another name.
     int Watch(const std::string& folder)
     {
-        if (FWatcher == -2)
+        if (FWatcher == -2) {
             FWatcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            FOwner = ::getpid();
+        }
         if (FWatcher < 0)
             return -1;
         const int watch = ::inotify_add_watch(FWatcher, folder.c_str(),
@@ -394,6 +398,17 @@ private:
         if (watch >= 0 && FWatched.count(watch) != 0)
             return -1;
         return watch;
+    }
+
+    // A forked child shares the parent's watches and their reports: it
+    // leaves both to the parent and forgets the folders it watched.
+    void Disown()
+    {
+        ::close(FWatcher);
+        FWatcher = -2;
+        FWatched.clear();
+        for (auto it = FFolders.begin(); it != FFolders.end();)
+            it = it->second.Watch >= 0 ? FFolders.erase(it) : std::next(it);
     }
 
     void Unwatch(int watch)
@@ -463,6 +478,7 @@ private:
     TEntries FFolders;
     std::unordered_map<int, std::string> FWatched;
     int FWatcher = -2;
+    pid_t FOwner = 0;
     std::atomic<uint64_t> FReads{0};
 };
 
