@@ -11,7 +11,9 @@
 #include <iterator>
 #include <mutex>
 #include <string_view>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -144,11 +146,9 @@ struct DirCloser {
 
 // A folder's names (host and Windows-1252 form), indexed for look-ups by
 // name in upper case and by 8.3 alias (a name whose extension is longer
-// than three characters, cut to three, in upper case).
+// than three characters, cut to three, in upper case). A name taken away
+// leaves an empty place in Names.
 struct TFolderListing {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    struct timespec Modified {};
     std::vector<std::pair<std::string, std::string>> Names;
     // The names that share a key: the first in byte order of the host names
     // (an index into Names), and how many there are.
@@ -162,20 +162,8 @@ struct TFolderListing {
     void Index()
     {
         ByName.reserve(Names.size());
-        const auto add = [this](std::unordered_map<std::string, TMatches>& map, std::string key,
-                                std::size_t i) {
-            auto [it, added] = map.try_emplace(std::move(key), TMatches{i, 0});
-            if (!added && Names[i].first < Names[it->second.First].first)
-                it->second.First = i;
-            ++it->second.Count;
-        };
-        for (std::size_t i = 0; i < Names.size(); ++i) {
-            const std::string& cp = Names[i].second;
-            add(ByName, UpperCase(cp), i);
-            const std::size_t dot = ExtDot(cp);
-            if (dot + 4 < cp.size())
-                add(ByAlias, UpperCase(cp.substr(0, dot + 4)), i);
-        }
+        for (std::size_t i = 0; i < Names.size(); ++i)
+            IndexName(i);
     }
 
     // The matches of Comp without regard to case; none when Count is 0.
@@ -197,13 +185,141 @@ struct TFolderListing {
         hostName = Names[it->second.First].first;
         return true;
     }
+
+    // Adds a host name that the folder has gained (none when it is there
+    // already or cannot be represented).
+    void Add(const std::string& host)
+    {
+        std::string cp;
+        if (!Utf8ToCp1252(host, cp) || Find(host, cp) != Names.size())
+            return;
+        Names.emplace_back(host, std::move(cp));
+        IndexName(Names.size() - 1);
+    }
+
+    // Takes away a host name that the folder has lost.
+    void Remove(const std::string& host)
+    {
+        std::string cp;
+        if (!Utf8ToCp1252(host, cp))
+            return;
+        const std::size_t i = Find(host, cp);
+        if (i == Names.size())
+            return;
+        Unindex(ByName, UpperCase(cp), i);
+        if (const std::size_t dot = ExtDot(cp); dot + 4 < cp.size())
+            Unindex(ByAlias, UpperCase(cp.substr(0, dot + 4)), i);
+        Names[i] = {};
+    }
+
+private:
+    void IndexName(std::size_t i)
+    {
+        const auto add = [this](std::unordered_map<std::string, TMatches>& map, std::string key,
+                                std::size_t at) {
+            auto [it, added] = map.try_emplace(std::move(key), TMatches{at, 0});
+            if (!added && Names[at].first < Names[it->second.First].first)
+                it->second.First = at;
+            ++it->second.Count;
+        };
+        const std::string& cp = Names[i].second;
+        add(ByName, UpperCase(cp), i);
+        const std::size_t dot = ExtDot(cp);
+        if (dot + 4 < cp.size())
+            add(ByAlias, UpperCase(cp.substr(0, dot + 4)), i);
+    }
+
+    // The place of a host name (Cp its Windows-1252 form); Names.size() when absent.
+    std::size_t Find(const std::string& host, const std::string& cp) const
+    {
+        const TMatches m = Named(cp);
+        if (m.Count == 0)
+            return Names.size();
+        if (Names[m.First].first == host)
+            return m.First;
+        for (std::size_t i = 0; i < Names.size(); ++i)
+            if (Names[i].first == host)
+                return i;
+        return Names.size();
+    }
+
+    // Takes place I from Key's matches, finding the next first among the rest.
+    void Unindex(std::unordered_map<std::string, TMatches>& map, const std::string& key, std::size_t i)
+    {
+        const auto it = map.find(key);
+        if (it == map.end())
+            return;
+        if (--it->second.Count == 0) {
+            map.erase(it);
+            return;
+        }
+        if (it->second.First != i)
+            return;
+        const bool alias = &map == &ByAlias;
+        std::size_t first = Names.size();
+        for (std::size_t j = 0; j < Names.size(); ++j) {
+            if (j == i || Names[j].first.empty())
+                continue;
+            const std::string& cp = Names[j].second;
+            const std::string k = alias ? UpperCase(cp.substr(0, ExtDot(cp) + 4)) : UpperCase(cp);
+            if (k == key && (first == Names.size() || Names[j].first < Names[first].first))
+                first = j;
+        }
+        it->second.First = first;
+    }
 };
 
+std::shared_ptr<TFolderListing> ReadFolder(const std::string& folder)
+{
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir)
+        return nullptr;
+    auto listing = std::make_shared<TFolderListing>();
+    while (dirent* e = ::readdir(dir.get())) {
+        std::string host = e->d_name;
+        if (host == "." || host == "..")
+            continue;
+        std::string cp;
+        if (Utf8ToCp1252(host, cp))
+            listing->Names.emplace_back(std::move(host), std::move(cp));
+    }
+    listing->Index();
+    return listing;
+}
+
+// A folder on a file system of this machine's own kernel, where every
+// change to it, by any process, is reported to a watch.
+bool LocalFileSystem(const std::string& folder)
+{
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2/3/4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Folder listings are kept while the folder's modification time stays what
-// it was; a folder changed within the last two seconds is read afresh each
-// time, since a change in the same tick of its time would not show.
+// it was. A folder changed within the last two seconds is read afresh each
+// time, since a change in the same tick of its time would not show; unless
+// it lies on a local file system: there it is watched from before it is
+// read, and every name that any process (this one among them) creates,
+// renames or deletes in it is applied to the listing, so a folder being
+// filled is read once.
 class TFolderListings {
 public:
+    ~TFolderListings()
+    {
+        if (FWatcher >= 0)
+            ::close(FWatcher);
+    }
+
     // The names of Folder; null when it cannot be read.
     std::shared_ptr<const TFolderListing> Get(const std::string& folder)
     {
@@ -213,48 +329,156 @@ public:
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
         const bool settled = now.tv_sec - st.st_mtim.tv_sec > 2;
-        {
-            std::lock_guard<std::mutex> lock(FLock);
-            auto it = FFolders.find(folder);
-            if (it != FFolders.end()) {
-                const TFolderListing& l = *it->second;
-                if (settled && l.Device == st.st_dev && l.Inode == st.st_ino &&
-                    l.Modified.tv_sec == st.st_mtim.tv_sec && l.Modified.tv_nsec == st.st_mtim.tv_nsec)
-                    return it->second;
-                FFolders.erase(it);
-            }
+        std::unique_lock<std::mutex> lock(FLock);
+        if (FWatcher >= 0 && FOwner != ::getpid())
+            Disown();
+        ApplyChanges();
+        if (auto it = FFolders.find(folder); it != FFolders.end()) {
+            const TEntry& e = it->second;
+            const bool same = e.Device == st.st_dev && e.Inode == st.st_ino;
+            if (same && e.Watch >= 0)
+                return e.Listing;
+            if (same && settled && e.Modified.tv_sec == st.st_mtim.tv_sec &&
+                e.Modified.tv_nsec == st.st_mtim.tv_nsec)
+                return e.Listing;
+            Forget(it);
         }
-        auto listing = std::make_shared<TFolderListing>();
-        listing->Device = st.st_dev;
-        listing->Inode = st.st_ino;
-        listing->Modified = st.st_mtim;
-        std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-        if (!dir)
+        // Watched from before it is read, the folder's later changes all show.
+        int watch = -1;
+        if (!settled && LocalFileSystem(folder))
+            watch = Watch(folder);
+        if (watch < 0)
+            lock.unlock();
+        std::shared_ptr<TFolderListing> listing = ReadFolder(folder);
+        if (!listing) {
+            if (watch >= 0)
+                Unwatch(watch);
             return nullptr;
-        FReads.fetch_add(1);
-        while (dirent* e = ::readdir(dir.get())) {
-            std::string host = e->d_name;
-            if (host == "." || host == "..")
-                continue;
-            std::string cp;
-            if (Utf8ToCp1252(host, cp))
-                listing->Names.emplace_back(std::move(host), std::move(cp));
         }
-        listing->Index();
-        if (settled) {
-            std::lock_guard<std::mutex> lock(FLock);
+        FReads.fetch_add(1);
+        if (watch >= 0 || settled) {
+            if (!lock.owns_lock())
+                lock.lock();
             if (FFolders.size() >= MaxFolders)
-                FFolders.clear();
-            FFolders[folder] = listing;
+                ForgetAll();
+            if (auto old = FFolders.find(folder); old != FFolders.end())
+                Forget(old);
+            FFolders[folder] = TEntry{listing, st.st_dev, st.st_ino, st.st_mtim, watch};
+            if (watch >= 0)
+                FWatched[watch] = folder;
         }
         return listing;
     }
     uint64_t Reads() const { return FReads.load(); }
 
 private:
+    struct TEntry {
+        std::shared_ptr<TFolderListing> Listing;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        struct timespec Modified {};
+        int Watch = -1;
+    };
+    using TEntries = std::unordered_map<std::string, TEntry>;
+
+    static constexpr uint32_t Changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+    // A watch of Folder's names (under the lock); -1 when none can be had,
+    // or when the folder is watched already under another name.
+    int Watch(const std::string& folder)
+    {
+        if (FWatcher == -2) {
+            FWatcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            FOwner = ::getpid();
+        }
+        if (FWatcher < 0)
+            return -1;
+        const int watch = ::inotify_add_watch(FWatcher, folder.c_str(),
+                                              Changes | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        if (watch >= 0 && FWatched.count(watch) != 0)
+            return -1;
+        return watch;
+    }
+
+    // A forked child shares the parent's watches and their reports: it
+    // leaves both to the parent and forgets the folders it watched.
+    void Disown()
+    {
+        ::close(FWatcher);
+        FWatcher = -2;
+        FWatched.clear();
+        for (auto it = FFolders.begin(); it != FFolders.end();)
+            it = it->second.Watch >= 0 ? FFolders.erase(it) : std::next(it);
+    }
+
+    void Unwatch(int watch)
+    {
+        ::inotify_rm_watch(FWatcher, watch);
+        FWatched.erase(watch);
+    }
+
+    void Forget(TEntries::iterator it)
+    {
+        if (it->second.Watch >= 0)
+            Unwatch(it->second.Watch);
+        FFolders.erase(it);
+    }
+
+    void ForgetAll()
+    {
+        while (!FFolders.empty())
+            Forget(FFolders.begin());
+    }
+
+    // Applies the changes reported to the watches (under the lock). A
+    // listing that a reader still holds is copied first, so what a reader
+    // (or a look-up scope) took stays as it was.
+    void ApplyChanges()
+    {
+        if (FWatcher < 0)
+            return;
+        alignas(inotify_event) char buf[16384];
+        for (;;) {
+            const ssize_t got = ::read(FWatcher, buf, sizeof buf);
+            if (got <= 0)
+                return;
+            for (ssize_t at = 0; at < got;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+                if ((ev->mask & IN_Q_OVERFLOW) != 0) {
+                    ForgetAll();
+                    continue;
+                }
+                const auto w = FWatched.find(ev->wd);
+                if (w == FWatched.end())
+                    continue;
+                const auto it = FFolders.find(w->second);
+                if (it == FFolders.end()) {
+                    FWatched.erase(w);
+                    continue;
+                }
+                if ((ev->mask & Changes) == 0 || ev->len == 0) {
+                    Forget(it); // the folder itself moved, went or is no longer watched
+                    continue;
+                }
+                std::shared_ptr<TFolderListing>& listing = it->second.Listing;
+                if (listing.use_count() > 1)
+                    listing = std::make_shared<TFolderListing>(*listing);
+                const std::string name(ev->name);
+                if ((ev->mask & (IN_CREATE | IN_MOVED_TO)) != 0)
+                    listing->Add(name);
+                else
+                    listing->Remove(name);
+            }
+        }
+    }
+
     static constexpr std::size_t MaxFolders = 64;
     std::mutex FLock;
-    std::unordered_map<std::string, std::shared_ptr<const TFolderListing>> FFolders;
+    TEntries FFolders;
+    std::unordered_map<int, std::string> FWatched;
+    int FWatcher = -2;
+    pid_t FOwner = 0;
     std::atomic<uint64_t> FReads{0};
 };
 

@@ -12,8 +12,10 @@
 // Windows-1252; a host name the code page cannot represent is never found.
 // A path is first tried exactly as given (inside a look-up scope, after the
 // names the scope holds); a folder's names are read once and indexed by name
-// and alias while the folder stays unchanged (a folder changed within the
-// last two seconds is read afresh on every look-up).
+// and alias while the folder stays unchanged. A folder changed within the
+// last two seconds is read afresh on every look-up, unless it lies on a local
+// file system: there it is watched, and the names any process creates,
+// renames or deletes in it are applied to the names read.
 //
 // The working folder is the system's process-wide one (also made the host
 // process's working folder); the only drive is C:, always the current one.
@@ -38,7 +40,7 @@ std::string HostPathOf(const std::string& dosPath);
 std::string HostPathForCreate(const std::string& dosPath);
 
 // How many times a folder's names have been read to resolve a component
-// (folders that have not changed lately are read once).
+// (folders that have not changed lately, or are watched, are read once).
 uint64_t FolderListingReads();
 
 // A look-up scope (one page load): while one is open on a thread, a folder's

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "Classes.h"
@@ -183,6 +184,66 @@ TEST_F(DosTree, FolderNamesAreReadOnceWhileTheFolderStands)
     setModified(tick);
     EXPECT_EQ(HostPathOf(Dos("MANY\\PIC2.GIF")), "");
     EXPECT_EQ(HostPathOf(Dos("MANY\\OTHER.GIF")), Root + "/Many/Other.gif");
+}
+
+// A folder this process fills is read once where its changes are watched,
+// and every name it gains is found, whoever made it: this process (a new
+// file, a rename), another means right after, or a child process; a name
+// another means takes away is gone at once.
+TEST_F(DosTree, FolderBeingFilledKeepsItsNamesTrue)
+{
+    fs::create_directories(Root + "/Fill");
+    struct statfs fsInfo {};
+    ASSERT_EQ(::statfs(Root.c_str(), &fsInfo), 0);
+    const auto type = static_cast<unsigned long>(fsInfo.f_type);
+    const bool watched = type == 0xEF53 || type == 0x58465342 || type == 0x9123683E || type == 0x01021994;
+    EXPECT_EQ(HostPathOf(Dos("FILL\\NONE.HTM")), "");
+    const uint64_t before = FolderListingReads();
+    constexpr int count = 200;
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        {
+            TFileStream made(Dos("Fill\\page" + n + ".html"), fmCreate);
+        }
+        EXPECT_EQ(HostPathOf(Dos("FILL\\PAGE" + n + ".HTML")), Root + "/Fill/page" + n + ".html");
+        EXPECT_EQ(HostPathOf(Dos("FILL\\PAGE" + n + ".HTM")), Root + "/Fill/page" + n + ".html");
+        if (i % 10 == 0) {
+            ASSERT_TRUE(RenameFile(Dos("Fill\\page" + n + ".html"), Dos("Fill\\Moved" + n + ".gif")));
+            EXPECT_EQ(HostPathOf(Dos("FILL\\PAGE" + n + ".HTM")), "");
+            EXPECT_EQ(HostPathOf(Dos("FILL\\MOVED" + n + ".GIF")), Root + "/Fill/Moved" + n + ".gif");
+        }
+    }
+    if (watched) {
+        EXPECT_LT(FolderListingReads() - before, static_cast<uint64_t>(count / 10));
+    }
+
+    {
+        TFileStream made(Dos("Fill\\own.txt"), fmCreate);
+    }
+    Write("Fill/other.txt", "x");
+    EXPECT_EQ(HostPathOf(Dos("FILL\\OWN.TXT")), Root + "/Fill/own.txt");
+    EXPECT_EQ(HostPathOf(Dos("FILL\\OTHER.TXT")), Root + "/Fill/other.txt");
+    EXPECT_EQ(HostPathForCreate(Dos("FILL\\OTHER.TXT")), Root + "/Fill/other.txt");
+    const std::string child = "echo x > '" + Root + "/Fill/child.txt'";
+    ASSERT_EQ(std::system(child.c_str()), 0);
+    EXPECT_EQ(HostPathOf(Dos("FILL\\CHILD.TXT")), Root + "/Fill/child.txt");
+
+    // Of two names that differ in case the first in byte order wins; once
+    // another means deletes or renames it, the other one.
+    Write("Fill/Case.txt", "x");
+    Write("Fill/case.TXT", "x");
+    EXPECT_EQ(HostPathOf(Dos("FILL\\CASE.TXT")), Root + "/Fill/Case.txt");
+    fs::remove(Root + "/Fill/Case.txt");
+    EXPECT_EQ(HostPathOf(Dos("FILL\\CASE.TXT")), Root + "/Fill/case.TXT");
+    fs::rename(Root + "/Fill/case.TXT", Root + "/Fill/other.htmx");
+    EXPECT_EQ(HostPathOf(Dos("FILL\\CASE.TXT")), "");
+    // other.htmx shares its alias with nothing: OTHER.HTM finds it.
+    EXPECT_EQ(HostPathOf(Dos("FILL\\OTHER.HTM")), Root + "/Fill/other.htmx");
+    EXPECT_TRUE(DeleteFile(Dos("FILL\\OWN.TXT")));
+    {
+        TFileStream made(Dos("Fill\\OWN.txt"), fmCreate);
+    }
+    EXPECT_EQ(HostPathOf(Dos("FILL\\own.TXT")), Root + "/Fill/OWN.txt");
 }
 
 TEST_F(DosTree, WorkingFolderAndRelativeNames)
