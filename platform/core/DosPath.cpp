@@ -493,6 +493,20 @@ TFolderListings& FolderListings()
 struct TScopeState {
     int Depth = 0;
     std::unordered_map<std::string, std::shared_ptr<const TFolderListing>> Folders;
+    // The host folders that the validated names gave for DOS folder paths
+    // (upper case), so that the names of one folder resolve its path once.
+    std::unordered_map<std::string, std::string> FolderPaths;
+
+    void Forget(const std::string& folder)
+    {
+        Folders.erase(folder);
+        FolderPaths.clear();
+    }
+    void Clear()
+    {
+        Folders.clear();
+        FolderPaths.clear();
+    }
 };
 
 thread_local TScopeState OpenScope;
@@ -555,12 +569,26 @@ std::string ResolveFolders(const DosName& n, std::size_t count, TLookup how)
     if (n.Drive != 'C')
         return {};
     std::string host = "/";
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+    // Inside a scope, the folder that holds the last component is looked up
+    // by its DOS path once.
+    std::string folderKey;
+    if (how == TLookup::Scope && count >= 2) {
+        for (std::size_t k = 0; k + 1 < count; ++k)
+            folderKey.append(UpperCase(n.Comps[k])).push_back('\\');
+        if (auto it = OpenScope.FolderPaths.find(folderKey); it != OpenScope.FolderPaths.end()) {
+            host = it->second;
+            i = count - 1;
+        }
+    }
+    for (; i < count; ++i) {
         const std::string& comp = n.Comps[i];
         std::string found;
         if (!ValidComponent(comp) || !ResolveComponent(host, comp, true, how, found))
             return {};
         host = JoinHost(host, found);
+        if (i + 2 == count && !folderKey.empty())
+            OpenScope.FolderPaths.emplace(folderKey, host);
     }
     return host;
 }
@@ -594,6 +622,8 @@ std::string ResolveExisting(const DosName& n, std::size_t count, struct stat& st
             return {};
         if (HostExists(host, &st))
             return host;
+        // The host has changed under the scope's names.
+        OpenScope.FolderPaths.clear();
     }
     const std::string exact = ExactHostPath(n, count);
     if (exact.empty())
@@ -663,7 +693,7 @@ std::string HostPathForCreate(const std::string& dosPath)
     if (folder.empty() || !S_ISDIR(st.st_mode))
         return {};
     // The caller is about to change the folder: an open scope reads it again.
-    OpenScope.Folders.erase(folder);
+    OpenScope.Forget(folder);
     std::string name;
     if (!ResolveComponent(folder, n.Comps.back(), false, TLookup::Host, name))
         name = Cp1252ToUtf8(n.Comps.back());
@@ -678,7 +708,7 @@ TLookupScope::TLookupScope()
 TLookupScope::~TLookupScope()
 {
     if (--OpenScope.Depth == 0)
-        OpenScope.Folders.clear();
+        OpenScope.Clear();
 }
 
 unsigned CreateModeFor(const std::string& hostPath)
