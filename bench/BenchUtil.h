@@ -22,11 +22,13 @@ inline int BenchRepeat(int fallback)
 
 // The shortest of at most Most runs of Work, in seconds; no run starts once
 // Budget seconds have been spent (the first always does, unless Most is 0).
-inline double BestOfRuns(const std::function<void()>& work, int most,
+inline double BestOfRuns(const std::function<void()>& prepare, const std::function<void()>& work, int most,
                          double budget = std::numeric_limits<double>::infinity())
 {
     double best = 1e30, spent = 0;
     for (int i = 0; i < most && (i == 0 || spent < budget); ++i) {
+        if (prepare)
+            prepare();
         const auto t0 = std::chrono::steady_clock::now();
         work();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -34,6 +36,12 @@ inline double BestOfRuns(const std::function<void()>& work, int most,
         spent += s;
     }
     return best;
+}
+
+inline double BestOfRuns(const std::function<void()>& work, int most,
+                         double budget = std::numeric_limits<double>::infinity())
+{
+    return BestOfRuns(nullptr, work, most, budget);
 }
 
 // Runs the command through the shell; the benchmark ends when it fails.

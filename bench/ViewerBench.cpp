@@ -66,17 +66,7 @@ long StatusKb(const char* field)
 // Prepare runs before each, outside the clock (it frees the last run's result).
 double BestSeconds(const std::function<void()>& prepare, const std::function<void()>& work)
 {
-    const int most = std::max(1, BenchRepeat(3));
-    double best = 1e30, spent = 0;
-    for (int i = 0; i < most && (i == 0 || spent < 3.0); ++i) {
-        prepare();
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, s);
-        spent += s;
-    }
-    return best;
+    return BestOfRuns(prepare, work, std::max(1, BenchRepeat(3)), 3.0);
 }
 
 struct TOptions {
