@@ -193,14 +193,23 @@ TFontObj* TFontList::RunAtPos(int16_t pos, int16_t& index) const
     return RunAtFirst(FirstRunFrom(pos), pos, index);
 }
 
-TMyFont* TFontList::FontAtPos(int16_t pos, int16_t& overhang) const
+namespace {
+
+// The font of Run (none without a run) and its overhang.
+TMyFont* FontOfRun(const TFontObj* run, int16_t& overhang)
 {
-    int16_t index = 0;
-    TFontObj* run = RunAtPos(pos, index);
     if (!run)
         return nullptr;
     overhang = run->Overhang;
     return run->Font.get();
+}
+
+} // namespace
+
+TMyFont* TFontList::FontAtPos(int16_t pos, int16_t& overhang) const
+{
+    int16_t index = 0;
+    return FontOfRun(RunAtPos(pos, index), overhang);
 }
 
 int16_t TFontList::RunLengthFrom(int16_t pos, int16_t length) const
@@ -231,9 +240,5 @@ int TRunCursor::Seek(int16_t pos)
 TMyFont* TRunCursor::FontAtPos(int16_t pos, int16_t& overhang)
 {
     int16_t index = 0;
-    TFontObj* run = RunAtPos(pos, index);
-    if (!run)
-        return nullptr;
-    overhang = run->Overhang;
-    return run->Font.get();
+    return FontOfRun(RunAtPos(pos, index), overhang);
 }

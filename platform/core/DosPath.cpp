@@ -173,6 +173,17 @@ struct TFolderListing {
         return it == ByName.end() ? TMatches{} : it->second;
     }
 
+    // The 8.3 alias key of a name whose extension is longer than three
+    // characters; false for any other name.
+    static bool AliasKey(const std::string& cp, std::string& key)
+    {
+        const std::size_t dot = ExtDot(cp);
+        if (dot + 4 >= cp.size())
+            return false;
+        key = UpperCase(cp.substr(0, dot + 4));
+        return true;
+    }
+
     // The single host name whose 8.3 alias Comp is (Comp has a
     // three-character extension); false when none or several.
     bool Alias(const std::string& comp, std::string& hostName) const
@@ -207,8 +218,8 @@ struct TFolderListing {
         if (i == Names.size())
             return;
         Unindex(ByName, UpperCase(cp), i);
-        if (const std::size_t dot = ExtDot(cp); dot + 4 < cp.size())
-            Unindex(ByAlias, UpperCase(cp.substr(0, dot + 4)), i);
+        if (std::string key; AliasKey(cp, key))
+            Unindex(ByAlias, key, i);
         Names[i] = {};
     }
 
@@ -224,9 +235,8 @@ private:
         };
         const std::string& cp = Names[i].second;
         add(ByName, UpperCase(cp), i);
-        const std::size_t dot = ExtDot(cp);
-        if (dot + 4 < cp.size())
-            add(ByAlias, UpperCase(cp.substr(0, dot + 4)), i);
+        if (std::string key; AliasKey(cp, key))
+            add(ByAlias, std::move(key), i);
     }
 
     // The place of a host name (Cp its Windows-1252 form); Names.size() when absent.
@@ -261,7 +271,9 @@ private:
             if (j == i || Names[j].first.empty())
                 continue;
             const std::string& cp = Names[j].second;
-            const std::string k = alias ? UpperCase(cp.substr(0, ExtDot(cp) + 4)) : UpperCase(cp);
+            std::string k = alias ? std::string() : UpperCase(cp);
+            if (alias && !AliasKey(cp, k))
+                continue;
             if (k == key && (first == Names.size() || Names[j].first < Names[first].first))
                 first = j;
         }
@@ -435,7 +447,8 @@ private:
     // (or a look-up scope) took stays as it was.
     void ApplyChanges()
     {
-        if (FWatcher < 0)
+        // Reports of watches already given up need no reading.
+        if (FWatcher < 0 || FWatched.empty())
             return;
         alignas(inotify_event) char buf[16384];
         for (;;) {

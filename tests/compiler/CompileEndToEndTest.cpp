@@ -39,15 +39,7 @@ protected:
         Tmp.Write(OutFolder + "/.keep", "");
     }
 
-    void Configure(THookChild& child)
-    {
-        child.UseFoldersIn(Tmp.Path());
-        // The parent's platform (offscreen under ctest, or a display).
-        if (const char* platform = std::getenv("QT_QPA_PLATFORM"))
-            child.Env["QT_QPA_PLATFORM"] = platform;
-        child.Env["KVX_TEST_HOOK_LAUNCH"] = "report";
-        child.TimeLimitMs = 60000;
-    }
+    void Configure(THookChild& child) { ConfigureBuildChild(child, Tmp.Path()); }
 
     // Starts korvanix (through the command Wrapper, which gets the program
     // as its last argument), declines the first-run offer and opens Page.

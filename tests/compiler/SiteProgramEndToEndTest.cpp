@@ -25,14 +25,7 @@ protected:
         Tmp.Write("out/.keep", "");
     }
 
-    void Configure(THookChild& child)
-    {
-        child.UseFoldersIn(Tmp.Path());
-        if (const char* platform = std::getenv("QT_QPA_PLATFORM"))
-            child.Env["QT_QPA_PLATFORM"] = platform;
-        child.Env["KVX_TEST_HOOK_LAUNCH"] = "report";
-        child.TimeLimitMs = 60000;
-    }
+    void Configure(THookChild& child) { ConfigureBuildChild(child, Tmp.Path()); }
 
     // Starts korvanix, declines the first-run offer and opens the page.
     void OpenInKorvanix(const std::string& pageHost)
