@@ -101,6 +101,11 @@ void TfrmMain::UnpackImageDll()
         throw EInOutError("Cannot find the Windows folder " + WindowsDir);
     // Only the run whose file went into place deletes it at the end.
     DllPath = PlaceAndLoadImageDll(WindowsDir + "PIXLOADR.DLL", [&](TStream& dest) {
+        // The file the record came from (none with the test configuration).
+        if (ProgramFile) {
+            ExpandImageLibrary(*ProgramFile, BrowserConfig.DllInfo, dest, *arc);
+            return;
+        }
         THostFileStream program(ProgramHostPath(), ProgramDisplayName());
         ExpandImageLibrary(program, BrowserConfig.DllInfo, dest, *arc);
     });
