@@ -28,7 +28,7 @@ BINARIES=(
   platform/libplatform.a
   platform/libplatform_core.a
   compiler/libkorvanix_units.a
-  compiler/libshared.a
+  shared/libshared.a
   browser/libbrowser_units.a
   tools/libkorvanix_formdata.a
 )
