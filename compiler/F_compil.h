@@ -72,8 +72,8 @@ struct TBuildChoices {
     bool Back = true, Forward = true, Refresh = true, Home = true, Print = true, Font = true;
 };
 
-// What a run gathers from: the main window's home page, or the page its
-// viewer shows. The values are the run's own codes.
+// What a run gathers: the entire site from the main window's home page, or
+// the page its viewer shows with what that page shows, following no link.
 enum class TCompileType : uint8_t { ctEntireSite = 0, ctThisPage = 1 };
 
 // One compile run's inputs: the Compile Options dialog's choices, and the
@@ -120,6 +120,7 @@ public:
     bool RunCompileDialog(const TCompileRequest& request);
 
     // ---- What a run shows of itself ----
+    // How the last run ended; during a run, its program's path.
     TCompileResult Result() const { return {CompiledOK, ExePath}; }
     // The names gathered by the run going on or the last one.
     const TSiteFileList& Files() const { return *FileList; }
@@ -189,7 +190,7 @@ private:
     void ReportResult(bool failed);
     void ShowStep(const std::string& text);
 
-    // State of one run.
+    // The request of the run and its state.
     TCompileRequest FRequest;
     std::string ExePath;
     bool CompiledOK = false;
