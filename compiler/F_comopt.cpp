@@ -334,20 +334,14 @@ bool TfrmCompOpts::OutputNameValid() const
     return !ChangeFileExt(name, "").empty();
 }
 
-bool TfrmCompOpts::RunCompileOptions()
+TCompileRequest TfrmCompOpts::ChosenRequest(TModalResult result) const
 {
-    const TModalResult result = ShowModal();
-    NormaliseOutput();
-    if (result == mrCancel)
-        return false;
-    // The compile dialog takes the choices, the main window's start pages
-    // and its embedded copies, and runs.
-    TfrmCompile& run = *frmCompile;
-    run.OutputDir = FromQString(edtDir->text());
-    run.OutputName = FromQString(edtFileName->text());
-    run.CompileType = rbThisPage->isChecked() ? 1 : 0;
-    run.CheckOnly = result == mrCheck;
-    TBuildChoices& c = run.Choices;
+    TCompileRequest request;
+    request.OutputDir = FromQString(edtDir->text());
+    request.OutputName = FromQString(edtFileName->text());
+    request.CompileType = rbThisPage->isChecked() ? TCompileType::ctThisPage : TCompileType::ctEntireSite;
+    request.CheckOnly = result == mrCheck;
+    TBuildChoices& c = request.Choices;
     c.Seperate = chkSeperate->isChecked();
     c.CustomBrowser = chkCustomBrowser->isChecked();
     c.Method = rbNone->isChecked() ? coNone : rbRLE->isChecked() ? coRLE : coLZH5;
@@ -361,9 +355,21 @@ bool TfrmCompOpts::RunCompileOptions()
     c.Home = chkHome->isChecked();
     c.Print = chkPrint->isChecked();
     c.Font = chkFont->isChecked();
-    run.HomePage = frmMain->HomePage;
-    run.ViewerCurrentFile = frmMain->HTML->GetCurrentFile();
-    run.cfBrowser = frmMain->cfBrowser;
-    run.cfDLL = frmMain->cfDLL;
-    return run.RunCompileDialog();
+    return request;
+}
+
+bool TfrmCompOpts::RunCompileOptions()
+{
+    const TModalResult result = ShowModal();
+    NormaliseOutput();
+    if (result == mrCancel)
+        return false;
+    // The compile dialog runs the choices with the main window's start pages
+    // and its embedded copies as they are now.
+    TCompileRequest request = ChosenRequest(result);
+    request.HomePage = frmMain->HomePage;
+    request.ViewerCurrentFile = frmMain->HTML->GetCurrentFile();
+    request.cfBrowser = frmMain->cfBrowser;
+    request.cfDLL = frmMain->cfDLL;
+    return frmCompile->RunCompileDialog(request);
 }

@@ -16,6 +16,7 @@
 #include "StdCtrls.h"
 
 class QValidator;
+struct TCompileRequest;
 
 // The dialog's modal results for Build and Check.
 constexpr TModalResult mrBuild = 4;
@@ -59,10 +60,16 @@ public:
     QCheckBox* chkCustomBrowser;
 
     // Shows the dialog; the folder and the name are normalised whatever the
-    // answer. False after Cancel; after Build or Check the choices go on to
-    // the compile run.
+    // answer. False after Cancel; after Build or Check the compile dialog
+    // runs the choices.
     bool RunCompileOptions();
 
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     void ControlClick(QObject* Sender);
     void BrowseOutputFolder();
     // The choices as the settings' defaults, in memory until the program ends.
@@ -72,13 +79,10 @@ public:
     void NormaliseOutput();
     // The output name can be a file in the chosen folder.
     bool OutputNameValid() const;
+    // The request of the dialog's choices that closed with Result (Build or
+    // Check), without the main window's part.
+    TCompileRequest ChosenRequest(TModalResult result) const;
 
-protected:
-    void FormCreate() override;
-    void FormShow() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption, int x, int y, int w);
     QRadioButton* NewRadio(QWidget* parent, const char* name, const char* caption, int x, int y, int w);
     TqrvWebBtn* NewButton(const char* name, const char* caption, const char* glyph, int x);

@@ -187,7 +187,7 @@ void TfrmCompile::ControlChange(TSiteFileList& sender)
 
 void TfrmCompile::ControlClick(QObject* sender)
 {
-    if (Testing && sender == lblTesting) {
+    if (FTesting && sender == lblTesting) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setWindowFlags(Qt::Window);
@@ -202,20 +202,21 @@ bool TfrmCompile::eventFilter(QObject* watched, QEvent* event)
     return TForm::eventFilter(watched, event);
 }
 
-bool TfrmCompile::RunCompileDialog()
+bool TfrmCompile::RunCompileDialog(const TCompileRequest& request)
 {
+    FRequest = request;
     mmoMsg->clear();
-    Testing = ParamCount() >= 1 && ParamStr(1) == "TESTING";
+    FTesting = ParamCount() >= 1 && ParamStr(1) == "TESTING";
     PostMessage(this, WM_STARTCOMPILE, 0, 0);
     return ShowModal() == mrOk;
 }
 
 void TfrmCompile::WMStartCompile()
 {
-    if (Testing)
+    if (FTesting)
         setFixedHeight(lblCount->geometry().bottom() + 1 + 8);
     const bool done = RunCompile();
-    if (!Testing)
+    if (!FTesting)
         SetModalResult(done ? mrOk : mrCancel);
 }
 
@@ -227,7 +228,7 @@ void TfrmCompile::TurnMessageLoop()
 
 void TfrmCompile::TurnMessageLoopWhenDue()
 {
-    if (std::chrono::steady_clock::now() - FLastTurn >= TurnPeriod)
+    if (std::chrono::steady_clock::now() - FLastTurn >= FRequest.TurnPeriod)
         TurnMessageLoop();
 }
 
@@ -236,9 +237,10 @@ bool TfrmCompile::RunCompile()
     TurnMessageLoop();
     CompiledOK = false;
     FSavedDir = GetCurrentDir();
-    if (CompileType != 0 && CompileType != 1)
+    if (FRequest.CompileType != TCompileType::ctEntireSite &&
+        FRequest.CompileType != TCompileType::ctThisPage)
         throw Exception("Invalid compile type");
-    FEntireSite = CompileType == 0;
+    FEntireSite = FRequest.CompileType == TCompileType::ctEntireSite;
 
     std::exception_ptr error;
     bool result = false;
@@ -260,7 +262,7 @@ bool TfrmCompile::RunCompile()
         if (ModalResult() != mrCancel) {
             if (!FStartIsPage) {
                 // Nothing is written for a start page that is no page.
-            } else if (!CheckOnly) {
+            } else if (!FRequest.CheckOnly) {
                 CommonRoot();
                 CreateBrowser();
                 CompressFiles();

@@ -72,6 +72,34 @@ struct TBuildChoices {
     bool Back = true, Forward = true, Refresh = true, Home = true, Print = true, Font = true;
 };
 
+// What a run gathers: the entire site from the main window's home page, or
+// the page its viewer shows with what that page shows, following no link.
+enum class TCompileType : uint8_t { ctEntireSite = 0, ctThisPage = 1 };
+
+// One compile run's inputs: the Compile Options dialog's choices, and the
+// main window's start pages and embedded copies of the browser and the
+// image library as they were when the dialog closed.
+struct TCompileRequest {
+    std::string OutputDir;  // ends with a backslash
+    std::string OutputName; // upper case, ".EXE"
+    TCompileType CompileType = TCompileType::ctThisPage;
+    bool CheckOnly = false;
+    TBuildChoices Choices;
+    std::string HomePage;          // the main window's HomePage
+    std::string ViewerCurrentFile; // its viewer's CurrentFile
+    TCompFileInMem* cfBrowser = nullptr;
+    TCompFileInMem* cfDLL = nullptr;
+    // The shortest time between two turns of the message loop while the run
+    // works through its many small steps.
+    std::chrono::milliseconds TurnPeriod{20};
+};
+
+// How a run ended, for its report: a complete build, and the program's path.
+struct TCompileResult {
+    bool CompiledOK = false;
+    std::string ExePath;
+};
+
 class TfrmCompile : public TForm {
 public:
     explicit TfrmCompile(QWidget* parent = nullptr);
@@ -87,41 +115,21 @@ public:
     QPlainTextEdit* mmoMsg = nullptr;
     std::unique_ptr<TCompressor> arc;
 
-    // ---- Fields set by the Compile Options dialog ----
-    std::string OutputDir;   // ends with a backslash
-    std::string OutputName;  // upper case, ".EXE"
-    uint8_t CompileType = 1; // 0 entire site, 1 this page only
-    bool CheckOnly = false;
-    // The choices the build reads, and the main window's start pages and
-    // embedded copies of the browser and the image library.
-    TBuildChoices Choices;
-    std::string HomePage;          // the main window's HomePage
-    std::string ViewerCurrentFile; // its viewer's CurrentFile
-    TCompFileInMem* cfBrowser = nullptr;
-    TCompFileInMem* cfDLL = nullptr;
+    // Shows the dialog, which runs the compile of Request once it is on the
+    // screen; true when it closed with OK.
+    bool RunCompileDialog(const TCompileRequest& request);
 
-    // ---- State ----
-    std::string ExePath;
-    bool CompiledOK = false;
-    bool Testing = false;
-    std::unique_ptr<TSiteFileList> FileList;
-    TqrvHTML* CompileViewer = nullptr;
-
-    // Shows the dialog, which runs the compile once it is on the screen;
-    // true when it closed with OK.
-    bool RunCompileDialog();
-    // One run; true when it was not cancelled.
-    bool RunCompile();
-
-    // The archive's per-file event: progress and the cancel test.
-    void ArcCheckFile(std::string& filepath, TCProcessMode mode);
-
-    // The shortest time between two turns of the message loop while the run
-    // works through its many small steps.
-    std::chrono::milliseconds TurnPeriod{20};
-
-    // The messages of the last run, (page, message) pairs; for tests.
+    // ---- What a run shows of itself ----
+    // How the last run ended; during a run, its program's path.
+    TCompileResult Result() const { return {CompiledOK, ExePath}; }
+    // The names gathered by the run going on or the last one.
+    const TSiteFileList& Files() const { return *FileList; }
+    // The messages of the last run, (page, message) pairs.
     const TStringList& LastMessages() const { return FLastMessages; }
+    // The hidden viewer that opens the site's pages lives only during a run.
+    bool HasViewer() const { return CompileViewer != nullptr; }
+    // The run was started with TESTING as the program's first argument.
+    bool Testing() const { return FTesting; }
 
 protected:
     void FormCreate() override;
@@ -134,6 +142,11 @@ private:
         std::string Name;
         std::string FoundOn;
     };
+
+    // One run; true when it was not cancelled.
+    bool RunCompile();
+    // The archive's per-file event: progress and the cancel test.
+    void ArcCheckFile(std::string& filepath, TCProcessMode mode);
 
     void ControlChange(TSiteFileList& sender);
     void ControlClick(QObject* sender);
@@ -177,7 +190,13 @@ private:
     void ReportResult(bool failed);
     void ShowStep(const std::string& text);
 
-    // State of one run.
+    // The request of the run and its state.
+    TCompileRequest FRequest;
+    std::string ExePath;
+    bool CompiledOK = false;
+    bool FTesting = false;
+    std::unique_ptr<TSiteFileList> FileList;
+    TqrvHTML* CompileViewer = nullptr;
     bool FEntireSite = false;
     std::unique_ptr<TStringList> FMessages;
     std::unique_ptr<std::deque<TQueuedPage>> FPageQueue;

@@ -47,8 +47,8 @@ void TfrmCompile::ShowStep(const std::string& text)
 
 void TfrmCompile::SetOutputPaths()
 {
-    ExePath = OutputDir + OutputName;
-    ArchivePath = Choices.Seperate ? ChangeFileExt(ExePath, SiteDbExtension) : ExePath;
+    ExePath = FRequest.OutputDir + FRequest.OutputName;
+    ArchivePath = FRequest.Choices.Seperate ? ChangeFileExt(ExePath, SiteDbExtension) : ExePath;
 }
 
 std::string CommonRootOf(const TStrings& names)
@@ -78,39 +78,41 @@ void TfrmCompile::CreateBrowser()
     ShowStep("Creating Browser...");
     gBar->AddProgress(1);
     Application->ProcessMessages();
-    if (!cfBrowser || !cfDLL)
+    if (!FRequest.cfBrowser || !FRequest.cfDLL)
         throw Exception("The embedded browser is missing");
 
     TMemoryStream image;
-    if (Choices.CustomBrowser)
+    if (FRequest.Choices.CustomBrowser)
         LoadCustomBrowser(image);
     else
         ExpandEmbeddedBrowser(image);
 
+    TCompFileInMem& library = *FRequest.cfDLL;
     TDllStreamInfo& dll = FConfig.DllInfo;
-    dll.Position = CheckedInt32(int64_t{image.Size()} + cfDLL->Position);
-    dll.CompressedSize = cfDLL->CompressedSize;
-    dll.FullSize = cfDLL->FullSize;
-    dll.CheckSum = cfDLL->CheckSum;
-    dll.CompressMethod = static_cast<uint8_t>(cfDLL->CompressMethod);
-    dll.CompressID = cfDLL->CompressID.substr(0, 3);
-    dll.Locked = cfDLL->Locked;
+    dll.Position = CheckedInt32(int64_t{image.Size()} + library.Position);
+    dll.CompressedSize = library.CompressedSize;
+    dll.FullSize = library.FullSize;
+    dll.CheckSum = library.CheckSum;
+    dll.CompressMethod = static_cast<uint8_t>(library.CompressMethod);
+    dll.CompressID = library.CompressID.substr(0, 3);
+    dll.Locked = library.Locked;
     image.Seek(0, soFromEnd);
-    cfDLL->MemStream().SaveToStream(image);
+    library.MemStream().SaveToStream(image);
 
     HoldOutputNames();
     FNewExe = std::make_unique<TNewFile>(ExePath, NewOutputPrefix);
     image.SaveToStream(FNewExe->Stream());
-    FConfig.ArchiveStart = Choices.Seperate ? 0 : image.Size();
+    FConfig.ArchiveStart = FRequest.Choices.Seperate ? 0 : image.Size();
 }
 
 void TfrmCompile::ExpandEmbeddedBrowser(TMemoryStream& image)
 {
-    TMemoryStream& stored = cfBrowser->MemStream();
-    stored.SetPosition(cfBrowser->Position);
-    arc->RunExpandMethod(image, stored, cfBrowser->CompressedSize, cfBrowser->FullSize,
-                         static_cast<uint32_t>(cfBrowser->CheckSum), cfBrowser->CompressMethod,
-                         cfBrowser->CompressID, cfBrowser->Locked);
+    TCompFileInMem& packed = *FRequest.cfBrowser;
+    TMemoryStream& stored = packed.MemStream();
+    stored.SetPosition(packed.Position);
+    arc->RunExpandMethod(image, stored, packed.CompressedSize, packed.FullSize,
+                         static_cast<uint32_t>(packed.CheckSum), packed.CompressMethod, packed.CompressID,
+                         packed.Locked);
 }
 
 void TfrmCompile::LoadCustomBrowser(TMemoryStream& image)
@@ -131,13 +133,13 @@ void TfrmCompile::CompressFiles()
     arc->OnCheckFile = [this](std::string& filepath, TCProcessMode mode) { ArcCheckFile(filepath, mode); };
     {
         std::unique_ptr<TqrvMultiFileStream> out;
-        if (Choices.Seperate) {
+        if (FRequest.Choices.Seperate) {
             FNewDb = std::make_unique<TNewFile>(ArchivePath, NewOutputPrefix);
             out = std::make_unique<TqrvMultiFileStream>(FNewDb->Stream());
         } else {
             out = std::make_unique<TqrvMultiFileStream>(FNewExe->Stream());
         }
-        arc->CompressFileList(*out, *FileList, Choices.Method);
+        arc->CompressFileList(*out, *FileList, FRequest.Choices.Method);
     }
     if (ModalResult() == mrCancel)
         return;
@@ -166,7 +168,7 @@ void TfrmCompile::WriteIndex()
     ShowStep("Checking Compiled HTML...");
     gBar->AddProgress(1);
     Application->ProcessMessages();
-    TqrvMultiFileStream out(Choices.Seperate ? FNewDb->Stream() : FNewExe->Stream());
+    TqrvMultiFileStream out(FRequest.Choices.Seperate ? FNewDb->Stream() : FNewExe->Stream());
     out.SetBase(FConfig.ArchiveStart);
     TDirectoryScope directory(*arc);
     arc->ReadArchiveDirectory(out, directory.List);
@@ -184,16 +186,17 @@ void TfrmCompile::FillConfig()
     FConfig.ArchiveName = ExtractFileName(ArchivePath);
     FConfig.SiteRoot = arc->TargetPath();
     FConfig.StartPage = FileList->Get(0);
-    FConfig.MaximizedWindow = Choices.Maximize;
-    FConfig.ShowMenus = Choices.Menus;
-    FConfig.ShowWindowFrame = Choices.Frame;
-    const bool nav = Choices.NavButtons;
-    FConfig.BackButton = nav && Choices.Back;
-    FConfig.ForwardButton = nav && Choices.Forward;
-    FConfig.HomeButton = nav && Choices.Home;
-    FConfig.RefreshButton = nav && Choices.Refresh;
-    FConfig.PrintButton = nav && Choices.Print;
-    FConfig.FontButton = nav && Choices.Font;
+    const TBuildChoices& choices = FRequest.Choices;
+    FConfig.MaximizedWindow = choices.Maximize;
+    FConfig.ShowMenus = choices.Menus;
+    FConfig.ShowWindowFrame = choices.Frame;
+    const bool nav = choices.NavButtons;
+    FConfig.BackButton = nav && choices.Back;
+    FConfig.ForwardButton = nav && choices.Forward;
+    FConfig.HomeButton = nav && choices.Home;
+    FConfig.RefreshButton = nav && choices.Refresh;
+    FConfig.PrintButton = nav && choices.Print;
+    FConfig.FontButton = nav && choices.Font;
     WriteConfigBlock();
     AppendConfigOffset();
 }
@@ -259,15 +262,15 @@ void TfrmCompile::ReportResult(bool failed)
 {
     ShowStep("Compile Complete");
     gBar->AddProgress(1);
-    const std::string title = CheckOnly ? "Site Check" : "Compile Results";
-    const std::string text = CheckOnly ? "Checked OK" : "Compiled OK.  Run your site?";
+    const std::string title = FRequest.CheckOnly ? "Site Check" : "Compile Results";
+    const std::string text = FRequest.CheckOnly ? "Checked OK" : "Compiled OK.  Run your site?";
     if (FMessages->Count() > 0) {
-        ShowCompileMessages(*FMessages, *this);
+        ShowCompileMessages(*FMessages, Result());
         return;
     }
     if (ModalResult() == mrCancel || failed)
         return;
-    if (CheckOnly) {
+    if (FRequest.CheckOnly) {
         Application->MessageBox(text, title, MB_OK | MB_ICONINFORMATION);
         return;
     }

@@ -40,7 +40,7 @@ void TfrmCompile::GatherFiles()
     FPageQueue = std::make_unique<std::deque<TQueuedPage>>();
     TScopeExit dropQueue([this] { FPageQueue.reset(); });
 
-    const std::string start = FEntireSite ? HomePage : ViewerCurrentFile;
+    const std::string start = FEntireSite ? FRequest.HomePage : FRequest.ViewerCurrentFile;
     FPageOfLinks.clear();
     AddLink(start);
     // A start page that is no page (not a site file, a web address, a
@@ -64,7 +64,7 @@ void TfrmCompile::GatherFiles()
         }
     }
     FPageQueue.reset();
-    if (stopped || CheckOnly)
+    if (stopped || FRequest.CheckOnly)
         return;
     gSpin->hide();
     gBar->SetProgress(0);
@@ -207,7 +207,7 @@ void TfrmCompile::AddMessage(const std::string& text)
 
 void TfrmCompile::LogTestLine(const std::string& text)
 {
-    if (!Testing)
+    if (!FTesting)
         return;
     try {
         mmoMsg->appendPlainText(ToQString(text));

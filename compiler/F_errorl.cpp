@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-TfrmCompErrs::TfrmCompErrs(TfrmCompile& compile, QWidget* parent) : TForm(parent), FCompile(compile)
+TfrmCompErrs::TfrmCompErrs(const TCompileResult& result, QWidget* parent) : TForm(parent), FResult(result)
 {
     setObjectName(QStringLiteral("frmCompErrs"));
     SetCaption("Compile Messages");
@@ -145,7 +145,7 @@ TfrmCompErrs::~TfrmCompErrs()
 
 void TfrmCompErrs::FormCreate()
 {
-    btnRun->SetEnabled(FCompile.CompiledOK);
+    btnRun->SetEnabled(FResult.CompiledOK);
 }
 
 void TfrmCompErrs::FormShow()
@@ -185,7 +185,7 @@ void TfrmCompErrs::ControlClick(QObject* sender)
     if (sender == btnOK)
         SetModalResult(mrOk);
     else if (sender == btnRun)
-        RunCommand(FCompile.ExePath, SW_SHOWNORMAL);
+        RunCommand(FResult.ExePath, SW_SHOWNORMAL);
     else if (sender == btnPrint)
         PrintList();
     else if (sender == btnCopy)
@@ -249,9 +249,9 @@ void TfrmCompErrs::PrintLines()
     text.Close();
 }
 
-int ShowCompileMessages(const TStrings& messages, TfrmCompile& compile)
+int ShowCompileMessages(const TStrings& messages, const TCompileResult& result)
 {
-    auto form = std::make_unique<TfrmCompErrs>(compile);
+    auto form = std::make_unique<TfrmCompErrs>(result);
     form->FillList(messages);
     return form->ShowModal();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "F_compil.h"
 #include "Forms.h"
 
 class QFrame;
@@ -14,12 +15,12 @@ class QPlainTextEdit;
 class TGauge;
 class TPrintDialog;
 class TqrvWebBtn;
-class TfrmCompile;
 
 class TfrmCompErrs : public TForm {
 public:
-    // Compile is the dialog whose run is reported: its CompiledOK and ExePath.
-    explicit TfrmCompErrs(TfrmCompile& compile, QWidget* parent = nullptr);
+    // Result is how the reported run ended: Run starts its program after a
+    // complete build.
+    explicit TfrmCompErrs(const TCompileResult& result, QWidget* parent = nullptr);
     ~TfrmCompErrs() override;
 
     QFrame* Panel1 = nullptr;
@@ -52,9 +53,9 @@ private:
     // main window.
     TPrintDialog& PrintDialog();
 
-    TfrmCompile& FCompile;
+    TCompileResult FResult;
     std::unique_ptr<TPrintDialog> FOwnPrintDialog;
 };
 
 // Shows the messages in a new window, modally; its modal result.
-int ShowCompileMessages(const TStrings& messages, TfrmCompile& compile);
+int ShowCompileMessages(const TStrings& messages, const TCompileResult& result);

@@ -48,7 +48,7 @@ protected:
     {
         Compile(Start(), entireSite, false, [](TDialogScript& s) { s.Box(IDNO); });
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Compile Results|Compiled OK.  Run your site?"});
-        EXPECT_TRUE(Form->CompiledOK);
+        EXPECT_TRUE(Form->Result().CompiledOK);
     }
 
     TSiteReadBack ReadBack(const std::string& exeName)
@@ -121,10 +121,10 @@ TEST_F(Build, OptionsReachTheRecordAndTheArchive)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
-        Form->Choices.Method = k.Method;
-        Form->Choices.Seperate = k.Seperate;
-        Form->Choices.NavButtons = k.NavButtons;
-        Form->Choices.Menus = false;
+        Request.Choices.Method = k.Method;
+        Request.Choices.Seperate = k.Seperate;
+        Request.Choices.NavButtons = k.NavButtons;
+        Request.Choices.Menus = false;
         BuildOK();
         const TSiteReadBack r = ReadBack("SITE.EXE");
         EXPECT_EQ(r.Config.ArchiveName, k.Seperate ? "SITE.DB" : "SITE.EXE");
@@ -209,7 +209,7 @@ TEST(CommonRootOf, SharedFolderOfAllNames)
 TEST_F(Build, MissingCustomBrowserFallsBackToTheEmbeddedOne)
 {
     WriteSite();
-    Form->Choices.CustomBrowser = true;
+    Request.Choices.CustomBrowser = true;
     Compile(Start(), true, false, [](TDialogScript& s) {
         s.Box(mrOk);
         s.Box(IDNO);
@@ -231,7 +231,7 @@ TEST_F(Build, MissingCustomBrowserFallsBackToTheEmbeddedOne)
 TEST_F(Build, FailuresGiveOnlyTheirMessageAndKeepTheOldOutput)
 {
     WriteSite();
-    Form->Choices.Seperate = true;
+    Request.Choices.Seperate = true;
     BuildOK();
     const std::string oldExe = Out("SITE.EXE"), oldDb = Out("SITE.DB");
 
@@ -244,9 +244,9 @@ TEST_F(Build, FailuresGiveOnlyTheirMessageAndKeepTheOldOutput)
     std::string savedStream;
     std::unique_ptr<TNameHold> held;
     const Case cases[] = {
-        {"missing output folder", [&] { Form->OutputDir = Tmp.Dos("nowhere") + "\\"; },
+        {"missing output folder", [&] { Request.OutputDir = Tmp.Dos("nowhere") + "\\"; },
          "Cannot create file " + Tmp.Dos("nowhere") + "\\SITE.EXE",
-         [&] { Form->OutputDir = Tmp.Dos(OutFolder) + "\\"; }},
+         [&] { Request.OutputDir = Tmp.Dos(OutFolder) + "\\"; }},
         {"damaged packed browser",
          [&] {
              TMemoryStream& m = Browser->MemStream();
@@ -281,7 +281,7 @@ TEST_F(Build, FailuresGiveOnlyTheirMessageAndKeepTheOldOutput)
         if (!c.Message.empty()) {
             EXPECT_NE(Boxes()[0].find(c.Message), std::string::npos) << Boxes()[0];
         }
-        EXPECT_FALSE(Form->CompiledOK);
+        EXPECT_FALSE(Form->Result().CompiledOK);
         EXPECT_EQ(Out("SITE.EXE"), oldExe);
         EXPECT_EQ(Out("SITE.DB"), oldDb);
         EXPECT_EQ(OutFiles(), (std::vector<std::string>{"SITE.DB", "SITE.EXE"}));
@@ -293,7 +293,7 @@ TEST_F(Build, FailuresGiveOnlyTheirMessageAndKeepTheOldOutput)
 TEST_F(Build, CancelWhileGatheringOrCompressingLeavesTheOldOutput)
 {
     WriteSite(40);
-    Form->Choices.Seperate = true;
+    Request.Choices.Seperate = true;
     BuildOK();
     const std::string oldExe = Out("SITE.EXE"), oldDb = Out("SITE.DB");
     struct Case {
@@ -302,7 +302,7 @@ TEST_F(Build, CancelWhileGatheringOrCompressingLeavesTheOldOutput)
     };
     QImage during;
     const Case cases[] = {
-        {"gathering", [this] { return Form->FileList->Count() >= 20 && Form->gSpin->isVisible(); }},
+        {"gathering", [this] { return Form->Files().Count() >= 20 && Form->gSpin->isVisible(); }},
         {"compressing",
          [this, &during] {
              if (!Form->pnlText->text().startsWith(QStringLiteral("Compiling ")) ||
@@ -317,7 +317,7 @@ TEST_F(Build, CancelWhileGatheringOrCompressingLeavesTheOldOutput)
         CancelWhen(c.When);
         EXPECT_FALSE(Compile(Start(), true, false, {}));
         EXPECT_TRUE(Boxes().empty());
-        EXPECT_FALSE(Form->CompiledOK);
+        EXPECT_FALSE(Form->Result().CompiledOK);
         EXPECT_EQ(Out("SITE.EXE"), oldExe);
         EXPECT_EQ(Out("SITE.DB"), oldDb);
         EXPECT_EQ(OutFiles(), (std::vector<std::string>{"SITE.DB", "SITE.EXE"}));

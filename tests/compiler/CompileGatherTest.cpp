@@ -56,7 +56,7 @@ TEST_F(Gather, EntireSiteBreadthFirstEachNameOnce)
     };
     EXPECT_EQ(Messages(), messages);
     EXPECT_EQ(Form->lblCount->text(), QStringLiteral("10 unique links"));
-    EXPECT_FALSE(Form->CompiledOK);
+    EXPECT_FALSE(Form->Result().CompiledOK);
 }
 
 TEST_F(Gather, ThisPageOnlyTakesImagesAndBackgroundButNoLinks)
@@ -75,7 +75,7 @@ TEST_F(Gather, WorkingFolderIsRestoredAndTheViewerFreed)
     const std::string before = GetCurrentDir();
     Compile(S("SUB\\THREE.HTM"), true, true, [](TDialogScript& s) { s.Form(mrOk); });
     EXPECT_EQ(GetCurrentDir(), before);
-    EXPECT_EQ(Form->CompileViewer, nullptr);
+    EXPECT_FALSE(Form->HasViewer());
     EXPECT_FALSE(Form->gSpin->isVisible());
 }
 
@@ -96,7 +96,7 @@ TEST_F(Gather, WebLinksAreLoggedInTestingModeAndKeptOut)
     bool maximized = false;
     int heightAfterRun = 0;
     CancelWhen([this, &maximized, &heightAfterRun] {
-        if (Form->CompileViewer != nullptr || !Form->lblCount->text().startsWith("10"))
+        if (Form->HasViewer() || !Form->lblCount->text().startsWith("10"))
             return false;
         heightAfterRun = Form->height();
         ClickWidget(Form->lblTesting);
@@ -105,7 +105,7 @@ TEST_F(Gather, WebLinksAreLoggedInTestingModeAndKeptOut)
         return true;
     });
     EXPECT_FALSE(Compile(S("INDEX.HTM"), true, true, [](TDialogScript& s) { s.Form(mrOk); }));
-    EXPECT_TRUE(Form->Testing);
+    EXPECT_TRUE(Form->Testing());
     const std::string log = FromQString(Form->mmoMsg->toPlainText());
     EXPECT_NE(log.find("http://example.com/web.htm"), std::string::npos) << log;
     EXPECT_NE(log.find("mailto:ann@example.com.gif"), std::string::npos) << log;
@@ -135,7 +135,7 @@ TEST_F(Gather, StartPageThatIsNoPageWritesNothing)
             Compile(c.Start, true, check, [](TDialogScript& s) { s.Form(mrOk); });
             EXPECT_EQ(Messages(),
                       (std::vector<std::string>{c.Start, "Start page is not an HTML page: " + c.Start}));
-            EXPECT_FALSE(Form->CompiledOK);
+            EXPECT_FALSE(Form->Result().CompiledOK);
             EXPECT_TRUE(Boxes().empty());
             EXPECT_EQ(Out("SITE.EXE"), "old program");
             EXPECT_EQ(OutFiles(), std::vector<std::string>{"SITE.EXE"});
@@ -203,7 +203,7 @@ TEST_F(Gather, TheNameAfterTheLimitEndsTheRun)
     Compile(start, true, true, [](TDialogScript& s) { s.Box(IDOK); });
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("|Too many files - 16000 file lmit reached"), std::string::npos);
-    EXPECT_EQ(Form->FileList->Count(), TSiteFileList::MaxNames);
+    EXPECT_EQ(Form->Files().Count(), TSiteFileList::MaxNames);
 }
 
 TEST_F(Gather, TheSpinnerSwapsItsColoursEach200Steps)
@@ -220,7 +220,7 @@ TEST_F(Gather, TheSpinnerSwapsItsColoursEach200Steps)
     EXPECT_EQ(Form->gSpin->ForeColor(), clNavy);
     EXPECT_EQ(Form->gSpin->BackColor(), clWhite);
     EXPECT_EQ(Form->gSpin->Progress(), 50);
-    EXPECT_EQ(Form->FileList->Count(), 126);
+    EXPECT_EQ(Form->Files().Count(), 126);
 }
 
 TEST_F(Gather, CancelStopsGatheringWhileTheLoopTurnsOnlyNowAndThen)
@@ -230,19 +230,19 @@ TEST_F(Gather, CancelStopsGatheringWhileTheLoopTurnsOnlyNowAndThen)
     for (int i = 0; i < Pages; ++i)
         Tmp.Write("chain/p" + std::to_string(i) + ".htm",
                   "<p>" + std::string(200, 'w') + "<a href=\"p" + std::to_string(i + 1) + ".htm\">on</a>");
-    Form->TurnPeriod = TfrmCompile().TurnPeriod;
-    ASSERT_GT(Form->TurnPeriod.count(), 0);
+    Request.TurnPeriod = TCompileRequest().TurnPeriod;
+    ASSERT_GT(Request.TurnPeriod.count(), 0);
     int atClick = 0;
     CancelWhen([this, &atClick] {
-        atClick = Form->FileList->Count();
+        atClick = Form->Files().Count();
         return atClick >= 50;
     });
     EXPECT_FALSE(Compile(Tmp.Dos("chain") + "\\P0.HTM", true, true, {}));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(Messages().empty());
     // Gathering stops with the page it was walking when Cancel came.
-    EXPECT_GE(Form->FileList->Count(), atClick);
-    EXPECT_LE(Form->FileList->Count(), atClick + 1);
+    EXPECT_GE(Form->Files().Count(), atClick);
+    EXPECT_LE(Form->Files().Count(), atClick + 1);
 }
 
 TEST(SiteFileList, OrderKeptLookUpsWithoutCaseAndEveryChangeReported)

@@ -44,7 +44,6 @@ void Pairs(TStringList& list, std::initializer_list<const char*> items)
 
 TEST(CompileMessages, GroupedByPage)
 {
-    TfrmCompile compile;
     struct Case {
         const char* Name;
         std::initializer_list<const char*> Messages;
@@ -63,7 +62,7 @@ TEST(CompileMessages, GroupedByPage)
         SCOPED_TRACE(c.Name);
         TStringList messages;
         Pairs(messages, c.Messages);
-        TfrmCompErrs form(compile);
+        TfrmCompErrs form(TCompileResult{});
         form.FillList(messages);
         EXPECT_EQ(Lines(form), c.Lines);
     }
@@ -71,11 +70,11 @@ TEST(CompileMessages, GroupedByPage)
 
 TEST(CompileMessages, WindowAndRunButton)
 {
-    TfrmCompile compile;
-    compile.ExePath = "C:\\NOWHERE\\SITE.EXE";
+    TCompileResult result;
+    result.ExePath = "C:\\NOWHERE\\SITE.EXE";
     for (bool ok : {false, true}) {
-        compile.CompiledOK = ok;
-        TfrmCompErrs form(compile);
+        result.CompiledOK = ok;
+        TfrmCompErrs form(result);
         EXPECT_EQ(form.btnRun->isEnabled(), ok);
         EXPECT_EQ(form.Caption(), "Compile Messages");
         EXPECT_EQ(form.size(), QSize(580, 380));
@@ -98,7 +97,7 @@ TEST(CompileMessages, WindowAndRunButton)
     });
     TStringList messages;
     Pairs(messages, {"P", "m"});
-    EXPECT_EQ(ShowCompileMessages(messages, compile), mrOk);
+    EXPECT_EQ(ShowCompileMessages(messages, result), mrOk);
 }
 
 TEST(CompileMessages, OpensAtItsFirstLineScrolledLeftAndCentred)
@@ -109,8 +108,7 @@ TEST(CompileMessages, OpensAtItsFirstLineScrolledLeftAndCentred)
         messages.Add("C:\\SITE\\PAGE" + std::to_string(i / 3) + ".HTM");
         messages.Add("Could not find file C:\\SITE\\" + std::string(120, 'X') + std::to_string(i) + ".HTM");
     }
-    TfrmCompile compile;
-    TfrmCompErrs form(compile);
+    TfrmCompErrs form(TCompileResult{});
     form.FillList(messages);
     // Placed away from the centre, as a window system may place a new window.
     form.move(0, 0);
@@ -145,8 +143,7 @@ TEST(CompileMessages, PrintsThroughTheMainWindowsPrintDialog)
     {
         korvanix::TfrmMain main;
         main.dlgPrint.Options = 0x1234;
-        TfrmCompile compile;
-        TfrmCompErrs form(compile);
+        TfrmCompErrs form(TCompileResult{});
         TStringList messages;
         Pairs(messages, {"A", "one"});
         form.FillList(messages);
@@ -164,8 +161,7 @@ TEST(CompileMessages, PrintsThroughTheMainWindowsPrintDialog)
 
 TEST(CompileMessages, CopyTakesTheSelectionOrEverything)
 {
-    TfrmCompile compile;
-    TfrmCompErrs form(compile);
+    TfrmCompErrs form(TCompileResult{});
     TStringList messages;
     Pairs(messages, {"A", "one", "B", "two"});
     form.FillList(messages);
@@ -192,8 +188,7 @@ TEST(CompileMessages, PrintsEveryLineAsAJob)
     TempFolder tmp;
     const std::string pdf = tmp.Host("list.pdf");
     const TPrintToFile printTo(pdf);
-    TfrmCompile compile;
-    TfrmCompErrs form(compile);
+    TfrmCompErrs form(TCompileResult{});
     TStringList messages;
     Pairs(messages,
           {"C:\\SITE\\INDEX.HTM", "Could not find file C:\\SITE\\GONE.HTM", "C:\\SITE\\B.HTM",

@@ -177,7 +177,8 @@ TEST_F(CompileOptions, TheUserTypesAtMostTwelveCharactersOfTheName)
     for (const Case& c : cases) {
         f.edtFileName->setText(QString::fromLatin1(c.Before));
         if (c.Normalise) {
-            f.NormaliseOutput();
+            script.Form(mrCancel);
+            f.RunCompileOptions();
             EXPECT_EQ(Text(f.edtFileName), "ABCDEFGHIJKL.EXE") << c.Name;
         }
         type(c.Keys);
@@ -194,15 +195,17 @@ TEST_F(CompileOptions, BuildRefusesANameThatIsNoFileInTheFolder)
                                    "a\"b", "a<b",  "a>b",   "a|b", "a\x01" "b"};
     // clang-format on
     for (const char* name : refused) {
+        const QString normalised = [&] {
+            TfrmCompOpts g;
+            g.edtFileName->setText(ToQString(name));
+            script.Form(mrCancel);
+            g.RunCompileOptions();
+            return g.edtFileName->text();
+        }();
         TfrmCompOpts f;
         f.edtFileName->setText(ToQString(name));
-        const QString normalised = [&] {
-            f.NormaliseOutput();
-            return f.edtFileName->text();
-        }();
-        f.edtFileName->setText(ToQString(name));
         script.Box(mrOk);
-        f.ControlClick(f.btnBuild);
+        f.btnBuild->click();
         EXPECT_EQ(f.ModalResult(), mrNone) << name;
         ASSERT_FALSE(script.Asked().empty());
         const TModalRequest& box = script.Asked().back();
@@ -213,13 +216,13 @@ TEST_F(CompileOptions, BuildRefusesANameThatIsNoFileInTheFolder)
         EXPECT_EQ(f.edtFileName->text(), normalised) << "the choices stay: " << name;
         // Check writes nothing and is not refused.
         const std::size_t asked = script.Asked().size();
-        f.ControlClick(f.btnCheck);
+        f.btnCheck->click();
         EXPECT_EQ(f.ModalResult(), mrCheck) << name;
         EXPECT_EQ(script.Asked().size(), asked);
     }
     TfrmCompOpts f;
     f.edtFileName->setText(QStringLiteral("site.htm"));
-    f.ControlClick(f.btnBuild);
+    f.btnBuild->click();
     EXPECT_EQ(f.ModalResult(), mrBuild);
     EXPECT_EQ(Text(f.edtFileName), "SITE.EXE");
 }
@@ -245,7 +248,7 @@ TEST_F(CompileOptions, DefaultThenCancelKeepsTheNewDefaultsInMemory)
     EXPECT_FALSE(FileExists(IniFileName)) << "written only when the program ends";
     for (const auto& [radio, type] : {std::pair{f.rbNone, 0}, std::pair{f.rbLZH, 4}}) {
         radio->setChecked(true);
-        f.SaveOptionsAsDefaults();
+        f.btnDefault->click();
         EXPECT_EQ(CompressionType, type);
     }
 }

@@ -59,12 +59,12 @@ protected:
         Tmp.Write(OutFolder + "/.keep", "");
 
         Form = std::make_unique<TfrmCompile>();
-        Form->cfBrowser = Browser;
-        Form->cfDLL = Dll;
-        Form->OutputDir = Tmp.Dos(OutFolder) + "\\";
-        Form->OutputName = "SITE.EXE";
+        Request.cfBrowser = Browser;
+        Request.cfDLL = Dll;
+        Request.OutputDir = Tmp.Dos(OutFolder) + "\\";
+        Request.OutputName = "SITE.EXE";
         // A turn of the loop after every step, so a test can act at any.
-        Form->TurnPeriod = std::chrono::milliseconds(0);
+        Request.TurnPeriod = std::chrono::milliseconds(0);
     }
     void TearDown() override
     {
@@ -74,21 +74,21 @@ protected:
         CustomBrowserPath = SavedCustom;
     }
 
-    // Runs the dialog on Start; Answers queues what the run's boxes and
+    // Runs the dialog on Start with Request; Answers queues what the run's boxes and
     // windows answer, after the dialog's own loop.
     bool Compile(const std::string& start, bool entireSite, bool checkOnly,
                  const std::function<void(TDialogScript&)>& answers)
     {
-        Form->CompileType = entireSite ? 0 : 1;
-        Form->CheckOnly = checkOnly;
-        Form->HomePage = start;
-        Form->ViewerCurrentFile = start;
+        Request.CompileType = entireSite ? TCompileType::ctEntireSite : TCompileType::ctThisPage;
+        Request.CheckOnly = checkOnly;
+        Request.HomePage = start;
+        Request.ViewerCurrentFile = start;
         Script.reset();
         Script = std::make_unique<TDialogScript>();
         Script->RunForm(60000);
         if (answers)
             answers(*Script);
-        const bool ok = Form->RunCompileDialog();
+        const bool ok = Form->RunCompileDialog(Request);
         EXPECT_EQ(Script->Pending(), 0u) << "answers left";
         return ok;
     }
@@ -106,7 +106,7 @@ protected:
         timer->start(0);
     }
 
-    std::vector<std::string> Names() const { return LinesOf(*Form->FileList); }
+    std::vector<std::string> Names() const { return LinesOf(Form->Files()); }
     std::vector<std::string> Messages() const { return LinesOf(Form->LastMessages()); }
     // The boxes of the script, as "caption|text".
     std::vector<std::string> Boxes() const
@@ -137,6 +137,8 @@ protected:
     TCompFileInMem* Browser = nullptr;
     TCompFileInMem* Dll = nullptr;
     std::unique_ptr<TfrmCompile> Form;
+    // The run's inputs; a test changes what it needs before Compile.
+    TCompileRequest Request;
     std::unique_ptr<TDialogScript> Script;
     TRecordingLauncher Launcher;
     std::string SavedProgramDir, SavedCustom;
