@@ -294,10 +294,10 @@ TEST_F(Commands, FontAndShowImagesAndFind)
 
     TDialogScript script;
     script.Box(IDOK);
-    f.dlgFind->PressFindNext("Paragraph 30", frDown);
+    f.dlgFind.PressFindNext("Paragraph 30", frDown);
     EXPECT_TRUE(script.Asked().empty());
     EXPECT_GT(Viewer().GetScrollPos(), 0);
-    f.dlgFind->PressFindNext("no such words", frDown);
+    f.dlgFind.PressFindNext("no such words", frDown);
     ASSERT_EQ(script.Asked().size(), 1u);
     EXPECT_EQ(script.Asked()[0].Text, "'no such words' not found");
     EXPECT_EQ(script.Asked()[0].DlgType, mtInformation);
@@ -326,7 +326,7 @@ TEST_F(Commands, TheAboutBoxIsTheBrowsersOwn)
 {
     browser::TfrmMain& f = StartSite();
     TfrmAbout about(BrowserAboutDesign());
-    f.frmAbout = &about;
+    ASSERT_EQ(frmAbout, &about) << "the box the window shows";
     EXPECT_EQ(about.HelpContext, 1300);
     EXPECT_EQ(about.Version->Caption(), "Version: beta1.1");
     EXPECT_FALSE(about.btnok->isDefault());

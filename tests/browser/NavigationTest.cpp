@@ -126,10 +126,10 @@ TEST_F(Navigation, BackAndForwardReturnWhereEachPageWasLeft)
     EXPECT_FALSE(f.btnForward->isEnabled());
 
     // Declined moves do nothing: forward from the newest, back past the oldest.
-    f.MoveInHistory(browser::HistoryForward);
+    f.MoveInHistory(THistoryDirection::Forward);
     EXPECT_EQ(Shown(), "SUB\\A.HTM");
     f.ControlClick(f.btnBack);
-    f.MoveInHistory(browser::HistoryBack);
+    f.MoveInHistory(THistoryDirection::Back);
     EXPECT_EQ(Shown(), "INDEX.HTM");
     EXPECT_EQ(Viewer().GetHistoryCurrent(), 1);
 
