@@ -47,9 +47,63 @@ public:
     QMenuBar* mnuMain = nullptr;
     QMenu* File1 = nullptr;
     QMenu* mnuEdit = nullptr;
-    std::unique_ptr<TCompressor> arc;
 
-    // ---- Fields ----
+    // ---- Archive access ----
+    // The stored name a page's reference stands for (whether stored or not).
+    std::string ResolveName(const std::string& name) const;
+    static std::string RemoveDotDot(const std::string& s);
+    // Writes the entry's bytes to Dest; nothing for a name not stored.
+    void ExtractEntry(const std::string& name, TStream& dest);
+    bool IsStored(const std::string& name) const;
+
+    // ---- Navigation ----
+    bool Navigate(const std::string& url, bool fromHistory);
+    bool LoadPage(const std::string& name);
+    void MoveInHistory(THistoryDirection direction) override;
+    // The viewer's link click.
+    void HandleSpotClick(TPageViewer& sender, const std::string& src, bool& handled);
+
+protected:
+    void FormCreate() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormDestroy() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Home and Refresh.
+    void ProgramCommand(const void* sender) override;
+
+private:
+    // The tests' view of the state below (defined by the tests).
+    friend struct TfrmMainTestAccess;
+
+    // ---- Start-up ----
+    void BuildForm();
+    void BuildMenu();
+    void SetupFromConfig();
+    // Raises "<file> holds no site: <reason>" when the tail is no site's.
+    void ReadBrowserConfig();
+    void LayoutButtons();
+    void PlaceButton(TqrvWebBtn* button, int& x);
+    void UnpackImageDll();
+    // The program file: host path and the name it is shown by.
+    std::string ProgramHostPath() const;
+    std::string ProgramDisplayName() const;
+    // The bare name, in DOS form, that the program was started under.
+    std::string ProgramStartName() const;
+
+    // ---- Archive ----
+    void WMOpenSite(TMessage& message);
+    // The archive's file with its base at the record's ArchiveStart.
+    std::unique_ptr<TqrvMultiFileStream> OpenArchive();
+    void ReadIndex();
+
+    // ---- Images, boxes, keys ----
+    void HTMLBitmapRequest(TPageViewer& sender, const std::string& src, TBitmap*& bitmap, TColor& color);
+    TBitmap* RequestImage(const std::string& name, std::string& fileName);
+    void ShowInfo(const std::string& text);
+    void FormKeyUp(uint16_t& key, TShiftState shift);
+
+    std::string FProgramFile;
+    std::unique_ptr<TCompressor> arc;
     // The archive's stored names in index order, each with its entry
     // offset as object; none until the site is open.
     std::unique_ptr<TStringList> IndexList;
@@ -65,57 +119,6 @@ public:
     // The program file whose record was read, open until the site is: the
     // archive is read from it when the record names the program itself.
     std::unique_ptr<TFileStream> ProgramFile;
-
-    // ---- Start-up ----
-    void SetupFromConfig();
-    // Raises "<file> holds no site: <reason>" when the tail is no site's.
-    void ReadBrowserConfig();
-    void LayoutButtons();
-    void UnpackImageDll();
-
-    // ---- Archive access ----
-    void WMOpenSite(TMessage& message);
-    void ReadIndex();
-    // The stored name a page's reference stands for (whether stored or not).
-    std::string ResolveName(const std::string& name) const;
-    static std::string RemoveDotDot(const std::string& s);
-    // Writes the entry's bytes to Dest; nothing for a name not stored.
-    void ExtractEntry(const std::string& name, TStream& dest);
-    bool IsStored(const std::string& name) const;
-
-    // ---- Navigation ----
-    bool Navigate(const std::string& url, bool fromHistory);
-    bool LoadPage(const std::string& name);
-    void MoveInHistory(THistoryDirection direction) override;
-
-    // ---- Commands, images, links ----
-    void HTMLBitmapRequest(TPageViewer& sender, const std::string& src, TBitmap*& bitmap, TColor& color);
-    TBitmap* RequestImage(const std::string& name, std::string& fileName);
-    void HandleSpotClick(TPageViewer& sender, const std::string& src, bool& handled);
-    void ShowInfo(const std::string& text);
-    void FormKeyUp(uint16_t& key, TShiftState shift);
-
-protected:
-    void FormCreate() override;
-    void FormCloseQuery(bool& canClose) override;
-    void FormDestroy() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // Home and Refresh.
-    void ProgramCommand(const void* sender) override;
-
-private:
-    void BuildForm();
-    void BuildMenu();
-    void PlaceButton(TqrvWebBtn* button, int& x);
-    // The program file: host path and the name it is shown by.
-    std::string ProgramHostPath() const;
-    std::string ProgramDisplayName() const;
-    // The bare name, in DOS form, that the program was started under.
-    std::string ProgramStartName() const;
-    // The archive's file with its base at the record's ArchiveStart.
-    std::unique_ptr<TqrvMultiFileStream> OpenArchive();
-
-    std::string FProgramFile;
 };
 
 } // namespace browser

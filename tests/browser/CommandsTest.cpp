@@ -79,11 +79,11 @@ protected:
     {
         std::string bytes = ReadHostFile(site.ExeHost);
         browser::TfrmMain& f = *Form;
-        const int i = f.IndexList->IndexOf(stored);
+        const int i = Inner(f).IndexList->IndexOf(stored);
         ASSERT_GE(i, 0);
         const auto at = static_cast<std::size_t>(site.Config.ArchiveStart +
-                                                 reinterpret_cast<intptr_t>(f.IndexList->Objects(i)) + 25 +
-                                                 static_cast<intptr_t>(stored.size()) + 30);
+                                                 reinterpret_cast<intptr_t>(Inner(f).IndexList->Objects(i)) +
+                                                 25 + static_cast<intptr_t>(stored.size()) + 30);
         for (std::size_t k = 0; k < 8; ++k)
             bytes[at + k] = static_cast<char>(bytes[at + k] ^ 0x5A);
         Dir.Write("out/SITE.EXE", bytes);
@@ -182,7 +182,7 @@ TEST_F(Commands, ImagesComeOutOfTheArchive)
         SCOPED_TRACE(c.Src);
         TBitmap* bitmap = nullptr;
         TColor color = -1;
-        f.HTMLBitmapRequest(Viewer(), c.Src, bitmap, color);
+        Inner(f).HTMLBitmapRequest(Viewer(), c.Src, bitmap, color);
         std::unique_ptr<TBitmap> owned(bitmap);
         EXPECT_EQ(bitmap != nullptr, c.Picture);
         EXPECT_EQ(color, c.Color);
@@ -355,7 +355,7 @@ TEST_F(Commands, APictureIsCachedUnderTheEntryItComesFrom)
     int requests = 0;
     Viewer().SetOnBitmapRequest([&](TPageViewer& v, const std::string& src, TBitmap*& bitmap, TColor& color) {
         ++requests;
-        f.HTMLBitmapRequest(v, src, bitmap, color);
+        Inner(f).HTMLBitmapRequest(v, src, bitmap, color);
     });
     ASSERT_TRUE(f.Navigate("sub/same.htm", false));
     Pump();
