@@ -8,10 +8,8 @@
 
 #include "AppPaths.h"
 #include "C_html.h"
-#include "C_webbtn.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
-#include "MainRoutines.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "WinApi.h"

@@ -4,12 +4,9 @@
 
 #include "AppPaths.h"
 #include "C_html.h"
-#include "C_webbtn.h"
 #include "Dialogs.h"
 #include "DosPath.h"
 #include "ImageDll.h"
-#include "MainRoutines.h"
-#include "Menus.h"
 #include "ViewerBase.h"
 
 namespace browser {

@@ -57,7 +57,11 @@ TfrmMain::TfrmMain(QWidget* parent) : TMainFrame(TMainFrameDesign(), parent), dl
     for (TMenuItem* item : {mnuOpen, mnuPrint, mnuExit, mnuShowImages, mnuFind, mnuHelp, mnuAbout})
         item->OnClick = [this](TMenuItem& sender) { ControlClick(&sender); };
     // The recent pages' items come and go: the menu's own signal serves them.
-    connect(mnuMRU, &QMenu::triggered, this, SafeHandler([this](QAction* item) { ControlClick(item); }));
+    // An item keeps its page; its caption has "&" doubled.
+    connect(mnuMRU, &QMenu::triggered, this, SafeHandler([this](QAction* item) {
+                if (MenuItemTag(item) == RecentPageTag)
+                    OpenHomePage(RecentPageOf(item));
+            }));
 
     // ---- Top bar ----
     BuildTopBar();
@@ -201,11 +205,6 @@ void TfrmMain::ProgramCommand(const void* sender)
     } else if (sender == mnuHelp) {
         bool callHelp = true;
         ShowHelp(0, 0, callHelp);
-    } else {
-        // A recent page's item: the page it keeps (its caption has "&" doubled).
-        for (QAction* item : mnuMRU->actions())
-            if (item == sender && MenuItemTag(item) == RecentPageTag)
-                OpenHomePage(RecentPageOf(item));
     }
 }
 
