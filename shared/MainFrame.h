@@ -41,7 +41,7 @@ struct TMainFrameDesign {
     // 11-pixel one that holds two raised grip bevels, Bevel1 and Bevel2.
     bool HandleGrips = false;
     int ButtonsWidth = 286;
-    // The tool buttons take the form's font, or keep their own.
+    // The tool buttons take the frame font (SetFrameFont), or keep their own.
     bool FormFontOnButtons = true;
     int ButtonSpacing = 4;
     // Every tool button starts disabled, or only Back and Forward do.
