@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     // clean-up runs while the platform still works.
     std::unique_ptr<browser::TfrmMain> frmMain(Application->CreateForm<browser::TfrmMain>());
     RegisterViewerHook(*frmMain->HTML);
+    // The global frmAbout: the box the main window shows.
     std::unique_ptr<TfrmAbout> about(Application->CreateForm<TfrmAbout>(BrowserAboutDesign()));
-    frmMain->frmAbout = about.get();
     return Application->Run();
 }

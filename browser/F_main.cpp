@@ -8,12 +8,9 @@
 
 #include "AppPaths.h"
 #include "C_html.h"
-#include "C_webbtn.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
-#include "MainRoutines.h"
 #include "Menus.h"
-#include "SharedResources.h"
 #include "StdCtrls.h"
 #include "WinApi.h"
 
@@ -21,14 +18,25 @@ namespace browser {
 
 namespace {
 
-constexpr int ButtonWidth = 47;
-constexpr int ButtonHeight = 40;
-constexpr int TopPanelHeight = 48;
+TMainFrameDesign BrowserFrameDesign()
+{
+    TMainFrameDesign design;
+    design.Title = BrowserTitle;
+    design.HandleGrips = true;
+    design.ButtonsWidth = 288;
+    design.FormFontOnButtons = false;
+    design.ButtonSpacing = 0;
+    design.ButtonsStartDisabled = false;
+    design.LogoBevelName = "bvLogo";
+    design.LogoBevelWidth = 2;
+    design.CenterLogo = true;
+    return design;
+}
 
 } // namespace
 
 TfrmMain::TfrmMain(std::string programFile, QWidget* parent)
-    : TForm(parent), FProgramFile(std::move(programFile))
+    : TMainFrame(BrowserFrameDesign(), parent), FProgramFile(std::move(programFile))
 {
     BuildForm();
     DoCreate();
@@ -40,85 +48,20 @@ TfrmMain::~TfrmMain()
     DoDestroy();
 }
 
-TqrvWebBtn* TfrmMain::MakeButton(const char* name, const char* caption, const char* glyph, int left)
-{
-    auto* button = new TqrvWebBtn(pnlButtons);
-    button->setObjectName(QString::fromLatin1(name));
-    button->SetCaption(caption);
-    LoadSharedBitmap(button->Glyph(), glyph);
-    button->SetNumGlyphs(2);
-    button->SetLayout(blGlyphTop);
-    button->SetSpacing(0);
-    button->setGeometry(left, 2, ButtonWidth, ButtonHeight);
-    connect(button, &QAbstractButton::clicked, this, SafeHandler([this, button] { ControlClick(button); }));
-    return button;
-}
-
 void TfrmMain::BuildForm()
 {
-    setObjectName(QStringLiteral("frmMain"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    SetCaption(BrowserTitle);
     setGeometry(207, 137, 566, 389);
     setWindowState(Qt::WindowMaximized);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
 
-    pnlTop = new TPanel(this);
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->SetBevelOuter(bvLowered);
-    pnlTop->SetBevelInner(bvRaised);
-    pnlTop->resize(pnlTop->width(), TopPanelHeight);
-    SetAlign(pnlTop, alTop);
-
-    pnlHandle = new TPanel(pnlTop);
-    pnlHandle->setObjectName(QStringLiteral("pnlHandle"));
-    pnlHandle->SetBevelOuter(bvNone);
-    pnlHandle->SetBorderWidth(2);
-    pnlHandle->resize(11, pnlHandle->height());
-    SetAlign(pnlHandle, alLeft);
-    Bevel1 = new TBevel(pnlHandle);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->SetStyle(bsRaised);
-    Bevel1->setGeometry(2, 2, 3, 40);
-    Bevel2 = new TBevel(pnlHandle);
-    Bevel2->setObjectName(QStringLiteral("Bevel2"));
-    Bevel2->SetStyle(bsRaised);
-    Bevel2->setGeometry(6, 2, 3, 40);
-
-    pnlButtons = new TPanel(pnlTop);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    pnlButtons->SetBevelOuter(bvNone);
-    pnlButtons->resize(288, pnlButtons->height());
-    SetAlign(pnlButtons, alLeft);
-    btnBack = MakeButton("btnBack", "Back", "back", 2);
-    btnForward = MakeButton("btnForward", "Forward", "forward", 49);
-    btnRefresh = MakeButton("btnRefresh", "Refresh", "refresh", 96);
-    btnHome = MakeButton("btnHome", "Home", "home", 143);
-    btnPrint = MakeButton("btnPrint", "Print", "print", 190);
-    btnFont = MakeButton("btnFont", "Font", "font", 237);
-    btnBack->SetEnabled(false);
-    btnForward->SetEnabled(false);
-
-    imgLogo = NewLogo(pnlTop);
-    imgLogo->SetCenter(true);
-    bvLogo = new TBevel(pnlTop);
-    bvLogo->setObjectName(QStringLiteral("bvLogo"));
-    bvLogo->SetShape(bsLeftLine);
-    bvLogo->resize(2, 44);
-    SetAlign(bvLogo, alRight);
-
-    lblSpacerTop = new TLabel(this);
-    lblSpacerTop->setObjectName(QStringLiteral("lblSpacerTop"));
-    lblSpacerTop->SetAutoSize(false);
-    lblSpacerTop->SetCaption("");
-    lblSpacerTop->resize(lblSpacerTop->width(), 2);
-    SetAlign(lblSpacerTop, alTop);
-
-    pnlHTML = NewPagePanel(this);
-    HTML = NewPageViewer(pnlHTML);
+    BuildTopBar();
+    BuildLogo();
+    BuildSpacer();
+    BuildPage();
     HTML->SetNoSelect(true);
     HTML->OnHotSpotClick = [this](TPageViewer& sender, const std::string& src, bool& handled) {
         HandleSpotClick(sender, src, handled);
@@ -127,14 +70,8 @@ void TfrmMain::BuildForm()
                                     TColor& color) { HTMLBitmapRequest(sender, src, bitmap, color); });
     // An image is cached under the entry it comes from.
     HTML->SetOnBitmapKey([this](TPageViewer&, const std::string& src) { return ResolveName(src); });
-    HTML->OnHistoryChange = [this](TPageViewer& sender) { ControlChange(sender); };
 
     BuildMenu();
-
-    dlgPrint = std::make_unique<TPrintDialog>(this);
-    dlgFind = std::make_unique<TFindDialog>(this);
-    dlgFind->Options = frDown | frHideWholeWord | frHideUpDown | frDisableWholeWord | frDisableUpDown;
-    dlgFind->OnFind = [this](TFindDialog& dialog) { ControlClick(&dialog); };
 
     arc = std::make_unique<TCompressor>();
     arc->Key = 0;
@@ -187,13 +124,8 @@ std::string TfrmMain::ProgramDisplayName() const
 void TfrmMain::FormCreate()
 {
     UpdateButtons();
-    if (IsWin31) {
-        pnlTop->SetBevelInner(bvNone);
-        pnlTop->SetBevelOuter(bvRaised);
-        pnlTop->resize(pnlTop->width(), TopPanelHeight - 2);
-        lblSpacerTop->hide();
-        pnlHTML->SetBevelInner(bvNone);
-    }
+    if (IsWin31)
+        ApplyWin31Look();
     Application->ProcessMessages();
     TempBase = GetTempFileName("QRV");
     SetupFromConfig();

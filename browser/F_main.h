@@ -13,20 +13,13 @@
 #include "Compress.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "MainFrame.h"
 #include "MultiFileStream.h"
 #include "PageViewer.h"
 #include "SiteFormat.h"
 
 class QMenu;
 class QMenuBar;
-class TBevel;
-class TFindDialog;
-class TImage;
-class TLabel;
-class TMenuItem;
-class TPanel;
-class TPrintDialog;
-class TqrvHTML;
 class TqrvWebBtn;
 
 namespace browser {
@@ -34,9 +27,6 @@ namespace browser {
 constexpr char BrowserTitle[] = "QRV Browser";
 // Posted at the end of FormCreate: opens the site once the window runs.
 constexpr uint32_t WM_OPENSITE = WM_USER + 1;
-// Directions of MoveInHistory.
-constexpr int HistoryBack = 0;
-constexpr int HistoryForward = 1;
 
 // The last characters of a name from its last dot on, when that dot lies
 // in the name's last component; empty otherwise.
@@ -46,45 +36,74 @@ std::string ExtensionOf(const std::string& name);
 // other than file:. A drive letter is no scheme.
 bool HasWebScheme(const std::string& link);
 
-class TfrmMain : public TForm {
+class TfrmMain : public TMainFrame {
 public:
     // ProgramFile: host path of the file whose tail holds the site; empty
     // means the running program's own file.
     explicit TfrmMain(std::string programFile = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // ---- Components ----
-    TLabel* lblSpacerTop = nullptr;
-    TPanel* pnlTop = nullptr;
-    TPanel* pnlHandle = nullptr;
-    TBevel* Bevel1 = nullptr;
-    TBevel* Bevel2 = nullptr;
-    TPanel* pnlButtons = nullptr;
-    TqrvWebBtn* btnBack = nullptr;
-    TqrvWebBtn* btnForward = nullptr;
-    TqrvWebBtn* btnRefresh = nullptr;
-    TqrvWebBtn* btnHome = nullptr;
-    TqrvWebBtn* btnPrint = nullptr;
-    TqrvWebBtn* btnFont = nullptr;
-    TBevel* bvLogo = nullptr;
-    TImage* imgLogo = nullptr;
-    TPanel* pnlHTML = nullptr;
-    TqrvHTML* HTML = nullptr;
+    // ---- Components beside the frame's ----
     QMenuBar* mnuMain = nullptr;
     QMenu* File1 = nullptr;
-    TMenuItem* mnuPrint = nullptr;
-    TMenuItem* mnuExit = nullptr;
     QMenu* mnuEdit = nullptr;
-    TMenuItem* mnuShowImages = nullptr;
-    TMenuItem* mnuFind = nullptr;
-    TMenuItem* mnuAbout = nullptr;
-    std::unique_ptr<TPrintDialog> dlgPrint;
-    std::unique_ptr<TFindDialog> dlgFind;
-    std::unique_ptr<TCompressor> arc;
-    // The About box the program made at start (not owned).
-    TForm* frmAbout = nullptr;
 
-    // ---- Fields ----
+    // ---- Archive access ----
+    // The stored name a page's reference stands for (whether stored or not).
+    std::string ResolveName(const std::string& name) const;
+    static std::string RemoveDotDot(const std::string& s);
+    // Writes the entry's bytes to Dest; nothing for a name not stored.
+    void ExtractEntry(const std::string& name, TStream& dest);
+    bool IsStored(const std::string& name) const;
+
+    // ---- Navigation ----
+    bool Navigate(const std::string& url, bool fromHistory);
+    bool LoadPage(const std::string& name);
+    void MoveInHistory(THistoryDirection direction) override;
+    // The viewer's link click.
+    void HandleSpotClick(TPageViewer& sender, const std::string& src, bool& handled);
+
+protected:
+    void FormCreate() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormDestroy() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Home and Refresh.
+    void ProgramCommand(const void* sender) override;
+
+private:
+    // The tests' view of the state below (defined by the tests).
+    friend struct TfrmMainTestAccess;
+
+    // ---- Start-up ----
+    void BuildForm();
+    void BuildMenu();
+    void SetupFromConfig();
+    // Raises "<file> holds no site: <reason>" when the tail is no site's.
+    void ReadBrowserConfig();
+    void LayoutButtons();
+    void PlaceButton(TqrvWebBtn* button, int& x);
+    void UnpackImageDll();
+    // The program file: host path and the name it is shown by.
+    std::string ProgramHostPath() const;
+    std::string ProgramDisplayName() const;
+    // The bare name, in DOS form, that the program was started under.
+    std::string ProgramStartName() const;
+
+    // ---- Archive ----
+    void WMOpenSite(TMessage& message);
+    // The archive's file with its base at the record's ArchiveStart.
+    std::unique_ptr<TqrvMultiFileStream> OpenArchive();
+    void ReadIndex();
+
+    // ---- Images, boxes, keys ----
+    void HTMLBitmapRequest(TPageViewer& sender, const std::string& src, TBitmap*& bitmap, TColor& color);
+    TBitmap* RequestImage(const std::string& name, std::string& fileName);
+    void ShowInfo(const std::string& text);
+    void FormKeyUp(uint16_t& key, TShiftState shift);
+
+    std::string FProgramFile;
+    std::unique_ptr<TCompressor> arc;
     // The archive's stored names in index order, each with its entry
     // offset as object; none until the site is open.
     std::unique_ptr<TStringList> IndexList;
@@ -100,60 +119,6 @@ public:
     // The program file whose record was read, open until the site is: the
     // archive is read from it when the record names the program itself.
     std::unique_ptr<TFileStream> ProgramFile;
-
-    // ---- Start-up ----
-    void SetupFromConfig();
-    // Raises "<file> holds no site: <reason>" when the tail is no site's.
-    void ReadBrowserConfig();
-    void LayoutButtons();
-    void UnpackImageDll();
-
-    // ---- Archive access ----
-    void WMOpenSite(TMessage& message);
-    void ReadIndex();
-    // The stored name a page's reference stands for (whether stored or not).
-    std::string ResolveName(const std::string& name) const;
-    static std::string RemoveDotDot(const std::string& s);
-    // Writes the entry's bytes to Dest; nothing for a name not stored.
-    void ExtractEntry(const std::string& name, TStream& dest);
-    bool IsStored(const std::string& name) const;
-
-    // ---- Navigation ----
-    bool Navigate(const std::string& url, bool fromHistory);
-    bool LoadPage(const std::string& name);
-    void MoveInHistory(int direction);
-
-    // ---- Commands, images, links ----
-    // Sender: a button, a menu command or the find dialog.
-    void ControlClick(const void* sender);
-    void ControlChange(TPageViewer& sender);
-    void UpdateButtons();
-    void HTMLBitmapRequest(TPageViewer& sender, const std::string& src, TBitmap*& bitmap, TColor& color);
-    TBitmap* RequestImage(const std::string& name, std::string& fileName);
-    void HandleSpotClick(TPageViewer& sender, const std::string& src, bool& handled);
-    void ShowInfo(const std::string& text);
-    void FormKeyUp(uint16_t& key, TShiftState shift);
-
-protected:
-    void FormCreate() override;
-    void FormCloseQuery(bool& canClose) override;
-    void FormDestroy() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void BuildForm();
-    void BuildMenu();
-    TqrvWebBtn* MakeButton(const char* name, const char* caption, const char* glyph, int left);
-    void PlaceButton(TqrvWebBtn* button, int& x);
-    // The program file: host path and the name it is shown by.
-    std::string ProgramHostPath() const;
-    std::string ProgramDisplayName() const;
-    // The bare name, in DOS form, that the program was started under.
-    std::string ProgramStartName() const;
-    // The archive's file with its base at the record's ArchiveStart.
-    std::unique_ptr<TqrvMultiFileStream> OpenArchive();
-
-    std::string FProgramFile;
 };
 
 } // namespace browser

@@ -4,23 +4,16 @@
 
 #include "AppPaths.h"
 #include "C_html.h"
-#include "C_webbtn.h"
 #include "Dialogs.h"
 #include "DosPath.h"
 #include "ImageDll.h"
-#include "MainRoutines.h"
-#include "Menus.h"
 #include "ViewerBase.h"
 
 namespace browser {
 
-void TfrmMain::ControlClick(const void* sender)
+void TfrmMain::ProgramCommand(const void* sender)
 {
-    if (sender == btnBack) {
-        MoveInHistory(HistoryBack);
-    } else if (sender == btnForward) {
-        MoveInHistory(HistoryForward);
-    } else if (sender == btnHome) {
+    if (sender == btnHome) {
         Navigate(BrowserConfig.StartPage, false);
     } else if (sender == btnRefresh) {
         // Nothing to refresh before a page was shown, or while one is built.
@@ -31,43 +24,7 @@ void TfrmMain::ControlClick(const void* sender)
         HTML->Clear();
         Navigate(current, true);
         HTML->SetViewPosition(pos);
-    } else if (sender == btnPrint || sender == mnuPrint) {
-        PrintDocument(*HTML, *dlgPrint);
-    } else if (sender == btnFont) {
-        NextFontSize(*HTML);
-    } else if (sender == mnuShowImages) {
-        ToggleShowImages(*HTML, *mnuShowImages);
-    } else if (sender == mnuExit) {
-        Close();
-    } else if (sender == mnuFind) {
-        dlgFind->Execute();
-    } else if (sender == mnuAbout) {
-        if (frmAbout)
-            frmAbout->ShowModal();
-    } else if (sender == dlgFind.get()) {
-        const std::string text = dlgFind->FindText;
-        if (!HTML->Find(text, (dlgFind->Options & frMatchCase) != 0))
-            MessageDlg("'" + text + "'" + " not found", mtInformation, {mbOK}, 0);
     }
-}
-
-void TfrmMain::ControlChange(TPageViewer& sender)
-{
-    if (&sender != HTML)
-        return;
-    const std::string caption = std::string(BrowserTitle) + " - " + HTML->GetPageTitle();
-    SetCaption(caption);
-    Application->SetTitle(caption);
-    UpdateButtons();
-}
-
-void TfrmMain::UpdateButtons()
-{
-    const int n = HTML->HistoryFiles->Count();
-    const int c = HTML->GetHistoryCurrent();
-    btnBack->SetEnabled(n >= 2 && c + 1 != n);
-    btnForward->SetEnabled(c > 0);
-    HTML->SetViewImages(mnuShowImages->Checked());
 }
 
 // A failure of one image (a damaged entry, a temporary file that cannot be

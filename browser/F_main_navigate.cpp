@@ -88,9 +88,9 @@ bool TfrmMain::LoadPage(const std::string& name)
     return true;
 }
 
-void TfrmMain::MoveInHistory(int direction)
+void TfrmMain::MoveInHistory(THistoryDirection direction)
 {
-    const auto index = static_cast<int16_t>(HTML->GetHistoryCurrent() + (direction == HistoryBack ? 1 : -1));
+    const int16_t index = HistoryIndexAfter(*HTML, direction);
     std::string name;
     int32_t pos = 0;
     if (!HTML->MoveToHistory(index, name, pos))

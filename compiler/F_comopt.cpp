@@ -186,14 +186,9 @@ TfrmCompOpts::~TfrmCompOpts()
 
 TqrvWebBtn* TfrmCompOpts::NewButton(const char* name, const char* caption, const char* glyph, int x)
 {
-    auto* button = new TqrvWebBtn(pnlButtons);
-    button->setObjectName(QString::fromLatin1(name));
+    TqrvWebBtn* button = NewWebButton(pnlButtons, name, caption, glyph);
     button->setGeometry(x, 4, ButtonWidth, ButtonHeight);
     SetArial(button->Font());
-    button->SetCaption(caption);
-    button->SetLayout(blGlyphTop);
-    button->SetNumGlyphs(2);
-    LoadSharedBitmap(button->Glyph(), glyph);
     connect(button, &QAbstractButton::clicked, this, SafeHandler([this, button] { ControlClick(button); }));
     return button;
 }

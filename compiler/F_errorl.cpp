@@ -24,7 +24,6 @@
 #include "QtString.h"
 #include "ScopeExit.h"
 #include "Screen.h"
-#include "SharedResources.h"
 #include "WinApi.h"
 
 namespace {
@@ -32,14 +31,9 @@ namespace {
 TqrvWebBtn* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint,
                        const char* glyph)
 {
-    auto* b = new TqrvWebBtn(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetCaption(caption);
+    TqrvWebBtn* b = NewWebButton(parent, name, caption, glyph);
     if (hint)
         b->SetHint(hint);
-    LoadSharedBitmap(b->Glyph(), glyph);
-    b->SetNumGlyphs(2);
-    b->SetLayout(blGlyphTop);
     b->setFixedSize(50, 46);
     return b;
 }

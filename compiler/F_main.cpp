@@ -5,14 +5,12 @@
 #include <QMenuBar>
 
 #include "AppPaths.h"
-#include "F_about.h"
 #include "F_comopt.h"
 #include "FormData.h"
 #include "ImageDll.h"
 #include "MainRoutines.h"
 #include "QtString.h"
 #include "Settings.h"
-#include "SharedResources.h"
 #include "TestHook.h"
 #include "ViewerHook.h"
 
@@ -23,27 +21,18 @@ namespace korvanix {
 namespace {
 
 constexpr int ToolButtonWidth = 47;
-constexpr int ToolButtonHeight = 40;
-
-void SetFormFont(TFont& font)
-{
-    font.SetName("MS Sans Serif");
-    font.SetHeight(-11);
-}
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), dlgOpen(this), dlgPrint(this), dlgFind(this)
+TfrmMain::TfrmMain(QWidget* parent) : TMainFrame(TMainFrameDesign(), parent), dlgOpen(this)
 {
     if (!frmMain)
         frmMain = this;
-    setObjectName(QStringLiteral("frmMain"));
-    SetCaption("QRV korvanix");
     setWindowFlags(Qt::Window);
     resize(595, 421);
     HelpContext = 1;
     TFont formFont;
-    SetFormFont(formFont);
+    SetFrameFont(formFont);
     setFont(ToQFont(formFont.Desc()));
 
     // ---- Menu ----
@@ -68,34 +57,14 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), dlgOpen(this), dlgPrint(thi
     for (TMenuItem* item : {mnuOpen, mnuPrint, mnuExit, mnuShowImages, mnuFind, mnuHelp, mnuAbout})
         item->OnClick = [this](TMenuItem& sender) { ControlClick(&sender); };
     // The recent pages' items come and go: the menu's own signal serves them.
-    connect(mnuMRU, &QMenu::triggered, this, SafeHandler([this](QAction* item) { ControlClick(item); }));
+    // An item keeps its page; its caption has "&" doubled.
+    connect(mnuMRU, &QMenu::triggered, this, SafeHandler([this](QAction* item) {
+                if (MenuItemTag(item) == RecentPageTag)
+                    OpenHomePage(RecentPageOf(item));
+            }));
 
     // ---- Top bar ----
-    pnlTop = new TPanel(this);
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->resize(595, 48);
-    pnlTop->SetBevelInner(bvRaised);
-    pnlTop->SetBevelOuter(bvLowered);
-    SetAlign(pnlTop, alTop);
-
-    pnlHandle = new TPanel(pnlTop);
-    pnlHandle->setObjectName(QStringLiteral("pnlHandle"));
-    pnlHandle->resize(8, 44);
-    pnlHandle->SetBevelInner(bvRaised);
-    pnlHandle->SetBevelOuter(bvRaised);
-    SetAlign(pnlHandle, alLeft);
-
-    pnlButtons = new TPanel(pnlTop);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    pnlButtons->resize(6 * ToolButtonWidth + 4, 44);
-    pnlButtons->SetBevelOuter(bvNone);
-    SetAlign(pnlButtons, alLeft);
-    btnBack = NewToolButton(pnlButtons, "btnBack", "Back", "back", 2);
-    btnForward = NewToolButton(pnlButtons, "btnForward", "Forward", "forward", 2 + ToolButtonWidth);
-    btnRefresh = NewToolButton(pnlButtons, "btnRefresh", "Refresh", "refresh", 2 + 2 * ToolButtonWidth);
-    btnHome = NewToolButton(pnlButtons, "btnHome", "Home", "home", 2 + 3 * ToolButtonWidth);
-    btnPrint = NewToolButton(pnlButtons, "btnPrint", "Print", "print", 2 + 4 * ToolButtonWidth);
-    btnFont = NewToolButton(pnlButtons, "btnFont", "Font", "font", 2 + 5 * ToolButtonWidth);
+    BuildTopBar();
 
     Bevel1 = new TBevel(pnlTop);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -114,20 +83,10 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), dlgOpen(this), dlgPrint(thi
     btnShowImages->SetHint("Show Images");
     btnShowImages->hide();
 
-    imgLogo = NewLogo(pnlTop);
-
-    Bevel2 = new TBevel(pnlTop);
-    Bevel2->setObjectName(QStringLiteral("Bevel2"));
-    Bevel2->SetShape(bsLeftLine);
-    Bevel2->resize(4, 44);
-    SetAlign(Bevel2, alRight);
+    BuildLogo();
 
     // ---- The page ----
-    lblSpacerTop = new TLabel(this);
-    lblSpacerTop->setObjectName(QStringLiteral("lblSpacerTop"));
-    lblSpacerTop->SetAutoSize(false);
-    lblSpacerTop->resize(595, 2);
-    SetAlign(lblSpacerTop, alTop);
+    BuildSpacer();
 
     lblHint = new TLabel(this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
@@ -135,8 +94,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), dlgOpen(this), dlgPrint(thi
     lblHint->resize(595, 15);
     SetAlign(lblHint, alBottom);
 
-    pnlHTML = NewPagePanel(this);
-    HTML = NewPageViewer(pnlHTML);
+    BuildPage();
     HTML->SetNoSelect(false);
     HTML->OnHotSpotCovered = [this](TPageViewer& sender, const std::string& src) {
         HTMLHotSpotCovered(&sender, src);
@@ -144,14 +102,11 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), dlgOpen(this), dlgPrint(thi
     HTML->OnHotSpotClick = [this](TPageViewer& sender, const std::string& src, bool& handled) {
         HTMLHotSpotClick(&sender, src, handled);
     };
-    HTML->OnHistoryChange = [this](TPageViewer& sender) { ControlChange(&sender); };
     RegisterViewerHook(*HTML);
 
     // ---- Dialogs and stored components ----
     dlgOpen.DefaultExt = "htm";
     dlgOpen.Filter = "HTML|*.htm;*.html";
-    dlgFind.Options = frDown | frHideWholeWord | frHideUpDown | frDisableUpDown | frDisableWholeWord;
-    dlgFind.OnFind = [this](TFindDialog&) { ControlClick(nullptr); };
     Components = std::make_unique<TfrmMainComponents>();
     cfDLL = new TCompFileInMem(Components.get());
     cfDLL->SetName("cfDLL");
@@ -170,22 +125,6 @@ TfrmMain::~TfrmMain()
         Application->OnHelp = nullptr;
     if (frmMain == this)
         frmMain = nullptr;
-}
-
-TqrvWebBtn* TfrmMain::NewToolButton(QWidget* parent, const char* name, const char* caption, const char* glyph,
-                                    int x)
-{
-    auto* button = new TqrvWebBtn(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(x, 2, ToolButtonWidth, ToolButtonHeight);
-    SetFormFont(button->Font());
-    button->SetCaption(caption);
-    button->SetLayout(blGlyphTop);
-    button->SetNumGlyphs(2);
-    LoadSharedBitmap(button->Glyph(), glyph);
-    button->SetEnabled(false);
-    connect(button, &QAbstractButton::clicked, this, SafeHandler([this, button] { ControlClick(button); }));
-    return button;
 }
 
 void TfrmMain::ReadStoredData()
@@ -207,24 +146,16 @@ void TfrmMain::FormCreate()
         return ShowHelp(command, helpData, callHelp);
     };
     Application->SetHintPause(300);
-    UpdateToolButtons();
+    UpdateButtons();
     RebuildRecentMenu(mnuMRU);
-    if (IsWin31)
+    if (IsWin31) {
         ApplyWin31Look();
+        RealignControls();
+    }
     LoadImageLibrary();
     // Last, so that the read-me page's pictures are read by the library.
     if (!Installed)
         OfferProgramGroup();
-}
-
-void TfrmMain::ApplyWin31Look()
-{
-    pnlTop->SetBevelInner(bvNone);
-    pnlTop->SetBevelOuter(bvRaised);
-    pnlTop->resize(pnlTop->width(), pnlTop->height() - 2);
-    lblSpacerTop->hide();
-    pnlHTML->SetBevelInner(bvNone);
-    RealignControls();
 }
 
 void TfrmMain::LoadImageLibrary()
@@ -248,50 +179,32 @@ void TfrmMain::FormClose(TCloseAction& /*Action*/)
 
 // ---- Commands --------------------------------------------------------------------
 
-void TfrmMain::ControlClick(QObject* Sender)
+void TfrmMain::MoveInHistory(THistoryDirection direction)
 {
-    if (Sender == nullptr) {
-        // The find dialog's Find Next.
-        const std::string text = dlgFind.FindText;
-        if (!HTML->Find(text, (dlgFind.Options & frMatchCase) != 0))
-            MessageDlg("'" + text + "'" + " not found", mtInformation, {mbOK}, 0);
-    } else if (Sender == btnBack) {
-        HTML->SetHistoryCurrent(static_cast<int16_t>(HTML->GetHistoryCurrent() + 1));
-    } else if (Sender == btnForward) {
-        HTML->SetHistoryCurrent(static_cast<int16_t>(HTML->GetHistoryCurrent() - 1));
-    } else if (Sender == btnHome) {
+    HTML->SetHistoryCurrent(HistoryIndexAfter(*HTML, direction));
+}
+
+void TfrmMain::ProgramCommand(const void* sender)
+{
+    if (sender == btnHome) {
         OpenHomePage(HomePage);
-    } else if (Sender == btnRefresh) {
+    } else if (sender == btnRefresh) {
         const int32_t pos = HTML->GetViewPosition();
         HTML->Clear();
         HTML->repaint();
         HTML->Reload();
         HTML->SetViewPosition(pos);
-    } else if (Sender == btnPrint || Sender == mnuPrint) {
-        PrintDocument(*HTML, dlgPrint);
-    } else if (Sender == btnFont) {
-        NextFontSize(*HTML);
-    } else if (Sender == btnCompile) {
+    } else if (sender == btnCompile) {
         if (frmCompOpts)
             frmCompOpts->RunCompileOptions();
-    } else if (Sender == btnShowImages || Sender == mnuShowImages) {
+    } else if (sender == btnShowImages) {
         ToggleShowImages(*HTML, *mnuShowImages);
-    } else if (Sender == mnuOpen) {
+    } else if (sender == mnuOpen) {
         if (dlgOpen.Execute())
             OpenHomePage(dlgOpen.FileName);
-    } else if (Sender == mnuExit) {
-        Close();
-    } else if (Sender == mnuFind) {
-        dlgFind.Execute();
-    } else if (Sender == mnuHelp) {
+    } else if (sender == mnuHelp) {
         bool callHelp = true;
         ShowHelp(0, 0, callHelp);
-    } else if (Sender == mnuAbout) {
-        if (frmAbout)
-            frmAbout->ShowModal();
-    } else if (auto* item = qobject_cast<QAction*>(Sender); item && MenuItemTag(item) == RecentPageTag) {
-        // The page the item keeps: its caption has "&" doubled.
-        OpenHomePage(RecentPageOf(item));
     }
 }
 
@@ -317,31 +230,17 @@ void TfrmMain::OpenHomePage(const std::string& Name)
     // The page shown is entry 0 also when it was shown before the open.
     if (HTML->HistoryFiles->Count() == 0 && !HTML->CurrentFile.empty())
         HTML->PushHistory(std::string(), std::string(), 0, HTML->PageKind);
-    UpdateToolButtons();
+    UpdateButtons();
     // The recent list keeps full paths, whatever the working folder later.
     AddRecentPage(mnuMRU, ExpandFileName(Name));
 }
 
-void TfrmMain::UpdateToolButtons()
+void TfrmMain::UpdateButtons()
 {
-    const int n = HTML->HistoryFiles->Count();
-    const int p = HTML->GetHistoryCurrent() + 1;
-    btnBack->SetEnabled(n >= 2 && p != n);
-    btnForward->SetEnabled(p > 1);
+    TMainFrame::UpdateButtons();
     const bool page = !HTML->CurrentFile.empty();
     for (TqrvWebBtn* b : {btnHome, btnRefresh, btnFont, btnPrint, btnCompile, btnShowImages})
         b->SetEnabled(page);
-    HTML->SetViewImages(mnuShowImages->Checked());
-}
-
-void TfrmMain::ControlChange(QObject* Sender)
-{
-    if (Sender != HTML)
-        return;
-    const std::string caption = "QRV korvanix - " + HTML->PageTitle;
-    SetCaption(caption);
-    Application->SetTitle(caption);
-    UpdateToolButtons();
 }
 
 void TfrmMain::HTMLHotSpotClick(QObject* Sender, const std::string& SRC, bool& Handled)

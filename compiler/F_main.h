@@ -16,6 +16,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "MainFrame.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
@@ -31,45 +32,25 @@ public:
     std::string ClassName() const override { return "TfrmMain"; }
 };
 
-class TfrmMain : public TForm {
+class TfrmMain : public TMainFrame {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // ---- Controls ----
+    // ---- Controls beside the frame's ----
     QMenuBar* MainMenu1;
-    TPanel* pnlTop;
-    TPanel* pnlHandle;
-    TPanel* pnlButtons;
-    TqrvWebBtn* btnBack;
-    TqrvWebBtn* btnForward;
-    TqrvWebBtn* btnRefresh;
-    TqrvWebBtn* btnHome;
-    TqrvWebBtn* btnPrint;
-    TqrvWebBtn* btnFont;
+    // The line after the history and page buttons.
     TBevel* Bevel1;
     TPanel* pnlOptions;
     TqrvWebBtn* btnCompile;
     TqrvWebBtn* btnShowImages;
-    TBevel* Bevel2;
-    TImage* imgLogo;
-    TLabel* lblSpacerTop;
-    TPanel* pnlHTML;
-    TqrvHTML* HTML;
     TLabel* lblHint;
 
     TMenuItem* mnuOpen;
     QMenu* mnuMRU;
-    TMenuItem* mnuPrint;
-    TMenuItem* mnuExit;
-    TMenuItem* mnuShowImages;
-    TMenuItem* mnuFind;
     TMenuItem* mnuHelp;
-    TMenuItem* mnuAbout;
 
     TOpenDialog dlgOpen;
-    TPrintDialog dlgPrint;
-    TFindDialog dlgFind;
 
     // The stored data's components: the packed image library and browser.
     std::unique_ptr<TfrmMainComponents> Components;
@@ -83,13 +64,12 @@ public:
     std::string DllPath;
 
     // ---- Handlers ----
-    void ControlClick(QObject* Sender);
-    void ControlChange(QObject* Sender);
     void HTMLHotSpotClick(QObject* Sender, const std::string& SRC, bool& Handled);
     void HTMLHotSpotCovered(QObject* Sender, const std::string& SRC);
 
     void OpenHomePage(const std::string& Name);
-    void UpdateToolButtons();
+    // The frame's buttons, and the page buttons enabled while a page is shown.
+    void UpdateButtons() override;
     bool ShowHelp(uint16_t Command, intptr_t Data, bool& CallHelp);
 
     // ---- First run ----
@@ -105,11 +85,11 @@ protected:
     void FormCreate() override;
     void FormClose(TCloseAction& Action) override;
 
+    void MoveInHistory(THistoryDirection direction) override;
+    void ProgramCommand(const void* sender) override;
+
 private:
-    TqrvWebBtn* NewToolButton(QWidget* parent, const char* name, const char* caption, const char* glyph,
-                              int x);
     void ReadStoredData();
-    void ApplyWin31Look();
     // The image library of the Windows folder, written first when missing.
     void LoadImageLibrary();
 };

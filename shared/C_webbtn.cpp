@@ -1,5 +1,7 @@
 #include "C_webbtn.h"
 
+#include "SharedResources.h"
+
 TqrvWebBtn::TqrvWebBtn(QWidget* parent) : TSpeedButton(parent), FButtonImage(std::make_unique<TBitmap>())
 {
     FButtonImage->SetTransparent(true);
@@ -164,4 +166,15 @@ void TqrvWebBtn::DrawGlyphAndCaption(TCanvas& canvas)
     canvas.Font().SetColor(clBtnShadow);
     canvas.TextOut(captionLeft, captionTop, caption);
     canvas.Font().SetColor(color);
+}
+
+TqrvWebBtn* NewWebButton(QWidget* parent, const char* name, const char* caption, const char* glyph)
+{
+    auto* button = new TqrvWebBtn(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->SetCaption(caption);
+    button->SetLayout(blGlyphTop);
+    button->SetNumGlyphs(2);
+    LoadSharedBitmap(button->Glyph(), glyph);
+    return button;
 }

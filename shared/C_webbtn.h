@@ -38,3 +38,7 @@ private:
     bool Pressed() const { return isDown() || Down(); }
     std::unique_ptr<TBitmap> FButtonImage;
 };
+
+// A tool button of a button bar: the picture above the caption, the shared
+// picture Glyph holding the plain and the hover picture side by side.
+TqrvWebBtn* NewWebButton(QWidget* parent, const char* name, const char* caption, const char* glyph);

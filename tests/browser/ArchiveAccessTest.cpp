@@ -71,8 +71,8 @@ TEST(RemoveDotDot, FolderUpStepsAreRemovedUntilNoFolderIsLeftBeforeOne)
 TEST_F(ArchiveAccess, ReferencesMapToStoredNames)
 {
     browser::TfrmMain& f = Start(Site());
-    ASSERT_NE(f.IndexList, nullptr);
-    const std::string root = f.BrowserConfig.SiteRoot;
+    ASSERT_NE(Inner(f).IndexList, nullptr);
+    const std::string root = Inner(f).BrowserConfig.SiteRoot;
     ASSERT_EQ(root, ExpandFileName(Dir.Dos("site")) + "\\");
     const struct {
         const char* Folder;
@@ -97,7 +97,7 @@ TEST_F(ArchiveAccess, ReferencesMapToStoredNames)
         {"SUB\\", "../../gone.htm", "..\\GONE.HTM"},
     };
     for (const auto& c : cases) {
-        f.CurrentFolder = c.Folder;
+        Inner(f).CurrentFolder = c.Folder;
         EXPECT_EQ(f.ResolveName(c.Link), c.Want) << c.Folder << " + " << c.Link;
     }
     // A look-up ignores the case of the name.
@@ -109,10 +109,10 @@ TEST_F(ArchiveAccess, EntriesExpandAndUnknownNamesWriteNothing)
 {
     const TSiteProgram site = Site();
     browser::TfrmMain& f = Start(site);
-    ASSERT_EQ(f.IndexList->Count(), 5);
-    for (int i = 0; i < f.IndexList->Count(); ++i)
-        EXPECT_EQ(f.IndexList->Strings(i), site.StoredNames[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(reinterpret_cast<intptr_t>(f.IndexList->Objects(0)), FirstEntryOffset);
+    ASSERT_EQ(Inner(f).IndexList->Count(), 5);
+    for (int i = 0; i < Inner(f).IndexList->Count(); ++i)
+        EXPECT_EQ(Inner(f).IndexList->Strings(i), site.StoredNames[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(Inner(f).IndexList->Objects(0)), FirstEntryOffset);
 
     TMemoryStream page;
     f.ExtractEntry("sub\\page.htm", page);
@@ -134,7 +134,7 @@ TEST_F(ArchiveAccess, ASeparateDataFileHoldsTheArchive)
     const TSiteProgram site = Site(contents);
     ASSERT_TRUE(Dir.Exists("out/SITE.DB"));
     browser::TfrmMain& f = Start(site);
-    EXPECT_EQ(f.BrowserConfig.ArchiveName, "SITE.DB");
+    EXPECT_EQ(Inner(f).BrowserConfig.ArchiveName, "SITE.DB");
     EXPECT_EQ(Shown(), "INDEX.HTM");
     EXPECT_EQ(Viewer().GetPageTitle(), "Home");
 }
@@ -215,8 +215,8 @@ TEST_F(ArchiveAccess, AfterAFailedOpenEveryNameIsNotAvailable)
         browser::TfrmMain& f = Start(site);
         Pump(10);
         EXPECT_EQ(Boxes(script), std::vector<std::string>{c.Message()});
-        EXPECT_EQ(f.IndexList, nullptr);
-        EXPECT_EQ(f.ArchiveStream, nullptr);
+        EXPECT_EQ(Inner(f).IndexList, nullptr);
+        EXPECT_EQ(Inner(f).ArchiveStream, nullptr);
         EXPECT_EQ(Shown(), "") << "nothing shown";
         // Commands and links find nothing and write nothing.
         EXPECT_EQ(f.ResolveName("other.htm"), "OTHER.HTM");
@@ -225,7 +225,7 @@ TEST_F(ArchiveAccess, AfterAFailedOpenEveryNameIsNotAvailable)
         f.ControlClick(f.btnHome);
         f.ControlClick(f.btnRefresh);
         std::string file;
-        EXPECT_EQ(f.RequestImage("img/a.gif", file), nullptr);
+        EXPECT_EQ(Inner(f).RequestImage("img/a.gif", file), nullptr);
         EXPECT_EQ(Shown(), "");
         Form.reset();
         EXPECT_TRUE(launcher.Starts.empty());
@@ -261,7 +261,7 @@ TEST_F(ArchiveAccess, AProgramReplacedWhileItStartsReadsTheFileItStartedFrom)
         EXPECT_EQ(Shown(), "INDEX.HTM");
         EXPECT_EQ(Viewer().GetPageTitle(), "Home");
         EXPECT_TRUE(Form->IsStored("SUB\\PAGE.HTM"));
-        EXPECT_EQ(Form->ProgramFile, nullptr) << "taken over by the archive";
+        EXPECT_EQ(Inner(*Form).ProgramFile, nullptr) << "taken over by the archive";
         Form.reset();
         std::filesystem::remove_all(Dir.Host("out"));
     }
@@ -278,7 +278,7 @@ TEST_F(ArchiveAccess, ARenamedProgramOpensTheArchiveByItsRecordedName)
     {
         Start(renamed);
         EXPECT_EQ(Shown(), "INDEX.HTM");
-        EXPECT_EQ(Form->ArchiveStream->FileName(), "SITE.EXE");
+        EXPECT_EQ(Inner(*Form).ArchiveStream->FileName(), "SITE.EXE");
         Form.reset();
     }
     std::filesystem::remove(site.ExeHost);
@@ -300,14 +300,14 @@ TEST_F(ArchiveAccess, APictureEntryExpandsStraightIntoItsTemporaryFile)
     contents.Files = {{"INDEX.HTM", HtmlPage("Home", "<p>pictures")}, {"IMG/BIG.PNG", picture}};
     browser::TfrmMain& f = Start(Site(contents));
     std::vector<int64_t> sizes; // of the temporary file at each block read
-    f.arc->OnShowProgress = [&](int32_t&) {
-        sizes.push_back(std::filesystem::exists(HostPathOf(f.TempBase))
-                            ? static_cast<int64_t>(std::filesystem::file_size(HostPathOf(f.TempBase)))
+    Inner(f).arc.OnShowProgress = [&](int32_t&) {
+        sizes.push_back(std::filesystem::exists(HostPathOf(Inner(f).TempBase))
+                            ? static_cast<int64_t>(std::filesystem::file_size(HostPathOf(Inner(f).TempBase)))
                             : -1);
     };
     std::string file;
-    const std::unique_ptr<TBitmap> bitmap(f.RequestImage("img/big.png", file));
-    f.arc->OnShowProgress = nullptr;
+    const std::unique_ptr<TBitmap> bitmap(Inner(f).RequestImage("img/big.png", file));
+    Inner(f).arc.OnShowProgress = nullptr;
     ASSERT_GT(sizes.size(), 2u);
     EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(), [&](int64_t n) {
         return n > 0 && n < static_cast<int64_t>(picture.size());

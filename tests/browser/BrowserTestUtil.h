@@ -28,6 +28,47 @@
 #include "ViewerBase.h"
 #include "WinApi.h"
 
+namespace browser {
+
+// The main window's inner state and steps that the tests look at.
+struct TfrmMainTestAccess {
+    explicit TfrmMainTestAccess(TfrmMain& f)
+        : IndexList(f.IndexList), ArchiveStream(f.ArchiveStream), ProgramFile(f.ProgramFile), arc(*f.arc),
+          BrowserConfig(f.BrowserConfig), DllPath(f.DllPath), TempBase(f.TempBase),
+          CurrentFolder(f.CurrentFolder), F(f)
+    {
+    }
+
+    const std::unique_ptr<TStringList>& IndexList;
+    const std::unique_ptr<TqrvMultiFileStream>& ArchiveStream;
+    const std::unique_ptr<TFileStream>& ProgramFile;
+    TCompressor& arc;
+    const TBrowserConfig& BrowserConfig;
+    const std::string& DllPath;
+    const std::string& TempBase;
+    // Set by a test to resolve links against another folder.
+    std::string& CurrentFolder;
+
+    TBitmap* RequestImage(const std::string& name, std::string& fileName)
+    {
+        return F.RequestImage(name, fileName);
+    }
+    void HTMLBitmapRequest(TPageViewer& sender, const std::string& src, TBitmap*& bitmap, TColor& color)
+    {
+        F.HTMLBitmapRequest(sender, src, bitmap, color);
+    }
+
+private:
+    TfrmMain& F;
+};
+
+inline TfrmMainTestAccess Inner(TfrmMain& f)
+{
+    return TfrmMainTestAccess(f);
+}
+
+} // namespace browser
+
 // A small page: its title, then the given body.
 inline std::string HtmlPage(const std::string& title, const std::string& body)
 {

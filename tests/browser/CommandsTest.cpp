@@ -79,11 +79,11 @@ protected:
     {
         std::string bytes = ReadHostFile(site.ExeHost);
         browser::TfrmMain& f = *Form;
-        const int i = f.IndexList->IndexOf(stored);
+        const int i = Inner(f).IndexList->IndexOf(stored);
         ASSERT_GE(i, 0);
         const auto at = static_cast<std::size_t>(site.Config.ArchiveStart +
-                                                 reinterpret_cast<intptr_t>(f.IndexList->Objects(i)) + 25 +
-                                                 static_cast<intptr_t>(stored.size()) + 30);
+                                                 reinterpret_cast<intptr_t>(Inner(f).IndexList->Objects(i)) +
+                                                 25 + static_cast<intptr_t>(stored.size()) + 30);
         for (std::size_t k = 0; k < 8; ++k)
             bytes[at + k] = static_cast<char>(bytes[at + k] ^ 0x5A);
         Dir.Write("out/SITE.EXE", bytes);
@@ -182,7 +182,7 @@ TEST_F(Commands, ImagesComeOutOfTheArchive)
         SCOPED_TRACE(c.Src);
         TBitmap* bitmap = nullptr;
         TColor color = -1;
-        f.HTMLBitmapRequest(Viewer(), c.Src, bitmap, color);
+        Inner(f).HTMLBitmapRequest(Viewer(), c.Src, bitmap, color);
         std::unique_ptr<TBitmap> owned(bitmap);
         EXPECT_EQ(bitmap != nullptr, c.Picture);
         EXPECT_EQ(color, c.Color);
@@ -294,10 +294,10 @@ TEST_F(Commands, FontAndShowImagesAndFind)
 
     TDialogScript script;
     script.Box(IDOK);
-    f.dlgFind->PressFindNext("Paragraph 30", frDown);
+    f.dlgFind.PressFindNext("Paragraph 30", frDown);
     EXPECT_TRUE(script.Asked().empty());
     EXPECT_GT(Viewer().GetScrollPos(), 0);
-    f.dlgFind->PressFindNext("no such words", frDown);
+    f.dlgFind.PressFindNext("no such words", frDown);
     ASSERT_EQ(script.Asked().size(), 1u);
     EXPECT_EQ(script.Asked()[0].Text, "'no such words' not found");
     EXPECT_EQ(script.Asked()[0].DlgType, mtInformation);
@@ -326,7 +326,7 @@ TEST_F(Commands, TheAboutBoxIsTheBrowsersOwn)
 {
     browser::TfrmMain& f = StartSite();
     TfrmAbout about(BrowserAboutDesign());
-    f.frmAbout = &about;
+    ASSERT_EQ(frmAbout, &about) << "the box the window shows";
     EXPECT_EQ(about.HelpContext, 1300);
     EXPECT_EQ(about.Version->Caption(), "Version: beta1.1");
     EXPECT_FALSE(about.btnok->isDefault());
@@ -355,7 +355,7 @@ TEST_F(Commands, APictureIsCachedUnderTheEntryItComesFrom)
     int requests = 0;
     Viewer().SetOnBitmapRequest([&](TPageViewer& v, const std::string& src, TBitmap*& bitmap, TColor& color) {
         ++requests;
-        f.HTMLBitmapRequest(v, src, bitmap, color);
+        Inner(f).HTMLBitmapRequest(v, src, bitmap, color);
     });
     ASSERT_TRUE(f.Navigate("sub/same.htm", false));
     Pump();

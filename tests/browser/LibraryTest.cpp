@@ -32,7 +32,7 @@ protected:
 TEST_F(Library, AMissingLibraryIsWrittenLoadedAndDeletedByItsRun)
 {
     browser::TfrmMain& f = Start(Site());
-    EXPECT_EQ(f.DllPath, WindowsDir + "PIXLOADR.DLL");
+    EXPECT_EQ(Inner(f).DllPath, WindowsDir + "PIXLOADR.DLL");
     EXPECT_EQ(Dir.Read("win/PIXLOADR.DLL"), Built());
     EXPECT_EQ(Dir.List("win"), std::vector<std::string>{"PIXLOADR.DLL"}) << "nothing else left";
     EXPECT_GE(ImageDllHandle, 32u);
@@ -52,11 +52,11 @@ TEST_F(Library, ALibraryThereAlreadyIsNeitherRewrittenNorDeleted)
     file.close();
 
     browser::TfrmMain& f = Start(Site());
-    EXPECT_TRUE(f.DllPath.empty());
+    EXPECT_TRUE(Inner(f).DllPath.empty());
     EXPECT_GE(ImageDllHandle, 32u);
     // A second program meanwhile: it uses the file of the first.
     auto second = std::make_unique<browser::TfrmMain>(Site().ExeHost);
-    EXPECT_TRUE(second->DllPath.empty());
+    EXPECT_TRUE(Inner(*second).DllPath.empty());
     second.reset();
     Form.reset();
     EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
@@ -66,9 +66,9 @@ TEST_F(Library, ALibraryThereAlreadyIsNeitherRewrittenNorDeleted)
 TEST_F(Library, TwoProgramsAtOnceShareTheFileThatWentInPlace)
 {
     browser::TfrmMain& first = Start(Site());
-    ASSERT_FALSE(first.DllPath.empty());
+    ASSERT_FALSE(Inner(first).DllPath.empty());
     auto second = std::make_unique<browser::TfrmMain>(Site().ExeHost);
-    EXPECT_TRUE(second->DllPath.empty()) << "only one run owns the file";
+    EXPECT_TRUE(Inner(*second).DllPath.empty()) << "only one run owns the file";
     second.reset();
     EXPECT_TRUE(Dir.Exists("win/PIXLOADR.DLL"));
     Form.reset();
@@ -117,7 +117,7 @@ TEST_F(Library, ANameWhoseFileIsGoneAtTheLoadGetsTheRunsOwnCopy)
     std::filesystem::create_symlink(Dir.Host("win/GONE.DLL"), Dir.Host("win/PIXLOADR.DLL"));
     browser::TfrmMain& f = Start(Site());
     EXPECT_GE(ImageDllHandle, 32u) << "loaded from its own file";
-    EXPECT_TRUE(f.DllPath.empty()) << "the name was not free";
+    EXPECT_TRUE(Inner(f).DllPath.empty()) << "the name was not free";
     Form.reset();
     EXPECT_TRUE(std::filesystem::is_symlink(Dir.Host("win/PIXLOADR.DLL")));
     EXPECT_EQ(Dir.List("win"), std::vector<std::string>{"PIXLOADR.DLL"}) << "nothing else left";
@@ -138,8 +138,8 @@ TEST_F(Library, ALibraryThatFailsToExpandIsNotWrittenAndNoSiteOpens)
     Pump(10);
     EXPECT_EQ(script.Asked().size(), 1u);
     EXPECT_TRUE(Dir.List("win").empty()) << testing::PrintToString(Dir.List("win"));
-    EXPECT_TRUE(f.DllPath.empty());
-    EXPECT_EQ(f.IndexList, nullptr);
+    EXPECT_TRUE(Inner(f).DllPath.empty());
+    EXPECT_EQ(Inner(f).IndexList, nullptr);
     EXPECT_EQ(Shown(), "");
     Form.reset();
     EXPECT_TRUE(Dir.List("tmp").empty());

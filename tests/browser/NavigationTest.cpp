@@ -46,7 +46,7 @@ TEST_F(Navigation, TheStartPageIsTheFirstEntry)
     browser::TfrmMain& f = StartDefault();
     EXPECT_EQ(Shown(), "INDEX.HTM");
     EXPECT_EQ(History(), std::vector<std::string>{"INDEX.HTM"});
-    EXPECT_EQ(f.CurrentFolder, "");
+    EXPECT_EQ(Inner(f).CurrentFolder, "");
     EXPECT_EQ(f.Caption(), "QRV Browser - Home");
     EXPECT_EQ(Application->Title(), "QRV Browser - Home");
     EXPECT_FALSE(f.btnBack->isEnabled());
@@ -76,7 +76,7 @@ TEST_F(Navigation, TheResultSaysWhetherPageTitleOrPlaceChanged)
         EXPECT_EQ(Shown(), s.Shown) << s.Url;
         EXPECT_EQ(History().size(), s.Entries) << s.Url;
     }
-    EXPECT_EQ(f.CurrentFolder, "");
+    EXPECT_EQ(Inner(f).CurrentFolder, "");
     // From the history nothing is recorded and the result is false.
     EXPECT_FALSE(f.Navigate("SUB\\A.HTM", true));
     EXPECT_EQ(Shown(), "SUB\\A.HTM");
@@ -113,7 +113,7 @@ TEST_F(Navigation, BackAndForwardReturnWhereEachPageWasLeft)
     f.ControlClick(f.btnBack);
     EXPECT_EQ(Shown(), "INDEX.HTM");
     EXPECT_EQ(Viewer().GetViewPosition(), atHome);
-    EXPECT_EQ(f.CurrentFolder, "") << "links resolve against the page shown";
+    EXPECT_EQ(Inner(f).CurrentFolder, "") << "links resolve against the page shown";
     EXPECT_FALSE(f.btnBack->isEnabled());
     EXPECT_TRUE(f.btnForward->isEnabled());
     EXPECT_EQ(f.Caption(), "QRV Browser - Home");
@@ -126,10 +126,10 @@ TEST_F(Navigation, BackAndForwardReturnWhereEachPageWasLeft)
     EXPECT_FALSE(f.btnForward->isEnabled());
 
     // Declined moves do nothing: forward from the newest, back past the oldest.
-    f.MoveInHistory(browser::HistoryForward);
+    f.MoveInHistory(THistoryDirection::Forward);
     EXPECT_EQ(Shown(), "SUB\\A.HTM");
     f.ControlClick(f.btnBack);
-    f.MoveInHistory(browser::HistoryBack);
+    f.MoveInHistory(THistoryDirection::Back);
     EXPECT_EQ(Shown(), "INDEX.HTM");
     EXPECT_EQ(Viewer().GetHistoryCurrent(), 1);
 
@@ -232,7 +232,7 @@ TEST_F(Navigation, APageEndingInsideACommentIsShownWithWhatItHolds)
     Pump();
     EXPECT_TRUE(script.Asked().empty());
     EXPECT_EQ(Shown(), "SUB\\OPEN.HTM");
-    EXPECT_EQ(f.CurrentFolder, "SUB\\");
+    EXPECT_EQ(Inner(f).CurrentFolder, "SUB\\");
     EXPECT_EQ(Viewer().GetPageTitle(), "Open");
     EXPECT_GT(Viewer().DocHeight, 0);
     // Its links resolve against its own folder.

@@ -69,7 +69,7 @@ TEST_F(Startup, WindowAndButtonsFollowTheNineFlags)
         o.FontButton = c.Shown.Font;
         TDialogScript script;
         browser::TfrmMain& f = Start(WriteSiteProgram(Dir, "SITE.EXE", Contents(o)));
-        EXPECT_EQ(f.BrowserConfig.FontButton, c.Shown.Font);
+        EXPECT_EQ(Inner(f).BrowserConfig.FontButton, c.Shown.Font);
         EXPECT_EQ(f.windowState().testFlag(Qt::WindowMaximized), c.Maximized);
         EXPECT_EQ(f.windowFlags().testFlag(Qt::FramelessWindowHint), !c.Frame);
         EXPECT_EQ(f.mnuMain->isHidden(), !c.Menus);
@@ -122,7 +122,7 @@ TEST_F(Startup, OnlyTheExactWordTestingSelectsTheDeveloperConfiguration)
         SetCommandLine(2, args);
         TDialogScript script;
         browser::TfrmMain& f = Start(site);
-        EXPECT_EQ(f.BrowserConfig.ArchiveName, "SITE.EXE");
+        EXPECT_EQ(Inner(f).BrowserConfig.ArchiveName, "SITE.EXE");
         EXPECT_EQ(Shown(), "INDEX.HTM");
         EXPECT_TRUE(script.Asked().empty());
         Form.reset();
@@ -134,7 +134,7 @@ TEST_F(Startup, OnlyTheExactWordTestingSelectsTheDeveloperConfiguration)
     TDialogScript script;
     script.Box(IDOK);
     browser::TfrmMain& f = Start(site);
-    const TBrowserConfig& c = f.BrowserConfig;
+    const TBrowserConfig& c = Inner(f).BrowserConfig;
     EXPECT_EQ(c.ArchiveName, "u:\\play\\qzbuild\\test.exe");
     EXPECT_EQ(c.ArchiveStart, 509106);
     EXPECT_EQ(c.IndexOffset, 1388904);
@@ -144,12 +144,12 @@ TEST_F(Startup, OnlyTheExactWordTestingSelectsTheDeveloperConfiguration)
     EXPECT_EQ(c.StartPage, "vkso\\index.htm");
     EXPECT_TRUE(c.MaximizedWindow && c.ShowMenus && c.ShowWindowFrame && c.BackButton && c.ForwardButton &&
                 c.HomeButton && c.RefreshButton && c.PrintButton && c.FontButton);
-    EXPECT_TRUE(f.DllPath.empty());
+    EXPECT_TRUE(Inner(f).DllPath.empty());
     // Its archive is not here: one box, and no site.
     ASSERT_EQ(Boxes(script).size(), 1u);
     EXPECT_EQ(Boxes(script)[0], "Cannot open file u:\\play\\qzbuild\\test.exe");
-    EXPECT_EQ(f.IndexList, nullptr);
-    EXPECT_EQ(f.ArchiveStream, nullptr);
+    EXPECT_EQ(Inner(f).IndexList, nullptr);
+    EXPECT_EQ(Inner(f).ArchiveStream, nullptr);
     EXPECT_EQ(Shown(), "");
 }
 
@@ -199,8 +199,8 @@ TEST_F(Startup, AProgramFileThatHoldsNoSiteSaysSoOnceAndOpensNothing)
         EXPECT_EQ(boxes[0].compare(0, head.size(), head), 0) << boxes[0];
         EXPECT_NE(boxes[0].find(c.Reason), std::string::npos) << boxes[0];
         EXPECT_FALSE(Dir.Exists("win/PIXLOADR.DLL")) << "no library written";
-        EXPECT_TRUE(f.DllPath.empty());
-        EXPECT_EQ(f.IndexList, nullptr) << "no site opened";
+        EXPECT_TRUE(Inner(f).DllPath.empty());
+        EXPECT_EQ(Inner(f).IndexList, nullptr) << "no site opened";
         EXPECT_EQ(Shown(), "");
         Form.reset();
         EXPECT_TRUE(Dir.List("tmp").empty());
@@ -224,7 +224,7 @@ TEST_F(Startup, ARawRecordReadsLikeACodedOne)
     Dir.Write("out/SITE.EXE", bytes);
     TDialogScript script;
     browser::TfrmMain& f = Start(site);
-    EXPECT_EQ(f.BrowserConfig, site.Config);
+    EXPECT_EQ(Inner(f).BrowserConfig, site.Config);
     EXPECT_EQ(Shown(), "INDEX.HTM");
     EXPECT_TRUE(f.btnPrint->isHidden());
 }

@@ -87,7 +87,7 @@ protected:
         Form().HTMLHotSpotClick(Form().HTML, url, handled);
         if (!handled)
             Form().HTML->OpenHtmlFile(url);
-        Form().UpdateToolButtons();
+        Form().UpdateButtons();
     }
 
     TempFolder tmp;
