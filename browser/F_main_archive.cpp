@@ -7,7 +7,6 @@
 #include "C_html.h"
 #include "DosPath.h"
 #include "ScopeExit.h"
-#include "ViewerBase.h"
 
 namespace browser {
 
