@@ -137,7 +137,13 @@ using TExpandEvent = std::function<void(TStream& dest, TStream& source, int32_t 
 using TRecognizeEvent = std::function<void(const std::string& compressID, bool& recognized)>;
 // The handler sets PercentageDone to -1 to stop the run.
 using TShowProgressEvent = std::function<void(int32_t& percentageDone)>;
+// OnCheckFile gets the name a file is to be stored under and may change it.
+// CheckFileSkip in its place leaves the file out; CheckFileStop ends the
+// list there: that file leaves the list, the files after it stay in it
+// unprocessed.
 using TFilenameCheckEvent = std::function<void(std::string& filepath, TCProcessMode mode)>;
+inline constexpr char CheckFileSkip[] = "";
+inline constexpr char CheckFileStop[] = "*";
 
 // ---- The component -----------------------------------------------------------------
 
@@ -194,6 +200,10 @@ public:
     // take more than 2^31 - 1 bytes together raise EArchiveTooLarge before
     // anything is written.
     void CompressFileList(TStream& dest, TStrings& list, TCompressionMethod method);
+    // The name CompressFileList stores the file Name (a full path) under when
+    // OnCheckFile keeps it: Name less TargetPath when it begins with it, less
+    // a drive letter.
+    std::string StoredName(const std::string& name) const;
     // Appends one item per entry (stored name, TCompressedFileInfo object)
     // from Source's position to its end. A damaged record raises EInvalidHeader.
     void ReadArchiveDirectory(TStream& source, TStrings& list);

@@ -54,7 +54,27 @@ bool ReadEntryRecord(TStream& source, TEntryRecord& record, std::string& name, i
     return true;
 }
 
+// Name less Root when it begins with it, in any case: the name OnCheckFile
+// is offered.
+std::string BelowRoot(const std::string& name, const std::string& root)
+{
+    if (!root.empty() && name.size() >= root.size() && SameText(name.substr(0, root.size()), root))
+        return name.substr(root.size());
+    return name;
+}
+
+// The name an entry is stored under, from the name OnCheckFile left.
+std::string EntryName(const std::string& checked)
+{
+    return ShortStr(StripDriveLetter(checked));
+}
+
 } // namespace
+
+std::string TCompressor::StoredName(const std::string& name) const
+{
+    return EntryName(BelowRoot(name, TargetPath()));
+}
 
 void TCompressor::ReadArchiveHeader(TStream& source, TStreamHeader& header, std::string& compressID)
 {
@@ -132,24 +152,21 @@ void TCompressor::CompressFileList(TStream& dest, TStrings& list, TCompressionMe
     int i = 0;
     for (int k = 0; i < list.Count(); ++k) {
         const std::string name = list.Get(i);
-        std::string stored = name;
-        const std::string& root = TargetPath();
-        if (!root.empty() && name.size() >= root.size() && SameText(name.substr(0, root.size()), root))
-            stored = name.substr(root.size());
+        std::string stored = BelowRoot(name, TargetPath());
         if (OnCheckFile) {
             OnCheckFile(stored, pmCompressing);
-            if (stored.empty()) {
+            if (stored == CheckFileSkip) {
                 if (coder)
                     coder->Take(k);
                 list.Delete(i);
                 continue;
             }
-            if (stored == "*") {
+            if (stored == CheckFileStop) {
                 list.Delete(i);
                 break;
             }
         }
-        stored = ShortStr(StripDriveLetter(stored));
+        stored = EntryName(stored);
 
         TCodedEntry coded;
         if (coder)

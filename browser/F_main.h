@@ -31,10 +31,6 @@ constexpr uint32_t WM_OPENSITE = WM_USER + 1;
 // The last characters of a name from its last dot on, when that dot lies
 // in the name's last component; empty otherwise.
 std::string ExtensionOf(const std::string& name);
-// True for a link of the form scheme:rest with a scheme of two or more
-// characters (a letter first, then letters, digits, '+', '-' or '.'),
-// other than file:. A drive letter is no scheme.
-bool HasWebScheme(const std::string& link);
 
 class TfrmMain : public TMainFrame {
 public:

@@ -7,19 +7,10 @@
 #include "C_html.h"
 #include "DosPath.h"
 #include "ScopeExit.h"
-#include "ViewerBase.h"
 
 namespace browser {
 
 namespace {
-
-constexpr char FilePrefix[] = "FILE:";
-
-bool IsSchemeChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-        c == '-' || c == '.';
-}
 
 // The name the compile run stores for reference N met on a page of Folder
 // (a stored folder): N expanded against the page's full folder, which
@@ -28,19 +19,7 @@ bool IsSchemeChar(char c)
 std::string CompiledName(const std::string& folder, const std::string& n, const std::string& siteRoot)
 {
     const std::string root = siteRoot.empty() ? std::string("C:\\") : siteRoot;
-    std::string rest = n;
-    std::string drive = root.substr(0, 2);
-    if (rest.size() >= 2 && rest[1] == ':') {
-        drive = rest.substr(0, 2);
-        rest.erase(0, 2);
-    }
-    std::string full;
-    if (!rest.empty() && rest[0] == '\\')
-        full = ExpandFileName(drive + rest);
-    else if (SameText(drive, root.substr(0, 2)))
-        full = ExpandFileName(root + folder + rest);
-    else
-        full = ExpandFileName(drive + "\\" + rest);
+    const std::string full = ExpandSiteName(n, root + folder);
     // Without a common root the stored names keep their path less the drive.
     const std::string prefix = siteRoot.empty() ? full.substr(0, 3) : UpperCase(siteRoot);
     if (full.compare(0, prefix.size(), prefix) != 0)
@@ -56,20 +35,6 @@ std::string ExtensionOf(const std::string& name)
     if (at == std::string::npos || name[at] != '.')
         return {};
     return name.substr(at);
-}
-
-bool HasWebScheme(const std::string& link)
-{
-    const std::size_t colon = link.find(':');
-    if (colon == std::string::npos || colon < 2)
-        return false;
-    const char first = link[0];
-    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
-        return false;
-    for (std::size_t i = 1; i < colon; ++i)
-        if (!IsSchemeChar(link[i]))
-            return false;
-    return !SameText(link.substr(0, colon + 1), FilePrefix);
 }
 
 void TfrmMain::WMOpenSite(TMessage&)
@@ -154,9 +119,7 @@ bool TfrmMain::IsStored(const std::string& name) const
 
 std::string TfrmMain::ResolveName(const std::string& name) const
 {
-    std::string n = UpperCase(LinkToDosName(name));
-    if (n.compare(0, 5, FilePrefix) == 0)
-        n.erase(0, 5);
+    const std::string n = LinkToSiteName(name);
     // Relative to the page shown first, then as a path inside the site's
     // root folder, else as a name relative to that root.
     std::string w = RemoveDotDot(CurrentFolder + n);

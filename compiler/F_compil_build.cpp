@@ -145,12 +145,7 @@ void TfrmCompile::CompressFiles()
         return;
     // The start page must be the first stored file: a browser opens entry
     // one, which would otherwise be any picture or page.
-    std::string stored = FStartPage;
-    const std::string& root = arc->TargetPath();
-    if (!root.empty() && SameText(stored.substr(0, root.size()), root))
-        stored = stored.substr(root.size());
-    stored = ShortStr(StripDriveLetter(stored));
-    if (FileList->Count() == 0 || FileList->Get(0) != stored)
+    if (FileList->Count() == 0 || FileList->Get(0) != arc->StoredName(FStartPage))
         throw Exception("Could not store the start page " + FStartPage);
 }
 
@@ -160,7 +155,7 @@ void TfrmCompile::ArcCheckFile(std::string& filepath, TCProcessMode /*mode*/)
     gBar->AddProgress(1);
     Application->ProcessMessages();
     if (ModalResult() == mrCancel)
-        filepath = "*";
+        filepath = CheckFileStop;
 }
 
 void TfrmCompile::WriteIndex()

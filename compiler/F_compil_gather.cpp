@@ -2,7 +2,6 @@
 // from the start page, and the run's messages.
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <cctype>
 
 #include "AppPaths.h"
 #include "C_html.h"
@@ -14,20 +13,14 @@
 
 namespace {
 
-// A link with a scheme of two or more characters before its colon (http:,
-// mailto:, ...): a web address, never a site file. A drive letter is one
-// character; file: names a local file.
-bool IsWebLink(const std::string& name)
+// The working folder, ending in '\': while a page's links are read, the
+// folder of that page.
+std::string WorkingFolderPath()
 {
-    const std::size_t colon = name.find(':');
-    if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    for (std::size_t i = 1; i < colon; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return !SameText(name.substr(0, colon), "file");
+    std::string folder = GetCurrentDir();
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
+    return folder;
 }
 
 } // namespace
@@ -109,13 +102,10 @@ void TfrmCompile::AddLink(const std::string& link)
     std::string name = link.substr(0, link.find('#'));
     if (!IsSiteFileType(name))
         return;
-    if (IsWebLink(name)) {
+    if (HasWebScheme(name)) {
         LogTestLine(name);
     } else {
-        name = UpperCase(LinkToDosName(name));
-        if (name.compare(0, 5, "FILE:") == 0)
-            name.erase(0, 5);
-        name = ExpandFileName(name);
+        name = ExpandSiteName(LinkToSiteName(name), WorkingFolderPath());
         if (!FileList->Holds(name)) {
             if (FileList->Count() >= TSiteFileList::MaxNames)
                 throw Exception("Too many files - 16000 file lmit reached");

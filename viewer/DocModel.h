@@ -976,14 +976,14 @@ bool LightEdges(const TSectionList* doc);
 constexpr int MaxTableColumns = 30;
 
 // A grid position of a table: a real cell (TD, TH) with its body, or a
-// placeholder (SpannedColumns 0) for a position another cell covers. A
-// placeholder has no body of its own: Body is the table's empty one. The
-// table keeps one placeholder for each SpannedRows value and its rows share
-// it, so placeholders are read-only and their layout fields stay 0.
+// placeholder (SpannedColumns PlaceholderSpan) for a position another cell
+// covers. A placeholder has no body of its own: Body is the table's empty
+// one. The table keeps one placeholder for each SpannedRows value and its
+// rows share it, so placeholders are read-only and their layout fields stay 0.
 class TCellObj : public TObject {
 public:
     // Reads COLSPAN, ROWSPAN, WIDTH and BGCOLOR when Attributes are given.
-    TCellObj(TSectionList* doc, uint8_t vertAlign, const TAttributeList* attributes);
+    TCellObj(TSectionList* doc, TVertAlign vertAlign, const TAttributeList* attributes);
     // A placeholder over Empty.
     TCellObj(TCell* empty, int16_t spannedRows);
     // The printing copy, without background; a placeholder's body is Empty.
@@ -992,6 +992,8 @@ public:
     TCellObj(const TCellObj&) = delete;
     TCellObj& operator=(const TCellObj&) = delete;
 
+    static constexpr int16_t PlaceholderSpan = 0;
+    bool IsPlaceholder() const { return SpannedColumns == PlaceholderSpan; }
     bool OwnsBody() const { return FOwnBody != nullptr; }
     void RefreshFonts();
     // Lays the body out at Width; a measuring layout (Measure) may answer
@@ -1007,7 +1009,7 @@ public:
     int32_t CellHeight = 0;
     int32_t ContentHeight = 0;
     int32_t ContentOffset = 0;
-    uint8_t VertAlign = 0; // 0 top, 1 middle, 2 bottom
+    TVertAlign VertAlign = vaTop;
     int16_t WidthValue = 0;
     bool WidthIsPercent = false;
     TCell* Body;

@@ -83,7 +83,7 @@ private:
 
 // ---- TCellObj --------------------------------------------------------------------
 
-TCellObj::TCellObj(TSectionList* doc, uint8_t vertAlign, const TAttributeList* attributes)
+TCellObj::TCellObj(TSectionList* doc, TVertAlign vertAlign, const TAttributeList* attributes)
     : VertAlign(vertAlign), FOwnBody(std::make_unique<TCell>(doc))
 {
     Body = FOwnBody.get();
@@ -108,7 +108,7 @@ TCellObj::TCellObj(TSectionList* doc, uint8_t vertAlign, const TAttributeList* a
 }
 
 TCellObj::TCellObj(TCell* empty, int16_t spannedRows)
-    : SpannedColumns(0), SpannedRows(spannedRows), Body(empty)
+    : SpannedColumns(PlaceholderSpan), SpannedRows(spannedRows), Body(empty)
 {
 }
 
@@ -194,7 +194,7 @@ int32_t TCellList::MeasureRow(TCanvas& canvas, const int16_t* widths, int span, 
     int32_t scratch = 0;
     for (int i = 0; i < Count(); ++i) {
         TCellObj* cell = Cell(i);
-        if (cell->SpannedColumns <= 0)
+        if (cell->IsPlaceholder())
             continue;
         int32_t w = 0;
         for (int c = i; c < i + cell->SpannedColumns && c <= MaxTableColumns; ++c)
@@ -218,10 +218,9 @@ void TCellList::PlaceRow(TCanvas& canvas, int32_t y, int16_t inset, int16_t spac
         const int32_t free = cell->CellHeight - cell->ContentHeight - pad;
         switch (cell->VertAlign) {
         // clang-format off
-        case 0: cell->ContentOffset = 0; break;
-        case 1: cell->ContentOffset = free / 2; break;
-        case 2: cell->ContentOffset = free; break;
-        default: break;
+        case vaTop: cell->ContentOffset = 0; break;
+        case vaMiddle: cell->ContentOffset = free / 2; break;
+        case vaBottom: cell->ContentOffset = free; break;
             // clang-format on
         }
         cell->LayoutBody(canvas, y + inset + spacing + cell->ContentOffset, cell->CellWidth - pad, cursor,
@@ -232,7 +231,7 @@ void TCellList::PlaceRow(TCanvas& canvas, int32_t y, int16_t inset, int16_t spac
 // ---- ThtmlTable: structure ---------------------------------------------------------
 
 ThtmlTable::ThtmlTable(TSectionList* doc, const TAttributeList& attributes, TParaAlign alignment)
-    : CaptionCell(std::make_unique<TCellObj>(doc, 0, nullptr)), Alignment(alignment),
+    : CaptionCell(std::make_unique<TCellObj>(doc, vaTop, nullptr)), Alignment(alignment),
       FEmptyBody(std::make_unique<TCell>(doc))
 {
     for (int i = 0; i < attributes.Count(); ++i) {
@@ -431,7 +430,7 @@ void ThtmlTable::FindGridCells()
     for (int r = 0; r < TableRows.Count(); ++r) {
         TCellList* row = Row(r);
         for (int i = 0; i < row->Count(); ++i)
-            if (row->Cell(i)->SpannedColumns > 0)
+            if (!row->Cell(i)->IsPlaceholder())
                 FCells.push_back({row->Cell(i), r, i});
     }
 }

@@ -86,6 +86,9 @@ constexpr TParaAlign paRight = TParaAlign::paRight;
 // "right"); Otherwise for any other word.
 TParaAlign ParaAlignOf(std::string_view word, TParaAlign otherwise);
 
+// Where a table cell's content sits in its height (VALIGN).
+enum TVertAlign : uint8_t { vaTop = 0, vaMiddle = 1, vaBottom = 2 };
+
 // ---- Errors ------------------------------------------------------------------
 
 class EParseError : public Exception {
@@ -371,8 +374,8 @@ private:
     void FinishCell(TTableBuild& build);
     // ALIGN of the current tag; paNone when it has none or an unknown one.
     TParaAlign ReadCellAlign() const;
-    // VALIGN of the current tag: 0 top, 1 middle, 2 bottom, else Default.
-    uint8_t ReadCellVAlign(uint8_t defaultAlign) const;
+    // VALIGN of the current tag (top, middle, bottom), else Default.
+    TVertAlign ReadCellVAlign(TVertAlign defaultAlign) const;
     void ParseBodyTag();
     void ParseTitle();
     void ParseBase();

@@ -38,16 +38,16 @@ TParaAlign THtmlParser::ReadCellAlign() const
     return ParaAlignOf(AttributeWord(*AttributeList, atAlign, found), paNone);
 }
 
-uint8_t THtmlParser::ReadCellVAlign(uint8_t defaultAlign) const
+TVertAlign THtmlParser::ReadCellVAlign(TVertAlign defaultAlign) const
 {
     bool found = false;
     const std::string v = AttributeWord(*AttributeList, atValign, found);
     if (v == "top")
-        return 0;
+        return vaTop;
     if (v == "middle")
-        return 1;
+        return vaMiddle;
     if (v == "bottom")
-        return 2;
+        return vaBottom;
     return defaultAlign;
 }
 
@@ -92,7 +92,7 @@ void THtmlParser::ParseTable()
     try {
         bool firstRow = true;
         TParaAlign rowAlign = paNone;
-        uint8_t rowVAlign = 1;
+        TVertAlign rowVAlign = vaMiddle;
         ReadToken();
         while (Symbol != enTable && Symbol != syEof) {
             switch (Symbol) {
@@ -137,7 +137,7 @@ void THtmlParser::ParseTable()
                     build.NextRow();
                 }
                 rowAlign = ReadCellAlign();
-                rowVAlign = ReadCellVAlign(1);
+                rowVAlign = ReadCellVAlign(vaMiddle);
                 ReadToken();
                 break;
             case enTd:

@@ -163,9 +163,9 @@ TEST(MultiFile, CheckFileHookSkipsAndStops)
     comp.SetTargetPath(site.root);
     comp.OnCheckFile = [](std::string& path, TCProcessMode) {
         if (path == "SKIP.HTM")
-            path = "";
+            path = CheckFileSkip;
         else if (path == "3.HTM")
-            path = "*";
+            path = CheckFileStop;
         else
             path = "C:" + path; // a drive letter is stripped
     };
@@ -198,6 +198,42 @@ TEST(MultiFile, StripDriveLetter)
         {"D:\\X\\B.HTM", "\\X\\B.HTM"}, {"C:", "C:"}, {"A.HTM", "A.HTM"}, {"c:x", "x"}, {"", ""}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(StripDriveLetter(in), out) << in;
+}
+
+// The build predicts the stored names: the list the run leaves holds them.
+TEST(MultiFile, StoredNameIsTheNameTheListStores)
+{
+    Site site;
+    const std::vector<std::string> files = {site.Add("A.HTM", TextSample(10)),
+                                            site.Add("Img\\B.GIF", TextSample(10))};
+    for (const std::string& root : {site.root, LowerCase(site.root), site.root + "IMG\\", std::string()}) {
+        SCOPED_TRACE(root);
+        TCompressor comp;
+        comp.SetTargetPath(root);
+        TStringList list;
+        for (const std::string& f : files)
+            list.Add(f);
+        Archive(comp, list, coNone);
+        ASSERT_EQ(list.Count(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(comp.StoredName(files[static_cast<std::size_t>(i)]), list[i]);
+    }
+    const struct {
+        const char* Root;
+        const char* Name;
+        const char* Stored;
+    } cases[] = {
+        {"C:\\SITE\\", "C:\\SITE\\SUB\\A.HTM", "SUB\\A.HTM"},
+        {"c:\\site", "C:\\SITE\\A.HTM", "A.HTM"},
+        {"C:\\SITE\\", "C:\\OTHER\\A.HTM", "\\OTHER\\A.HTM"},
+        {"C:\\SITE\\", "C:\\SITE", "\\SITE"},
+        {"", "D:\\A.HTM", "\\A.HTM"},
+    };
+    for (const auto& c : cases) {
+        TCompressor comp;
+        comp.SetTargetPath(c.Root);
+        EXPECT_EQ(comp.StoredName(c.Name), c.Stored) << c.Root << " " << c.Name;
+    }
 }
 
 TEST(MultiFile, DamagedArchivesRaiseOrEndTheListing)

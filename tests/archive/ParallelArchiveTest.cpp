@@ -95,12 +95,12 @@ TEST_F(ParallelSite, ByteIdenticalToOneThread)
              if (n % 5 == 0)
                  path = "RENAMED\\" + path;
              else if (n % 7 == 0)
-                 path.clear();
+                 path = CheckFileSkip;
          }},
         {"stops at the 25th",
          [&n](std::string& path, TCProcessMode) {
              if (++n == 25)
-                 path = "*";
+                 path = CheckFileStop;
          }},
     };
     for (const Handler& h : handlers) {

@@ -160,7 +160,7 @@ void AddTable(const TSectionList& doc, const ThtmlTable& t, const std::string& i
         out += inner + "row\n";
         for (int i = 0; i < row->Count(); ++i) {
             const TCellObj* c = row->Cell(i);
-            if (c->SpannedColumns == 0) {
+            if (c->IsPlaceholder()) {
                 out += inner + "  placeholder r" + std::to_string(c->SpannedRows) + "\n";
                 continue;
             }

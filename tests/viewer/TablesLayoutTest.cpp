@@ -109,9 +109,9 @@ TEST_F(TablesLayout, GridsOfSpans)
         for (int r = 0; r < t->TableRows.Count(); ++r)
             for (int i = 0; i < t->Row(r)->Count(); ++i) {
                 const TCellObj* cell = t->Row(r)->Cell(i);
-                EXPECT_EQ(cell->HasBackground, cell->SpannedColumns > 0) << c.Rows;
+                EXPECT_EQ(cell->HasBackground, !cell->IsPlaceholder()) << c.Rows;
                 EXPECT_LE(cell->SpannedRows, t->TableRows.Count() - r) << c.Rows;
-                EXPECT_EQ(cell->OwnsBody(), cell->SpannedColumns > 0);
+                EXPECT_EQ(cell->OwnsBody(), !cell->IsPlaceholder());
             }
     }
     Parse("<table><tr><td rowspan=2>a<tr><td rowspan=30000>b</table>");

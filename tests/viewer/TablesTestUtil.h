@@ -57,7 +57,7 @@ protected:
             for (int i = 0; i < row->Count(); ++i) {
                 const TCellObj* c = row->Cell(i);
                 std::string name = "P";
-                if (c->SpannedColumns > 0) {
+                if (!c->IsPlaceholder()) {
                     name = "C";
                     if (c->Body->Count() > 0)
                         if (auto* s = dynamic_cast<const TSection*>(c->Body->Block(c->Body->Count() - 1)))
