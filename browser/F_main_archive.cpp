@@ -19,7 +19,7 @@ namespace {
 std::string CompiledName(const std::string& folder, const std::string& n, const std::string& siteRoot)
 {
     const std::string root = siteRoot.empty() ? std::string("C:\\") : siteRoot;
-    const std::string full = ExpandSiteName(n, root + folder);
+    const std::string full = ExpandFileName(n, root + folder);
     // Without a common root the stored names keep their path less the drive.
     const std::string prefix = siteRoot.empty() ? full.substr(0, 3) : UpperCase(siteRoot);
     if (full.compare(0, prefix.size(), prefix) != 0)

@@ -11,20 +11,6 @@
 #include "QtString.h"
 #include "ScopeExit.h"
 
-namespace {
-
-// The working folder, ending in '\': while a page's links are read, the
-// folder of that page.
-std::string WorkingFolderPath()
-{
-    std::string folder = GetCurrentDir();
-    if (folder.empty() || folder.back() != '\\')
-        folder += '\\';
-    return folder;
-}
-
-} // namespace
-
 void TfrmCompile::GatherFiles()
 {
     gSpin->show();
@@ -105,7 +91,7 @@ void TfrmCompile::AddLink(const std::string& link)
     if (HasWebScheme(name)) {
         LogTestLine(name);
     } else {
-        name = ExpandSiteName(LinkToSiteName(name), WorkingFolderPath());
+        name = ExpandFileName(LinkToSiteName(name));
         if (!FileList->Holds(name)) {
             if (FileList->Count() >= TSiteFileList::MaxNames)
                 throw Exception("Too many files - 16000 file lmit reached");

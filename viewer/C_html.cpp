@@ -42,22 +42,6 @@ std::string LinkToSiteName(const std::string& link)
     return name;
 }
 
-std::string ExpandSiteName(const std::string& name, const std::string& folder)
-{
-    const std::string folderDrive = folder.substr(0, 2);
-    std::string drive = folderDrive;
-    std::string rest = name;
-    if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
-        drive = rest.substr(0, 2);
-        rest.erase(0, 2);
-    }
-    if (!rest.empty() && rest[0] == '\\')
-        return ExpandFileName(drive + rest);
-    if (SameText(drive, folderDrive))
-        return ExpandFileName(folder + rest);
-    return ExpandFileName(drive + "\\" + rest);
-}
-
 TqrvHTML::TqrvHTML(QWidget* parent) : TPageViewer(parent)
 {
     SetBorderStyle(htSingle);

@@ -15,11 +15,6 @@ bool HasWebScheme(const std::string& link);
 // The name of the site file a link (no web address) names: its DOS form
 // (LinkToDosName) in upper case, less a leading "FILE:".
 std::string LinkToSiteName(const std::string& link);
-// Name, a site name, as file-name expansion gives it with Folder (a full
-// folder ending in '\') as the working folder: a relative name on Folder's
-// drive is expanded against Folder, one on another drive against that
-// drive's root; "." and every ".." are folded.
-std::string ExpandSiteName(const std::string& name, const std::string& folder);
 
 class TqrvHTML : public TPageViewer {
 public:

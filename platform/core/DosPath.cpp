@@ -93,17 +93,20 @@ struct DosName {
     bool TrailingSep = false;
 };
 
-DosName Normalize(const std::string& path)
+// Relative names on the working drive continue the working folder's
+// components; on another drive they start at its root.
+DosName Normalize(const std::string& path, char workingDrive, const std::vector<std::string>& workingFolder)
 {
     DosName n;
+    n.Drive = workingDrive;
     std::string_view rest = path;
     if (path.size() >= 2 && path[1] == ':' &&
         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
         n.Drive = UpCase(path[0]);
         rest.remove_prefix(2);
     }
-    if ((rest.empty() || !IsSep(rest[0])) && n.Drive == 'C')
-        n.Comps = WorkingFolder();
+    if ((rest.empty() || !IsSep(rest[0])) && n.Drive == workingDrive)
+        n.Comps = workingFolder;
     std::size_t i = 0;
     while (i <= rest.size()) {
         std::size_t j = i;
@@ -120,6 +123,12 @@ DosName Normalize(const std::string& path)
     }
     n.TrailingSep = !rest.empty() && IsSep(rest.back()) && !n.Comps.empty();
     return n;
+}
+
+// Against the process's working folder, on C:.
+DosName Normalize(const std::string& path)
+{
+    return Normalize(path, 'C', WorkingFolder());
 }
 
 std::string JoinHost(const std::string& folder, const std::string& name)
@@ -748,9 +757,10 @@ std::string HostToDosPath(const std::string& hostPath)
 
 // ---- File-name routines ------------------------------------------------------
 
-std::string ExpandFileName(const std::string& fileName)
+namespace {
+
+std::string FullNameOf(const DosName& n)
 {
-    DosName n = Normalize(fileName);
     std::string out(1, n.Drive);
     out += ":\\";
     for (std::size_t i = 0; i < n.Comps.size(); ++i) {
@@ -761,6 +771,19 @@ std::string ExpandFileName(const std::string& fileName)
     if (n.TrailingSep)
         out += '\\';
     return UpperCase(out);
+}
+
+} // namespace
+
+std::string ExpandFileName(const std::string& fileName)
+{
+    return FullNameOf(Normalize(fileName));
+}
+
+std::string ExpandFileName(const std::string& fileName, const std::string& workingFolder)
+{
+    const DosName folder = Normalize(workingFolder);
+    return FullNameOf(Normalize(fileName, folder.Drive, folder.Comps));
 }
 
 static std::size_t LastDelimiter(const std::string& fileName)

@@ -75,6 +75,10 @@ std::string HostToDosPath(const std::string& hostPath);
 // The full DOS-form name in upper case: drive, folders, "." and ".."
 // resolved, relative names taken against the working folder.
 std::string ExpandFileName(const std::string& fileName);
+// The same with WorkingFolder, a full DOS folder, as the working folder: a
+// relative name on its drive is taken against it, one on another drive
+// against that drive's root.
+std::string ExpandFileName(const std::string& fileName, const std::string& workingFolder);
 // The parts below split a name at its last backslash, slash or colon.
 // The path: up to and including that delimiter.
 std::string ExtractFilePath(const std::string& fileName);

@@ -79,7 +79,7 @@ const struct {
 TEST(LinkNames, SiteNameExpandsAgainstThePagesFolder)
 {
     for (const auto& c : SiteNames)
-        EXPECT_EQ(ExpandSiteName(c.Name, "C:\\SITE\\SUB\\"), c.InSub) << c.Name;
+        EXPECT_EQ(ExpandFileName(c.Name, "C:\\SITE\\SUB\\"), c.InSub) << c.Name;
 }
 
 // The compile run expands the names it gathers against its working folder.
@@ -90,7 +90,7 @@ TEST(LinkNames, SiteNameExpandsAsTheWorkingFolderExpandsIt)
     ChDir(tmp.Dos("site/sub"));
     const std::string folder = GetCurrentDir() + "\\";
     for (const auto& c : SiteNames)
-        EXPECT_EQ(ExpandSiteName(c.Name, folder), ExpandFileName(c.Name)) << c.Name;
+        EXPECT_EQ(ExpandFileName(c.Name, folder), ExpandFileName(c.Name)) << c.Name;
 }
 
 } // namespace
