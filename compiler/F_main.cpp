@@ -18,12 +18,6 @@ korvanix::TfrmMain* frmMain = nullptr;
 
 namespace korvanix {
 
-namespace {
-
-constexpr int ToolButtonWidth = 47;
-
-} // namespace
-
 TfrmMain::TfrmMain(QWidget* parent) : TMainFrame(TMainFrameDesign(), parent), dlgOpen(this)
 {
     if (!frmMain)
