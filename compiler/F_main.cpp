@@ -154,7 +154,6 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::LoadImageLibrary()
 {
-    DllPath.clear();
     // Only the run whose file went into place deletes it at the end.
     DllPath = PlaceAndLoadImageDll(WindowsDir + "PIXLOADR.DLL", [this](TStream& out) {
         TCompressor compressor;
