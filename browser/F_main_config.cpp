@@ -96,7 +96,6 @@ void TfrmMain::LayoutButtons()
 
 void TfrmMain::UnpackImageDll()
 {
-    DllPath.clear();
     if (HostPathOf(WindowsDir).empty())
         throw EInOutError("Cannot find the Windows folder " + WindowsDir);
     // Only the run whose file went into place deletes it at the end.

@@ -1,8 +1,6 @@
 #include "F_comopt.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QValidator>
 #include <algorithm>
 
@@ -10,6 +8,7 @@
 #include "Dialogs.h"
 #include "F_compil.h"
 #include "F_main.h"
+#include "MainRoutines.h"
 #include "QtString.h"
 #include "ScopeExit.h"
 #include "Settings.h"
@@ -239,10 +238,7 @@ void TfrmCompOpts::FormCreate()
 
 void TfrmCompOpts::FormShow()
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CenterOnScreen(*this);
 }
 
 bool TfrmCompOpts::eventFilter(QObject* watched, QEvent* event)

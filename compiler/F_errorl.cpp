@@ -1,11 +1,9 @@
 #include "F_errorl.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -20,6 +18,7 @@
 #include "F_compil.h"
 #include "F_main.h"
 #include "Gauges.h"
+#include "MainRoutines.h"
 #include "Printers.h"
 #include "QtString.h"
 #include "ScopeExit.h"
@@ -144,10 +143,7 @@ void TfrmCompErrs::FormCreate()
 
 void TfrmCompErrs::FormShow()
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CenterOnScreen(*this);
 }
 
 void TfrmCompErrs::FillList(const TStrings& messages)

@@ -18,12 +18,6 @@ korvanix::TfrmMain* frmMain = nullptr;
 
 namespace korvanix {
 
-namespace {
-
-constexpr int ToolButtonWidth = 47;
-
-} // namespace
-
 TfrmMain::TfrmMain(QWidget* parent) : TMainFrame(TMainFrameDesign(), parent), dlgOpen(this)
 {
     if (!frmMain)
@@ -160,7 +154,6 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::LoadImageLibrary()
 {
-    DllPath.clear();
     // Only the run whose file went into place deletes it at the end.
     DllPath = PlaceAndLoadImageDll(WindowsDir + "PIXLOADR.DLL", [this](TStream& out) {
         TCompressor compressor;

@@ -1,11 +1,10 @@
 #include "F_about.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <chrono>
 #include <random>
 
+#include "MainRoutines.h"
 #include "QtString.h"
 #include "SharedResources.h"
 
@@ -111,10 +110,7 @@ TfrmAbout::~TfrmAbout()
 
 void TfrmAbout::FormShow()
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CenterOnScreen(*this);
     LogoStepX = FStep;
     LogoStepY = FStep;
     int r;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int ToolButtonWidth = 47;
 constexpr int ToolButtonHeight = 40;
 constexpr int TopPanelHeight = 48;
 // The height of what the top panel holds.

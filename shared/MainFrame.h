@@ -22,6 +22,9 @@ class TPanel;
 class TqrvHTML;
 class TqrvWebBtn;
 
+// The width of a tool button of the top bar.
+constexpr int ToolButtonWidth = 47;
+
 // The two ways through the history. The viewer keeps its latest page at
 // index 0: Back goes to the index after the current one, Forward to the
 // one before.

@@ -1,5 +1,9 @@
 #include "MainRoutines.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include "C_html.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
@@ -60,4 +64,12 @@ void ToggleShowImages(TqrvHTML& viewer, TMenuItem& mnuShowImages)
 {
     mnuShowImages.SetChecked(!mnuShowImages.Checked());
     viewer.SetViewImages(mnuShowImages.Checked());
+}
+
+void CenterOnScreen(QWidget& window)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+    }
 }

@@ -1,6 +1,6 @@
 // The routines both programs share: the first units of the start, and of the
 // main window the logo and the page area it builds, the font-size step,
-// printing the page and the Show Images switch.
+// printing the page and the Show Images switch; and the place of a dialog.
 #pragma once
 
 #include <cstdint>
@@ -39,3 +39,6 @@ void NextFontSize(TqrvHTML& viewer);
 void PrintDocument(TqrvHTML& viewer, TPrintDialog& dlgPrint);
 // Inverts the menu item's check mark; the viewer shows images as it says.
 void ToggleShowImages(TqrvHTML& viewer, TMenuItem& mnuShowImages);
+
+// Moves Window to the middle of the primary screen's free area.
+void CenterOnScreen(QWidget& window);

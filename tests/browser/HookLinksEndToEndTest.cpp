@@ -41,11 +41,6 @@ TSiteContents WideTallSite()
     return contents;
 }
 
-bool PageIs(const TFields& f, const std::string& file)
-{
-    return f.size() > 1 && f[1] == file;
-}
-
 struct TBox {
     int X = 0, Y = 0, W = 0, H = 0;
     bool Contains(int x, int y) const { return x >= X && y >= Y && x < X + W && y < Y + H; }
@@ -65,7 +60,7 @@ TEST(HookLinksEndToEnd, EveryReportedPointLiesOnThePageAndFollowsItsLink)
     THookChild child;
     child.UseFoldersIn(dir.Host());
     child.Start(site.ExeHost, {}, site.Folder);
-    ASSERT_TRUE(child.WaitFor("painted", [](const TFields& f) { return PageIs(f, "INDEX.HTM"); }))
+    ASSERT_TRUE(child.WaitFor("painted", [](const TFields& f) { return FieldIs(f, 1, "INDEX.HTM"); }))
         << child.Transcript();
 
     TBox viewer;
@@ -78,7 +73,7 @@ TEST(HookLinksEndToEnd, EveryReportedPointLiesOnThePageAndFollowsItsLink)
     // The rows at the top, whose links start well inside the window, are all there.
     for (int row = 0; row < 12; ++row)
         EXPECT_TRUE(std::any_of(links.begin(), links.end(),
-                                [&](const TFields& f) { return f.size() > 1 && f[1] == LinkName(row); }))
+                                [&](const TFields& f) { return FieldIs(f, 1, LinkName(row)); }))
             << LinkName(row) << "\n"
             << child.Transcript();
     for (const TFields& link : links) {
@@ -92,10 +87,10 @@ TEST(HookLinksEndToEnd, EveryReportedPointLiesOnThePageAndFollowsItsLink)
         const auto page = child.WaitFor("page", {}, 5000);
         ASSERT_TRUE(page) << child.Transcript();
         EXPECT_EQ((*page)[1], link[1]);
-        if (PageIs(*page, "INDEX.HTM"))
+        if (FieldIs(*page, 1, "INDEX.HTM"))
             continue;
         child.Send("click btnBack");
-        ASSERT_TRUE(child.WaitFor("page", [](const TFields& f) { return PageIs(f, "INDEX.HTM"); }))
+        ASSERT_TRUE(child.WaitFor("page", [](const TFields& f) { return FieldIs(f, 1, "INDEX.HTM"); }))
             << child.Transcript();
     }
     child.Send("quit");

@@ -59,7 +59,7 @@ TEST(SignalEndToEnd, ASignalLeavesTheTemporaryAndWindowsFoldersAsTheyWere)
         {"About box open", SIGHUP,
          [](THookChild& c) {
              c.Send("click mnuAbout");
-             ASSERT_TRUE(c.WaitFor("box", [](const TFields& f) { return f.size() > 1 && f[1] == "form"; }))
+             ASSERT_TRUE(c.WaitFor("box", [](const TFields& f) { return FieldIs(f, 1, "form"); }))
                  << c.Transcript();
          }},
     };

@@ -54,33 +54,14 @@ protected:
             wrapper.push_back(Program);
             Korvanix.Start(command, wrapper, Tmp.Host("prog"));
         }
-        Korvanix.Send("answer box No");
-        ASSERT_TRUE(Korvanix.WaitFor("page")) << Korvanix.Transcript();
-        Korvanix.Send("answer open OK " + pageHost);
-        Korvanix.Send("click mnuOpen");
-        ASSERT_TRUE(Korvanix.WaitFor("page", [&](const TFields& f) {
-            return FieldIs(f, 1, HostToDos(pageHost));
-        })) << Korvanix.Transcript();
+        OpenPageInKorvanix(Korvanix, pageHost);
     }
 
     // Opens Compile Options, sets the entire site and the output folder,
     // then presses Button ("btnCheck" or "btnBuild").
     void Compile(const std::string& button, bool separate = false)
     {
-        Korvanix.Send("click btnCompile");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) {
-            return FieldIs(f, 2, "Compile Options");
-        })) << Korvanix.Transcript();
-        Korvanix.Send("click rbEntireSite");
-        if (separate)
-            Korvanix.Send("click chkSeperate");
-        Korvanix.Send("answer folder OK " + Tmp.Host(OutFolder));
-        Korvanix.Send("click btnBrowse");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return FieldIs(f, 1, "folder"); }))
-            << Korvanix.Transcript();
-        Korvanix.Send("click " + button);
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return FieldIs(f, 2, "Compiling..."); }))
-            << Korvanix.Transcript();
+        StartCompile(Korvanix, Tmp.Host(OutFolder), button, separate);
     }
 
     static std::string HostToDos(const std::string& host) { return ExpandFileName(HostToDosPath(host)); }

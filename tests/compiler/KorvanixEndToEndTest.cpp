@@ -52,21 +52,12 @@ protected:
     {
         child.Env["KVX_TEST_HOOK_LAUNCH"] = "report";
         Start(child);
-        child.Send("answer box No");
-        ASSERT_TRUE(child.WaitFor("page")) << child.Transcript();
-        child.Send("answer open OK " + tmp.Host(page));
-        child.Send("click mnuOpen");
+        OpenPageInKorvanix(child, tmp.Host(page));
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(child.WaitFor("painted")) << child.Transcript();
-        child.Send("click btnCompile");
-        ASSERT_TRUE(child.WaitFor("box", [](const TFields& f) {
-            return f.size() > 2 && f[2] == "Compile Options";
-        })) << child.Transcript();
-        child.Send("click rbEntireSite");
         fs::create_directories(tmp.Host("out"));
-        child.Send("answer folder OK " + tmp.Host("out"));
-        child.Send("click btnBrowse");
-        ASSERT_TRUE(child.WaitFor("box", [](const TFields& f) { return f.size() > 1 && f[1] == "folder"; }))
-            << child.Transcript();
+        ChooseEntireSite(child, tmp.Host("out"));
     }
 
     // The control's x, y, width and height in its window.

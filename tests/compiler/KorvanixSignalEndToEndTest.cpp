@@ -19,11 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using TFields = THookChild::TFields;
 
-bool EndsWith(const std::string& s, const std::string& suffix)
-{
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 struct TCase {
     const char* Name;
     int Signal;
@@ -36,7 +31,7 @@ void ReadmeShown(THookChild& child)
     ASSERT_TRUE(child.WaitFor("box")) << child.Transcript();
     child.Send("answer box No");
     ASSERT_TRUE(child.WaitFor("painted", [](const TFields& f) {
-        return f.size() > 1 && EndsWith(f[1], "\\README.HTM");
+        return f.size() > 1 && f[1].ends_with("\\README.HTM");
     })) << child.Transcript();
 }
 
@@ -53,7 +48,7 @@ TEST(KorvanixSignalEndToEnd, ASignalLeavesTheFoldersAsTheyWereAndWritesTheSettin
          [](THookChild& c) {
              ReadmeShown(c);
              c.Send("click btnCompile");
-             ASSERT_TRUE(c.WaitFor("box", [](const TFields& f) { return f.size() > 1 && f[1] == "form"; }))
+             ASSERT_TRUE(c.WaitFor("box", [](const TFields& f) { return FieldIs(f, 1, "form"); }))
                  << c.Transcript();
          }},
         {"a box open", SIGINT,
@@ -62,7 +57,7 @@ TEST(KorvanixSignalEndToEnd, ASignalLeavesTheFoldersAsTheyWereAndWritesTheSettin
              // A search that finds nothing says so in a box, left unanswered.
              c.Send("answer find OK zebra");
              c.Send("click mnuFind");
-             ASSERT_TRUE(c.WaitFor("box", [](const TFields& f) { return f.size() > 1 && f[1] == "box"; }))
+             ASSERT_TRUE(c.WaitFor("box", [](const TFields& f) { return FieldIs(f, 1, "box"); }))
                  << c.Transcript();
          }},
     };
@@ -79,7 +74,7 @@ TEST(KorvanixSignalEndToEnd, ASignalLeavesTheFoldersAsTheyWereAndWritesTheSettin
         test.Prepare(child);
         if (::testing::Test::HasFatalFailure())
             return;
-        if (!EndsWith(test.Name, "waiting")) {
+        if (!std::string(test.Name).ends_with("waiting")) {
             EXPECT_TRUE(fs::exists(tmp.Host("win/PIXLOADR.DLL"))) << "written while it runs";
         }
         ASSERT_EQ(::kill(child.Pid(), test.Signal), 0);

@@ -32,13 +32,7 @@ protected:
     {
         Configure(Korvanix);
         Korvanix.Start(Tmp.Host("prog/korvanix"), {}, Tmp.Host("prog"));
-        Korvanix.Send("answer box No");
-        ASSERT_TRUE(Korvanix.WaitFor("page")) << Korvanix.Transcript();
-        Korvanix.Send("answer open OK " + pageHost);
-        Korvanix.Send("click mnuOpen");
-        const std::string dos = ExpandFileName(HostToDosPath(pageHost));
-        ASSERT_TRUE(Korvanix.WaitFor("page", [&](const TFields& f) { return FieldIs(f, 1, dos); }))
-            << Korvanix.Transcript();
+        OpenPageInKorvanix(Korvanix, pageHost);
     }
 
     // Starts a build of the entire site into out/, declining to run the
@@ -46,18 +40,7 @@ protected:
     void StartBuild()
     {
         Korvanix.Send("answer box No");
-        Korvanix.Send("click btnCompile");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) {
-            return FieldIs(f, 2, "Compile Options");
-        })) << Korvanix.Transcript();
-        Korvanix.Send("click rbEntireSite");
-        Korvanix.Send("answer folder OK " + Tmp.Host("out"));
-        Korvanix.Send("click btnBrowse");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return FieldIs(f, 1, "folder"); }))
-            << Korvanix.Transcript();
-        Korvanix.Send("click btnBuild");
-        ASSERT_TRUE(Korvanix.WaitFor("box", [](const TFields& f) { return FieldIs(f, 2, "Compiling..."); }))
-            << Korvanix.Transcript();
+        StartCompile(Korvanix, Tmp.Host("out"), "btnBuild");
     }
     static bool IsBuilt(const TFields& f) { return FieldIs(f, 0, "box") && FieldIs(f, 2, "Compile Results"); }
     void Build()
