@@ -156,12 +156,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleSt
     default: flags |= O_RDONLY; break;
         // clang-format on
     }
-    std::string host = HostPathOf(fileName);
-    if (!host.empty()) {
-        struct stat st {};
-        if (::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-            FHandle = ::open(host.c_str(), flags);
-    }
+    FHandle = OpenHostFile(HostPathOf(fileName), flags);
     if (FHandle < 0)
         throw EFOpenError(fileName);
 }
@@ -185,6 +180,21 @@ TFileStream::TFileStream(const THandleStream& file)
     SetShownName(FFileName);
     if (FHandle < 0)
         throw EFOpenError(FFileName + ": " + std::strerror(errno));
+}
+
+int TFileStream::OpenHostFile(const std::string& hostPath, int flags)
+{
+    if (hostPath.empty())
+        return -1;
+    const int handle = ::open(hostPath.c_str(), flags);
+    if (handle < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
 }
 
 TFileStream::~TFileStream()

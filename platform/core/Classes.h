@@ -98,6 +98,9 @@ public:
 protected:
     // Owns Handle (-1 for none); FileName is the name the file is shown by.
     TFileStream(int handle, std::string fileName);
+    // A handle opened with Flags (open(2)) on the host file when it is no
+    // folder; -1 otherwise, also for an empty path.
+    static int OpenHostFile(const std::string& hostPath, int flags);
 
 private:
     std::string FFileName;

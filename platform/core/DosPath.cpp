@@ -226,26 +226,35 @@ struct TFolderListing {
         const std::size_t i = Find(host, cp);
         if (i == Names.size())
             return;
-        Unindex(ByName, UpperCase(cp), i);
-        if (std::string key; AliasKey(cp, key))
-            Unindex(ByAlias, key, i);
+        for (const bool alias : {false, true})
+            if (std::string key; KeyOf(alias, cp, key))
+                Unindex(alias, key, i);
         Names[i] = {};
     }
 
 private:
+    // The key of a name (Cp its Windows-1252 form) in ByAlias or ByName;
+    // false when it has none there.
+    static bool KeyOf(bool alias, const std::string& cp, std::string& key)
+    {
+        if (alias)
+            return AliasKey(cp, key);
+        key = UpperCase(cp);
+        return true;
+    }
+    std::unordered_map<std::string, TMatches>& Keys(bool alias) { return alias ? ByAlias : ByName; }
+
     void IndexName(std::size_t i)
     {
-        const auto add = [this](std::unordered_map<std::string, TMatches>& map, std::string key,
-                                std::size_t at) {
-            auto [it, added] = map.try_emplace(std::move(key), TMatches{at, 0});
-            if (!added && Names[at].first < Names[it->second.First].first)
-                it->second.First = at;
+        std::string key;
+        for (const bool alias : {false, true}) {
+            if (!KeyOf(alias, Names[i].second, key))
+                continue;
+            auto [it, added] = Keys(alias).try_emplace(std::move(key), TMatches{i, 0});
+            if (!added && Names[i].first < Names[it->second.First].first)
+                it->second.First = i;
             ++it->second.Count;
-        };
-        const std::string& cp = Names[i].second;
-        add(ByName, UpperCase(cp), i);
-        if (std::string key; AliasKey(cp, key))
-            add(ByAlias, std::move(key), i);
+        }
     }
 
     // The place of a host name (Cp its Windows-1252 form); Names.size() when absent.
@@ -263,8 +272,9 @@ private:
     }
 
     // Takes place I from Key's matches, finding the next first among the rest.
-    void Unindex(std::unordered_map<std::string, TMatches>& map, const std::string& key, std::size_t i)
+    void Unindex(bool alias, const std::string& key, std::size_t i)
     {
+        std::unordered_map<std::string, TMatches>& map = Keys(alias);
         const auto it = map.find(key);
         if (it == map.end())
             return;
@@ -274,16 +284,13 @@ private:
         }
         if (it->second.First != i)
             return;
-        const bool alias = &map == &ByAlias;
         std::size_t first = Names.size();
+        std::string k;
         for (std::size_t j = 0; j < Names.size(); ++j) {
             if (j == i || Names[j].first.empty())
                 continue;
-            const std::string& cp = Names[j].second;
-            std::string k = alias ? std::string() : UpperCase(cp);
-            if (alias && !AliasKey(cp, k))
-                continue;
-            if (k == key && (first == Names.size() || Names[j].first < Names[first].first))
+            if (KeyOf(alias, Names[j].second, k) && k == key &&
+                (first == Names.size() || Names[j].first < Names[first].first))
                 first = j;
         }
         it->second.First = first;

@@ -116,10 +116,10 @@ constexpr int faDirectory = 0x10;
 constexpr int faArchive = 0x20;
 constexpr int faAnyFile = 0x3F;
 
-// DOS packed date and time in local time (time in the low word, date in the
-// high word); -1 when the file is missing.
 // The size of a regular file, or -1 when there is none of that name.
 int64_t FileSizeOf(const std::string& fileName);
+// DOS packed date and time in local time (time in the low word, date in the
+// high word); -1 when the file is missing.
 int32_t FileAge(const std::string& fileName);
 int32_t FileGetDate(int handle);
 // 0 on success, else the host error number.

@@ -44,6 +44,9 @@ uint64_t KeyOf(const std::string& text)
     return h;
 }
 
+// How many random hexadecimal digits follow the stem of a private name.
+constexpr std::size_t RandomDigits = 8;
+
 // The part of every private name that ties it to its target's name.
 std::string PrivateStem(const std::string& target, const std::string& prefix)
 {
@@ -115,8 +118,8 @@ TNewFile::~TNewFile()
 
 std::string TNewFile::NewPrivateName() const
 {
-    return FFolder + PrivateStem(FTarget, FPrefix) + IntToHex(RandomBits(), 8).substr(0, 8) +
-        ExtractFileExt(FTarget);
+    return FFolder + PrivateStem(FTarget, FPrefix) +
+        IntToHex(RandomBits(), RandomDigits).substr(0, RandomDigits) + ExtractFileExt(FTarget);
 }
 
 std::string TNewFile::OpenPath() const
@@ -211,8 +214,8 @@ void RemoveLeftNewFiles(const std::string& target, const std::string& prefix)
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(HostFolderOf(host), ec)) {
         const std::string name = UpperCase(entry.path().filename().string());
-        if (name.size() == stem.size() + 8 + ext.size() && name.starts_with(stem) && name.ends_with(ext) &&
-            entry.is_regular_file(ec) && !entry.is_symlink(ec))
+        if (name.size() == stem.size() + RandomDigits + ext.size() && name.starts_with(stem) &&
+            name.ends_with(ext) && entry.is_regular_file(ec) && !entry.is_symlink(ec))
             ::unlink(entry.path().c_str());
     }
 }

@@ -140,9 +140,7 @@ struct TQtMeasurer::TCache {
     {
         for (std::size_t i = 0; i < RecentUsed; ++i)
             if (TEntry* e = Recent[i]; e->Desc == font) {
-                std::copy_backward(Recent.begin(), Recent.begin() + static_cast<std::ptrdiff_t>(i),
-                                   Recent.begin() + static_cast<std::ptrdiff_t>(i + 1));
-                Recent[0] = e;
+                ToFront(i, e);
                 return e;
             }
         return nullptr;
@@ -151,8 +149,16 @@ struct TQtMeasurer::TCache {
     {
         if (RecentUsed < RecentCount)
             ++RecentUsed;
-        std::copy_backward(Recent.begin(), Recent.begin() + static_cast<std::ptrdiff_t>(RecentUsed - 1),
-                           Recent.begin() + static_cast<std::ptrdiff_t>(RecentUsed));
+        ToFront(RecentUsed - 1, entry);
+    }
+
+private:
+    // Entry goes first; the ones before place At move one on, over At.
+    void ToFront(std::size_t at, TEntry* entry)
+    {
+        const auto first = Recent.begin();
+        std::copy_backward(first, first + static_cast<std::ptrdiff_t>(at),
+                           first + static_cast<std::ptrdiff_t>(at + 1));
         Recent[0] = entry;
     }
 };

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DosPath.h"
@@ -58,13 +59,11 @@ public:
     // The files below a folder of it, relative to that folder, sorted.
     std::vector<std::string> List(const std::string& rel) const
     {
-        namespace fs = std::filesystem;
-        const fs::path root = FHost / rel;
         std::vector<std::string> out;
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-            if (!it->is_directory())
-                out.push_back(fs::relative(it->path(), root).string());
+        Walk(rel, [&](const std::filesystem::directory_entry& entry, std::string name) {
+            if (!entry.is_directory())
+                out.push_back(std::move(name));
+        });
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -72,16 +71,25 @@ public:
     // The files and folders below a folder of it, relative to that folder.
     std::set<std::string> Entries(const std::string& rel) const
     {
-        namespace fs = std::filesystem;
-        const fs::path root = FHost / rel;
         std::set<std::string> out;
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-            out.insert(fs::relative(it->path(), root).string());
+        Walk(rel,
+             [&](const std::filesystem::directory_entry&, std::string name) { out.insert(std::move(name)); });
         return out;
     }
 
 private:
+    // Calls Each with every entry below a folder of it and its path relative
+    // to that folder.
+    template <class F>
+    void Walk(const std::string& rel, F each) const
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = FHost / rel;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+            each(*it, fs::relative(it->path(), root).string());
+    }
+
     std::filesystem::path FOldDir;
     std::filesystem::path FHost;
 };

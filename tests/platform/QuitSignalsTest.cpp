@@ -43,7 +43,7 @@ struct TCase {
 bool Title(THookChild& child, const std::string& title)
 {
     const std::vector<TFields> s = child.Ask("state", "state");
-    return !s.empty() && s[0].size() > 2 && s[0][2] == title;
+    return !s.empty() && FieldIs(s[0], 2, title);
 }
 
 } // namespace
