@@ -851,8 +851,8 @@ public:
     // How many characters from Start lie within Width.
     int32_t CountToX(TCanvas& canvas, int32_t width, int32_t start, int32_t count) const;
     // Characters of plain text from Pos (at most Count) before the next run,
-    // image or control; at least 1. A walk along the block passes its cursor.
-    int32_t TextStretch(int32_t pos, int32_t count) const;
+    // image or control; at least 1. Runs is the cursor of the walk along
+    // the block.
     int32_t TextStretch(int32_t pos, int32_t count, TRunCursor& runs) const;
     // Drawn before the text of a list item's first line; Y is the bottom
     // of the line's text. A plain text block draws nothing.
