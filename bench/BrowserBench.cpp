@@ -9,11 +9,8 @@
 //   BrowserBench <scratch folder>
 //   BrowserBench <scratch folder> --program   only build the site program,
 //                into <scratch folder>/out, and name it
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -84,20 +81,6 @@ void MakeSite(const fs::path& site)
         WriteFile(site / "img" / ("pic" + std::to_string(i) + ".png"), PictureBytes(i));
 }
 
-// The built browser stripped (copied when strip is missing) into the
-// scratch folder, so that the build folder gets no file of this benchmark.
-std::string StrippedBrowserIn(const fs::path& work)
-{
-    const QString out = QString::fromStdString((work / "browser-stripped").string());
-    QFile::remove(out);
-    const QString strip = QStandardPaths::findExecutable(QStringLiteral("strip"));
-    if (strip.isEmpty() ||
-        QProcess::execute(strip, {QStringLiteral("-o"), out, QString::fromStdString(BuiltBrowserPath())}) !=
-            0)
-        QFile::copy(QString::fromStdString(BuiltBrowserPath()), out);
-    return out.toStdString();
-}
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -143,7 +126,8 @@ int main(int argc, char** argv)
     // The site program: the stripped browser, the library, every file of the
     // site with the start page first.
     TSiteContents contents;
-    contents.Front = ReadHostFile(StrippedBrowserIn(work));
+    // Stripped into the scratch folder: the build folder gets no file of it.
+    contents.Front = ReadHostFile(StripBrowserTo((work / "browser-stripped").string()));
     contents.Options = AllOptions();
     contents.Files.push_back({"p0.htm", ReadHostFile((siteDir / "p0.htm").string())});
     for (const auto& e : fs::recursive_directory_iterator(siteDir)) {

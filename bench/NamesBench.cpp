@@ -34,30 +34,12 @@
 #include "Dialogs.h"
 #include "DocModel.h"
 #include "DosPath.h"
-#include "HookChild.h"
+#include "HookRun.h"
 #include "ViewerBase.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, const THookChild& k)
-{
-    std::fprintf(stderr, "%s\n%s", what, k.Transcript().c_str());
-    std::exit(1);
-}
-
-// A folder of its own holding a copy of the program and the files it brings.
-fs::path CopyProgram(const fs::path& korvanix, const fs::path& folder)
-{
-    fs::create_directories(folder);
-    for (const auto& e : fs::directory_iterator(korvanix.parent_path())) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
-            fs::copy_file(e.path(), folder / name, fs::copy_options::overwrite_existing);
-    }
-    return folder / "korvanix";
-}
 
 // The path layer reads a folder changed within the last two seconds afresh
 // on every look-up; a site is not built the moment it is written.
@@ -111,31 +93,10 @@ double BuildOnce(const fs::path& korvanix, const fs::path& work, const fs::path&
     k.Start(korvanix.string(), {}, korvanix.parent_path().string());
     k.Send("answer box No");
     if (k.Ask("state", "state").empty())
-        Fail("no start", k);
-    const auto boxNamed = [](const std::string& caption) {
-        return [caption](const THookChild::TFields& f) { return f.size() > 2 && f[2] == caption; };
-    };
-    k.Send("answer open OK " + (site / "index.htm").string());
-    k.Send("click mnuOpen");
-    if (!k.WaitFor("page",
-                   [](const THookChild::TFields& f) { return f.size() > 1 && f[1].ends_with("INDEX.HTM"); }))
-        Fail("home page not opened", k);
-    k.Send("click btnCompile");
-    if (!k.WaitFor("box", boxNamed("Compile Options")))
-        Fail("no Compile Options", k);
-    k.Send("click rbEntireSite");
-    k.Send("answer folder OK " + out.string());
-    k.Send("click btnBrowse");
-    if (!k.WaitFor("box", [](const THookChild::TFields& f) { return f.size() > 1 && f[1] == "folder"; }))
-        Fail("no folder dialog", k);
-    k.Send("answer box No");
-    k.Ask("state", "state");
-    const auto t0 = std::chrono::steady_clock::now();
-    k.Send("click btnBuild");
-    const auto box = k.WaitFor("box", boxNamed("Compile Results"));
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!box || box->size() < 4 || (*box)[3] != "Compiled OK.  Run your site?")
-        Fail("no \"Compiled OK.\"", k);
+        HookFail("no start", k);
+    OpenHomePage(k, site);
+    const double t = TimeEntireSiteRun(k, out, "btnBuild", "Compile Results", "Compiled OK.  Run your site?",
+                                       "No");
     k.Send("quit");
     k.Finish();
     return t;
@@ -143,7 +104,7 @@ double BuildOnce(const fs::path& korvanix, const fs::path& work, const fs::path&
 
 int Build(const fs::path& work, const fs::path& korvanix, const std::vector<int>& sizes)
 {
-    const fs::path program = CopyProgram(korvanix, work / "prog");
+    const fs::path program = CopyKorvanix(korvanix, work / "prog");
     const int repeat = std::max(1, BenchRepeat(1));
     double firstPerName = 0;
     for (const int pages : sizes) {
@@ -190,18 +151,18 @@ TStartExit StartAndExit(const fs::path& korvanix, const fs::path& work)
     k.Send("answer box No");
     // The reply comes once the main window runs its event loop.
     if (k.Ask("state", "state").empty())
-        Fail("no start", k);
+        HookFail("no start", k);
     const auto t1 = std::chrono::steady_clock::now();
     k.Send("quit");
     if (k.Finish() != 0)
-        Fail("no clean exit", k);
+        HookFail("no clean exit", k);
     const auto t2 = std::chrono::steady_clock::now();
     return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()};
 }
 
 int Settings(const fs::path& work, const fs::path& korvanix, int pages)
 {
-    const fs::path program = CopyProgram(korvanix, work / "prog");
+    const fs::path program = CopyKorvanix(korvanix, work / "prog");
     const fs::path ini = program.parent_path() / "KORVANIX.INI";
     const auto writeIni = [&](int count) {
         std::string text = "[Main]\r\nInstalled=1\r\n\r\n[MRU]\r\nCount=" + std::to_string(count) + "\r\n";

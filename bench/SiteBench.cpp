@@ -23,7 +23,7 @@
 #include "BenchUtil.h"
 #include "Compress.h"
 #include "DosPath.h"
-#include "HookChild.h"
+#include "HookRun.h"
 #include "MultiFileStream.h"
 
 namespace fs = std::filesystem;
@@ -168,13 +168,7 @@ struct THookTimes {
 THookTimes TimeThroughHook(const fs::path& korvanix, const fs::path& work, const fs::path& site, int repeat,
                            const std::string& display)
 {
-    const fs::path prog = work / "prog";
-    fs::create_directories(prog);
-    for (const auto& e : fs::directory_iterator(korvanix.parent_path())) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
-            fs::copy_file(e.path(), prog / name, fs::copy_options::overwrite_existing);
-    }
+    const fs::path prog = CopyKorvanix(korvanix, work / "prog").parent_path();
     // Every start is a first run: it asks its question and shows its read-me.
     fs::remove(prog / "KORVANIX.INI");
     const fs::path out = work / "out";
@@ -188,47 +182,16 @@ THookTimes TimeThroughHook(const fs::path& korvanix, const fs::path& work, const
     }
     k.Start((prog / "korvanix").string(), {}, prog.string());
     k.Send("answer box No");
-    auto fail = [&k](const char* what) {
-        std::fprintf(stderr, "run through the hook: %s\n%s", what, k.Transcript().c_str());
-        std::exit(1);
-    };
-    auto boxNamed = [](const std::string& caption) {
-        return [caption](const THookChild::TFields& f) { return f.size() > 2 && f[2] == caption; };
-    };
     if (!k.WaitFor("page"))
-        fail("no first page");
-    k.Send("answer open OK " + (site / "index.htm").string());
-    k.Send("click mnuOpen");
-    if (!k.WaitFor("page",
-                   [](const THookChild::TFields& f) { return f.size() > 1 && f[1].ends_with("INDEX.HTM"); }))
-        fail("home page not opened");
-    // One run of Button; its time from the click to the box with Caption,
-    // which must say Text; Answer answers that box.
-    auto run = [&](const char* button, const char* caption, const char* text, const char* answer) {
-        k.Send("click btnCompile");
-        if (!k.WaitFor("box", boxNamed("Compile Options")))
-            fail("no Compile Options");
-        k.Send("click rbEntireSite");
-        k.Send("answer folder OK " + out.string());
-        k.Send("click btnBrowse");
-        if (!k.WaitFor("box", [](const THookChild::TFields& f) { return f.size() > 1 && f[1] == "folder"; }))
-            fail("no folder dialog");
-        k.Send(std::string("answer box ") + answer);
-        // The marker reply orders the start after everything sent before.
-        k.Ask("state", "state");
-        const auto t0 = std::chrono::steady_clock::now();
-        k.Send(std::string("click ") + button);
-        const auto box = k.WaitFor("box", boxNamed(caption));
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!box || box->size() < 4 || (*box)[3] != text)
-            fail(text);
-        return t;
-    };
+        HookFail("no first page", k);
+    OpenHomePage(k, site);
     THookTimes best{1e30, 1e30};
     for (int i = 0; i < repeat; ++i) {
-        best.Check = std::min(best.Check, run("btnCheck", "Site Check", "Checked OK", "OK"));
-        best.Build = std::min(best.Build,
-                              run("btnBuild", "Compile Results", "Compiled OK.  Run your site?", "No"));
+        best.Check = std::min(best.Check,
+                              TimeEntireSiteRun(k, out, "btnCheck", "Site Check", "Checked OK", "OK"));
+        best.Build = std::min(
+            best.Build,
+            TimeEntireSiteRun(k, out, "btnBuild", "Compile Results", "Compiled OK.  Run your site?", "No"));
     }
     k.Send("quit");
     k.Finish();

@@ -369,30 +369,26 @@ public:
     TFontObj* Run(int index) const { return At<TFontObj>(index); }
     void ApplyDocumentStyle(const TSectionList* doc);
     TFontObj* RunAtPos(int16_t pos, int16_t& index) const;
-    TMyFont* FontAtPos(int16_t pos, int16_t& overhang) const;
-    // Characters from Pos to the start of the next run (or to Length).
-    int16_t RunLengthFrom(int16_t pos, int16_t length) const;
 
 private:
     friend class TRunCursor;
     int FirstRunFrom(int16_t pos) const;
-    // RunAtPos and RunLengthFrom from First, the first run from Pos.
+    // RunAtPos from First, the first run from Pos.
     TFontObj* RunAtFirst(int first, int16_t pos, int16_t& index) const;
-    int16_t RunLengthAtFirst(int first, int16_t pos, int16_t length) const;
 };
 
-// Answers as the list's RunAtPos, FontAtPos and RunLengthFrom do, stepping
-// from the position asked last instead of searching, so that a walk along a
-// block costs a step per run. The list must not change while it is in use.
+// The look-ups by position along one block. It answers RunAtPos as the list
+// does, stepping from the position asked last instead of searching, so that
+// a walk along a block costs a step per run; a new cursor searches. The
+// list must not change while it is in use.
 class TRunCursor {
 public:
     explicit TRunCursor(const TFontList& runs) : FRuns(runs) {}
     TFontObj* RunAtPos(int16_t pos, int16_t& index) { return FRuns.RunAtFirst(Seek(pos), pos, index); }
+    // The font of the run at Pos (none without a run) and its overhang.
     TMyFont* FontAtPos(int16_t pos, int16_t& overhang);
-    int16_t RunLengthFrom(int16_t pos, int16_t length)
-    {
-        return FRuns.RunLengthAtFirst(Seek(pos), pos, length);
-    }
+    // Characters from Pos to the start of the next run (or to Length).
+    int16_t RunLengthFrom(int16_t pos, int16_t length);
 
 private:
     // The first run whose StartPos is Pos or more.
@@ -851,8 +847,8 @@ public:
     // How many characters from Start lie within Width.
     int32_t CountToX(TCanvas& canvas, int32_t width, int32_t start, int32_t count) const;
     // Characters of plain text from Pos (at most Count) before the next run,
-    // image or control; at least 1. A walk along the block passes its cursor.
-    int32_t TextStretch(int32_t pos, int32_t count) const;
+    // image or control; at least 1. Runs is the cursor of the walk along
+    // the block.
     int32_t TextStretch(int32_t pos, int32_t count, TRunCursor& runs) const;
     // Drawn before the text of a list item's first line; Y is the bottom
     // of the line's text. A plain text block draws nothing.

@@ -178,43 +178,9 @@ TFontObj* TFontList::RunAtFirst(int first, int16_t pos, int16_t& index) const
     return Run(first - 1);
 }
 
-int16_t TFontList::RunLengthAtFirst(int first, int16_t pos, int16_t length) const
-{
-    const int n = Count();
-    if (first < n && Run(first)->StartPos == pos)
-        ++first;
-    if (first >= n)
-        return static_cast<int16_t>(length - pos);
-    return static_cast<int16_t>(Run(first)->StartPos - pos);
-}
-
 TFontObj* TFontList::RunAtPos(int16_t pos, int16_t& index) const
 {
     return RunAtFirst(FirstRunFrom(pos), pos, index);
-}
-
-namespace {
-
-// The font of Run (none without a run) and its overhang.
-TMyFont* FontOfRun(const TFontObj* run, int16_t& overhang)
-{
-    if (!run)
-        return nullptr;
-    overhang = run->Overhang;
-    return run->Font.get();
-}
-
-} // namespace
-
-TMyFont* TFontList::FontAtPos(int16_t pos, int16_t& overhang) const
-{
-    int16_t index = 0;
-    return FontOfRun(RunAtPos(pos, index), overhang);
-}
-
-int16_t TFontList::RunLengthFrom(int16_t pos, int16_t length) const
-{
-    return RunLengthAtFirst(FirstRunFrom(pos), pos, length);
 }
 
 // ---- TRunCursor ----------------------------------------------------------------
@@ -240,5 +206,20 @@ int TRunCursor::Seek(int16_t pos)
 TMyFont* TRunCursor::FontAtPos(int16_t pos, int16_t& overhang)
 {
     int16_t index = 0;
-    return FontOfRun(RunAtPos(pos, index), overhang);
+    const TFontObj* run = RunAtPos(pos, index);
+    if (!run)
+        return nullptr;
+    overhang = run->Overhang;
+    return run->Font.get();
+}
+
+int16_t TRunCursor::RunLengthFrom(int16_t pos, int16_t length)
+{
+    const int n = FRuns.Count();
+    int first = Seek(pos);
+    if (first < n && FRuns.Run(first)->StartPos == pos)
+        ++first;
+    if (first >= n)
+        return static_cast<int16_t>(length - pos);
+    return static_cast<int16_t>(FRuns.Run(first)->StartPos - pos);
 }

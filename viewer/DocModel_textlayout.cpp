@@ -257,12 +257,6 @@ int32_t ClearOffset(const TSection& block, const IndentManager& indents, int32_t
 
 // ---- Measuring -------------------------------------------------------------------
 
-int32_t TSection::TextStretch(int32_t pos, int32_t count) const
-{
-    TRunCursor runs(*FontRuns);
-    return TextStretch(pos, count, runs);
-}
-
 int32_t TSection::TextStretch(int32_t pos, int32_t count, TRunCursor& runs) const
 {
     int32_t n = std::min<int32_t>(count, runs.RunLengthFrom(Sat16(pos), Sat16(CharCount)));

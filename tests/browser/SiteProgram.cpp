@@ -32,20 +32,23 @@ std::string BuiltLibraryPath()
     return KVX_PIXLOADR_PATH;
 }
 
+std::string StripBrowserTo(const std::string& hostPath)
+{
+    const QString out = QString::fromStdString(hostPath);
+    QFile::remove(out);
+    const QString strip = QStandardPaths::findExecutable(QStringLiteral("strip"));
+    if (strip.isEmpty() ||
+        QProcess::execute(strip, {QStringLiteral("-o"), out, QString::fromStdString(BuiltBrowserPath())}) !=
+            0)
+        QFile::copy(QString::fromStdString(BuiltBrowserPath()), out);
+    return hostPath;
+}
+
 const std::string& StrippedBrowser()
 {
     // Beside the test program: the temporary folder is each test's own.
-    static const std::string path = [] {
-        const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/browser-stripped");
-        QFile::remove(out);
-        const QString strip = QStandardPaths::findExecutable(QStringLiteral("strip"));
-        if (!strip.isEmpty() &&
-            QProcess::execute(strip,
-                              {QStringLiteral("-o"), out, QString::fromStdString(BuiltBrowserPath())}) == 0)
-            return out.toStdString();
-        QFile::copy(QString::fromStdString(BuiltBrowserPath()), out);
-        return out.toStdString();
-    }();
+    static const std::string path = StripBrowserTo(
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/browser-stripped")).toStdString());
     return path;
 }
 

@@ -47,8 +47,10 @@ TSiteProgram WriteSiteProgram(const TempFolder& dir, const std::string& exeName,
 std::string BuiltBrowserPath();
 std::string BuiltLibraryPath();
 std::string ReadHostFile(const std::string& hostPath);
-// A copy of the built browser without its symbols (strip -o), made once per
-// test program; the unstripped file when strip is not there.
+// A copy of the built browser without its symbols (strip -o) at HostPath,
+// which it answers; the unstripped file when strip is not there.
+std::string StripBrowserTo(const std::string& hostPath);
+// StripBrowserTo beside the test program, made once per test program.
 const std::string& StrippedBrowser();
 
 // Every flag of the record on.

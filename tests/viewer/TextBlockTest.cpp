@@ -225,14 +225,14 @@ TEST_F(TextBlock, RunLookUpsByPosition)
         TFontObj* run = s->FontRuns->RunAtPos(c.pos, index);
         EXPECT_EQ(index, c.run) << c.pos;
         EXPECT_EQ(run, s->FontRuns->Run(c.run));
-        EXPECT_EQ(s->FontRuns->RunLengthFrom(c.pos, len), c.length) << c.pos;
+        EXPECT_EQ(TRunCursor(*s->FontRuns).RunLengthFrom(c.pos, len), c.length) << c.pos;
     }
     std::unique_ptr<TSection> single(NewSection());
     single->AppendText("abcd");
     int16_t index = -1;
     single->FontRuns->RunAtPos(3, index);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(single->FontRuns->RunLengthFrom(1, 4), 3);
+    EXPECT_EQ(TRunCursor(*single->FontRuns).RunLengthFrom(1, 4), 3);
 }
 
 // The look-ups by position answer as a walk from the first run or image:
@@ -263,8 +263,8 @@ TEST_F(TextBlock, LookUpsByPositionMatchAPlainScan)
                 int16_t index = -1, want = -2, overhang = -1;
                 EXPECT_EQ(cursor->RunAtPos(at, index), runs.RunAtPos(at, want)) << at;
                 EXPECT_EQ(index, want) << at;
-                EXPECT_EQ(cursor->RunLengthFrom(at, 500), runs.RunLengthFrom(at, 500)) << at;
-                EXPECT_EQ(cursor->FontAtPos(at, overhang), runs.FontAtPos(at, want)) << at;
+                EXPECT_EQ(cursor->RunLengthFrom(at, 500), TRunCursor(runs).RunLengthFrom(at, 500)) << at;
+                EXPECT_EQ(cursor->FontAtPos(at, overhang), TRunCursor(runs).FontAtPos(at, want)) << at;
             }
             // RunAtPos: the run at P, else the one before the first after P.
             int want = count - 1;
@@ -281,7 +281,9 @@ TEST_F(TextBlock, LookUpsByPositionMatchAPlainScan)
                 ++i;
             if (i < count && runs.Run(i)->StartPos == p)
                 ++i;
-            EXPECT_EQ(runs.RunLengthFrom(p, 500), i >= count ? 500 - p : runs.Run(i)->StartPos - p) << p;
+            EXPECT_EQ(TRunCursor(runs).RunLengthFrom(p, 500),
+                      i >= count ? 500 - p : runs.Run(i)->StartPos - p)
+                << p;
             TImageObj* found = nullptr;
             int16_t distance = 9999;
             for (int k = count - 1; k >= 0; --k) {
