@@ -11,6 +11,7 @@
 #include <string>
 
 #include "HookChild.h"
+#include "ProgramFolder.h"
 
 // Ends the benchmark: What, then what the program and the hook said.
 [[noreturn]] inline void HookFail(const std::string& what, const THookChild& k)
@@ -23,14 +24,7 @@
 inline std::filesystem::path CopyKorvanix(const std::filesystem::path& korvanix,
                                           const std::filesystem::path& folder)
 {
-    namespace fs = std::filesystem;
-    fs::create_directories(folder);
-    for (const auto& e : fs::directory_iterator(korvanix.parent_path())) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
-            fs::copy_file(e.path(), folder / name, fs::copy_options::overwrite_existing);
-    }
-    return folder / "korvanix";
+    return CopyProgramFolder(korvanix.parent_path(), folder);
 }
 
 // Matches a "box" reply of that caption.

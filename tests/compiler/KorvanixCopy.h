@@ -11,20 +11,13 @@
 
 #include "DosPath.h"
 #include "HookChild.h"
+#include "ProgramFolder.h"
 #include "TempFolder.h"
 
 // Copies the built korvanix into Rel of Tmp; returns the program's host path.
 inline std::string CopyKorvanix(TempFolder& tmp, const std::string& rel = "prog")
 {
-    namespace fs = std::filesystem;
-    const fs::path built = fs::path(KVX_KORVANIX).parent_path();
-    fs::create_directories(tmp.Host(rel));
-    for (const auto& e : fs::directory_iterator(built)) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file() && (name == "korvanix" || name.ends_with(".htm") || name.ends_with(".gif")))
-            fs::copy_file(e.path(), tmp.Host(rel + "/" + name));
-    }
-    return tmp.Host(rel + "/korvanix");
+    return CopyProgramFolder(std::filesystem::path(KVX_KORVANIX).parent_path(), tmp.Host(rel)).string();
 }
 
 // A korvanix child that builds: its folders below Root, drawing on the
